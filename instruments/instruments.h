@@ -1,0 +1,73 @@
+// The instrument compiler: instrument records and the instrument table, the
+// source reader that fills them, and the block and equates built from them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/console.h"
+#include "instruments/token_cursor.h"
+
+// Size of the instrument header at the start of every script.
+inline constexpr int kInstrumentHeaderSize = 14;
+
+// One instrument or sound-effect definition.
+struct Instrument {
+    std::string name;
+    std::vector<uint8_t> script;               // 14-byte header, then the body commands
+    int32_t priority = 0;                      // 0-255, sfx mode only
+    int32_t note_off = kInstrumentHeaderSize;  // script offset of the note-off position
+    double tuning = 2.0;                       // factor applied to every note's frequency
+
+    int32_t length() const { return static_cast<int32_t>(script.size()); }
+};
+
+// The committed definitions in definition order; an index is an instrument number.
+class InstrumentTable {
+  public:
+    // Index of the instrument called exactly `name`, or -1.
+    int find_instrument(std::string_view name) const;
+    // The instrument called exactly `name`, or none.
+    const Instrument* find_instrument_record(std::string_view name) const;
+    // Makes room for one more record, in steps of 32.
+    void grow_instrument_table();
+    // Commits a closed definition as the next instrument number.
+    void commit(Instrument&& instrument);
+    void release_instrument_table();
+
+    int instrument_count() const { return static_cast<int>(instruments_.size()); }
+    const std::vector<Instrument>& instruments() const { return instruments_; }
+
+  private:
+    std::vector<Instrument> instruments_;
+    std::unordered_map<std::string, int> index_by_name_;
+};
+
+// Appends one byte to the body of an open definition.
+int emit_instrument_byte(Instrument& instrument, uint8_t byte);
+
+// Reads a whole instrument source into the table and closes the stream.
+// Returns 0, or -1 after printing what went wrong.
+int compile_instrument_source(bool sfx_mode, std::FILE* stream, const std::string& source_name,
+                              InstrumentTable& table, TokenCursor& cursor, Console& console);
+
+// The instrument table laid out for one load address.
+struct InstrumentBlock {
+    std::vector<uint8_t> bytes;
+    int instrument_count = 0;
+};
+
+// Lays out the table for `block_base`, with a priority table in sfx mode.
+// Prints its two progress lines; none after printing a failure.
+std::optional<InstrumentBlock> build_instrument_block(const InstrumentTable& table,
+                                                      bool with_priorities, int32_t block_base,
+                                                      Console& console);
+
+// Writes the assembler equates file named after the sfx source.
+int write_sfx_equates(const InstrumentTable& table, int32_t block_base,
+                      const std::string& source_name, Console& console);

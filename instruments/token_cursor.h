@@ -1,0 +1,24 @@
+// The one token cursor over the current source line, shared by both readers,
+// every command handler and the note statement.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TokenCursor {
+  public:
+    // Points the cursor at a new line; a NUL byte ends the line's text.
+    void set_line(std::string_view line);
+
+    // The next token, or none when the line has no more (and none again after).
+    // Tokens are separated by runs of space, comma, tab and line feed.
+    std::optional<std::string_view> next_token();
+
+    // Takes one more token: 0 if there is none or it begins with ";", else -1.
+    int check_line_end();
+
+  private:
+    std::string line_;
+    std::size_t pos_ = 0;
+};

@@ -1,0 +1,86 @@
+// The music compiler: music blocks, the block list, label fixups, the track
+// table and the track compile state, and the operations over them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/console.h"
+#include "instruments/instruments.h"
+#include "instruments/token_cursor.h"
+
+// A labelled run of track bytes.
+struct MusicBlock {
+    std::string label;
+    std::vector<uint8_t> bytes;
+
+    int32_t length() const { return static_cast<int32_t>(bytes.size()); }
+};
+
+// The placeholder address of one `call`, to be filled in once every block is known.
+struct LabelFixup {
+    int64_t line = 0;     // source line of the call
+    std::string label;    // the called label
+    uint16_t offset = 0;  // music offset of the first of the two address bytes
+};
+
+// One track's main block, as the image header names it.
+struct Track {
+    bool main_defined = false;
+    int32_t priority = 0;
+    int64_t main_offset = 0;
+};
+
+inline constexpr int kMaxTracks = 4;
+
+// Everything the track sources of one run accumulate.
+struct MusicLists {
+    std::vector<MusicBlock> blocks;  // the block list, in the order blocks were closed
+    std::unordered_map<std::string, std::size_t> block_by_label;
+    std::vector<int64_t> block_offsets;  // music offset of each block's first byte
+    std::vector<LabelFixup> fixups;
+    std::vector<Track> tracks = std::vector<Track>(kMaxTracks);
+    int64_t music_offset = 0;  // bytes appended to all blocks so far
+};
+
+// State shared by the track reader, the track commands and the note statement.
+struct TrackState {
+    int32_t track_index = 0;
+    int64_t line_number = 0;
+    std::optional<std::string> current_instrument_name;
+    int32_t current_instrument_index = 0;
+    bool instrument_chosen = false;
+    bool instrument_sent = false;
+    bool last_was_note = false;
+};
+
+// What a track command or note statement works with.
+struct MusicContext {
+    Console& console;
+    TokenCursor& cursor;
+    const InstrumentTable& instruments;
+    MusicLists& lists;
+    TrackState& state;
+};
+
+// Appends one byte to the open block and advances the music offset.
+int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte);
+// Moves a closed block onto the block list.
+int add_block(MusicLists& lists, MusicBlock& block);
+// Records the placeholder of one call.
+int add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line);
+void release_music_lists(MusicLists& lists);
+
+// Reads one track source into blocks on the block list and closes the stream.
+int compile_track_source(std::FILE* stream, const std::string& source_name, MusicContext& context);
+
+// The music image for `base_address`, with bytes 16 onward left for the
+// instrument table block; none after printing a failure.
+std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
+                                                      const InstrumentBlock& instrument_block,
+                                                      uint16_t base_address, Console& console);

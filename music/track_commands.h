@@ -1,0 +1,43 @@
+// The fourteen track commands and the track opcodes they write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "music/music.h"
+
+enum class TrackOpcode : uint8_t {
+    priority = 0,  // also `end`, with the value 0
+    pan = 1,
+    select_instrument = 2,  // instrument index, then a note or sfx event
+    note_off_rest = 3,      // a rest right after a note: duration bytes
+    pitch = 4,
+    loop = 5,
+    endloop = 6,
+    wait = 7,  // 16-bit duration; also the tail of a long duration
+    sample = 8,
+    call = 9,
+    return_ = 10,
+    same_instrument = 11,  // a note or sfx event for the instrument already sent
+    break_ = 12,
+};
+
+using TrackHandler = int (*)(MusicContext&, MusicBlock&);
+
+struct TrackCommand {
+    std::string_view long_name;
+    std::string_view alias;
+    TrackHandler handler;
+};
+
+extern const std::array<TrackCommand, 14> track_commands;
+
+// The command named `token` (long name, then alias), searched from the last entry; or none.
+const TrackCommand* find_track_command(std::string_view token);
+
+// Opcode 2 and the instrument index, or 11 once the instrument has been sent in this block.
+int emit_instrument_select(MusicContext& context, MusicBlock& block);
+
+// A duration as one byte, or from 256 on as 255, the wait opcode and the remainder.
+int emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration);
