@@ -1,0 +1,74 @@
+// The command line end to end: argument counts, base addresses, source opening.
+#include <gtest/gtest.h>
+
+#include "tests/support.h"
+
+namespace {
+
+const std::string kUsage =
+    "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
+    "[trk_2.txt] [trk_3.txt] [trk_4.txt]\n";
+
+TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
+    const std::vector<std::vector<std::string>> command_lines = {
+        {},
+        {"$8000"},
+        {"$8000", "out.mus", "inst.txt"},
+        {"$8000", "out.mus", "inst.txt", "1", "2", "3", "4", "5"},
+    };
+    for (const std::vector<std::string>& args : command_lines) {
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
+        const RunResult run = run_bvxc_binary(dir.path(), args);
+        EXPECT_EQ(run.out, "") << args.size() << " arguments";
+        EXPECT_EQ(run.err, kUsage) << args.size() << " arguments";
+        EXPECT_EQ(run.exit_status, 1) << args.size() << " arguments";
+    }
+}
+
+// The base address shows in the equates file as the address of the first table.
+TEST(CommandLine, BaseAddressForms) {
+    const struct {
+        std::string argument;
+        std::string table_address;
+    } cases[] = {
+        {"-1", "65535"},   {"70000", "65535"},          {"%0", "0"},
+        {"0", "0"},        {"$8000", "32768"},          {"%1000000000000000", "65535"},
+        {"$FFFF", "65535"}, {"4294967296", "65535"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
+        const RunResult run = run_bvxc_binary(dir.path(), {c.argument, "fx.txt"});
+        EXPECT_EQ(run.exit_status, 0) << c.argument << run.err;
+        EXPECT_NE(read_file(dir.path() / "fx.equ")
+                      .find("Brevoxa_SFX_ATableLo\tEQU " + c.table_address + "\n"),
+                  std::string::npos)
+            << c.argument;
+    }
+}
+
+TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
+    for (const std::string argument : {"$40.80", "abc", "%2", "1.1", "-"}) {
+        ScratchDir dir;
+        const RunResult run = run_bvxc_binary(dir.path(), {argument, "missing.txt"});
+        EXPECT_EQ(run.out, "Sound Effects Mode...\n") << argument;
+        EXPECT_EQ(run.err, "Invalid Base Address\n") << argument;
+        EXPECT_EQ(run.exit_status, 1) << argument;
+    }
+}
+
+TEST(CommandLine, SourcesThatCannotBeRead) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "adir");
+    for (const std::string name : {"nothere.txt", "adir"}) {
+        const RunResult run = run_bvxc_binary(dir.path(), {"0", name});
+        EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  " + name + "\n");
+        EXPECT_EQ(run.exit_status, 1);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Walks the case folders under tests/cases. Each folder holds the sources of one
+// run, `args` (one argument per line), the expected `stdout`, `stderr` and `exit`
+// (empty, empty and 0 when absent), and under `expected/` every file the run must
+// leave behind: compared byte for byte, or, for NAME.hex, against the hex bytes it
+// lists (`#` starts a comment). A run may create no file that is not expected.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::set<std::string> kCaseFiles = {"args", "stdout", "stderr", "exit", "expected"};
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_CASES_DIR)) {
+        if (entry.is_directory()) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> read_args(const fs::path& file) {
+    std::vector<std::string> args;
+    std::istringstream lines(read_file(file));
+    for (std::string line; std::getline(lines, line);) {
+        args.push_back(line);
+    }
+    return args;
+}
+
+std::string optional_text(const fs::path& file, const std::string& fallback) {
+    return fs::exists(file) ? read_file(file) : fallback;
+}
+
+std::string decode_hex(const std::string& listing) {
+    std::string bytes;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string word; words >> word;) {
+            bytes.push_back(static_cast<char>(std::stoi(word, nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+std::string hex_of(const std::string& bytes) {
+    std::ostringstream text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(bytes[i]));
+        text << byte << ((i % 16 == 15) ? "\n" : " ");
+    }
+    return text.str();
+}
+
+class GoldenCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenCase, MatchesExpectedOutput) {
+    const fs::path case_dir = fs::path(BVXC_CASES_DIR) / GetParam();
+    ScratchDir scratch;
+    std::set<std::string> inputs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(case_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (kCaseFiles.count(name) == 0) {
+            fs::copy(entry.path(), scratch.path() / name, fs::copy_options::recursive);
+            inputs.insert(name);
+        }
+    }
+
+    const RunResult run = run_bvxc_binary(scratch.path(), read_args(case_dir / "args"));
+    EXPECT_EQ(run.out, optional_text(case_dir / "stdout", ""));
+    EXPECT_EQ(run.err, optional_text(case_dir / "stderr", ""));
+    EXPECT_EQ(std::to_string(run.exit_status) + "\n", optional_text(case_dir / "exit", "0\n"));
+
+    std::set<std::string> expected;
+    if (fs::exists(case_dir / "expected")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(case_dir / "expected")) {
+            std::string name = entry.path().filename().string();
+            std::string want = read_file(entry.path());
+            if (entry.path().extension() == ".hex") {
+                name = entry.path().stem().string();
+                want = decode_hex(want);
+            }
+            expected.insert(name);
+            ASSERT_TRUE(fs::exists(scratch.path() / name)) << name << " was not written";
+            EXPECT_EQ(hex_of(read_file(scratch.path() / name)), hex_of(want)) << name;
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(inputs.count(name) != 0 || expected.count(name) != 0)
+            << "unexpected output " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                                 '_');
+                             return name;
+                         });
+
+}  // namespace

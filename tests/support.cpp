@@ -1,0 +1,129 @@
+#include "tests/support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string read_stream(std::FILE* stream) {
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+        text.append(buffer, got);
+    }
+    return text;
+}
+
+}  // namespace
+
+CapturedConsole::CapturedConsole()
+    : out_(std::tmpfile()), err_(std::tmpfile()), console_(out_, err_) {}
+
+CapturedConsole::~CapturedConsole() {
+    std::fclose(out_);
+    std::fclose(err_);
+}
+
+std::string CapturedConsole::out() { return read_stream(out_); }
+std::string CapturedConsole::err() { return read_stream(err_); }
+
+std::FILE* source_stream(const std::string& text) {
+    std::FILE* stream = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    return stream;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+    const std::string text = read_file(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+ScratchDir::ScratchDir() {
+    std::random_device seed;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("bvxc-test-" + std::to_string(seed()));
+        if (std::filesystem::create_directory(path_)) {
+            break;
+        }
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+RunResult run_bvxc_binary(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                          int timeout_seconds) {
+    const std::filesystem::path out_path = dir / ".stdout";
+    const std::filesystem::path err_path = dir / ".stderr";
+    std::vector<std::string> argv_text{BVXC_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    char lc_all[] = "LC_ALL=C";
+    char* envp[] = {lc_all, nullptr};
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), envp);
+        _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    }
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    std::filesystem::remove(out_path);
+    std::filesystem::remove(err_path);
+    return result;
+}
