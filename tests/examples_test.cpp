@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class ExamplesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_EXAMPLES_DIR)) {
             if (entry.path().extension() == ".txt") {

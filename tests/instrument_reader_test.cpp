@@ -30,11 +30,11 @@ TEST(InstrumentReader, AcceptedSources) {
     } cases[] = {
         {"", true, 0},
         {"; only\n\n  , \t\n;comments\n", true, 0},
-        {"laser 5\n}\n", true, 1},               // "}" right after the header line
+        {"laser 5\n}\n", true, 1},                 // "}" right after the header line
         {"laser 5;x\n{ ; open\n{\n}\n", true, 1},  // a second "{" changes nothing
         {"laser\n{\n}\n", false, 1},
         {"Laser 1\n{\n}\nlaser 2\n{\n}\n", true, 2},  // names are case-sensitive
-        {"end 1\n{\n}\n", true, 1},                  // any first token outside is a name
+        {"end 1\n{\n}\n", true, 1},                   // any first token outside is a name
         {"a 1\r\n{\r\nend ; done\r\n}\r\n", true, 1},
     };
     for (const auto& c : cases) {

@@ -101,10 +101,14 @@ TEST(ReplaceExtension, CutsOnlyInTheFileName) {
         std::string name;
         std::string result;
     } cases[] = {
-        {"sounds.txt", "sounds.sfx"},   {"sounds", "sounds.sfx"},
-        {"a.b.txt", "a.b.sfx"},         {"../fx/laser", "../fx/laser.sfx"},
-        {"..\\fx\\laser", "..\\fx\\laser.sfx"}, {"dir.v2/sounds", "dir.v2/sounds.sfx"},
-        {".x", ".sfx"},                 {"dir/.x", "dir/.sfx"},
+        {"sounds.txt", "sounds.sfx"},
+        {"sounds", "sounds.sfx"},
+        {"a.b.txt", "a.b.sfx"},
+        {"../fx/laser", "../fx/laser.sfx"},
+        {"..\\fx\\laser", "..\\fx\\laser.sfx"},
+        {"dir.v2/sounds", "dir.v2/sounds.sfx"},
+        {".x", ".sfx"},
+        {"dir/.x", "dir/.sfx"},
         {"", ".sfx"},
     };
     for (const auto& c : cases) {

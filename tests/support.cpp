@@ -36,8 +36,12 @@ CapturedConsole::~CapturedConsole() {
     std::fclose(err_);
 }
 
-std::string CapturedConsole::out() { return read_stream(out_); }
-std::string CapturedConsole::err() { return read_stream(err_); }
+std::string CapturedConsole::out() {
+    return read_stream(out_);
+}
+std::string CapturedConsole::err() {
+    return read_stream(err_);
+}
 
 std::FILE* source_stream(const std::string& text) {
     std::FILE* stream = std::tmpfile();

@@ -12,7 +12,7 @@
 
 // A console whose two streams are read back as text.
 class CapturedConsole {
-public:
+  public:
     CapturedConsole();
     ~CapturedConsole();
     CapturedConsole(const CapturedConsole&) = delete;
@@ -22,7 +22,7 @@ public:
     std::string out();
     std::string err();
 
-private:
+  private:
     std::FILE* out_;
     std::FILE* err_;
     Console console_;
@@ -37,14 +37,14 @@ std::vector<uint8_t> read_bytes(const std::filesystem::path& path);
 
 // A fresh directory under the system's temporary directory, removed at the end.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

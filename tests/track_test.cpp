@@ -12,7 +12,7 @@ using Bytes = std::vector<uint8_t>;
 const std::string kInstruments = "a\n}\nb\ntuning 1.0\n}\nc\n}\nd\n}\n";
 
 class TrackCompiler {
-public:
+  public:
     TrackCompiler() {
         TokenCursor setup;
         EXPECT_EQ(compile_instrument_source(false, source_stream(kInstruments), "inst.txt",
@@ -40,7 +40,7 @@ public:
         return {};
     }
 
-private:
+  private:
     CapturedConsole captured_;
     TokenCursor cursor_;
     InstrumentTable instruments_;
@@ -72,7 +72,8 @@ TEST(TrackCommands, Bytes) {
         {"using d\nsfx 10\nsfx 20 $1234\nrest 5", {2, 3, 0, 0, 10, 11, 52, 18, 20, 7, 5, 0}},
         {"using d\nsfx 1\ns 400 5", {2, 3, 0, 0, 1, 11, 5, 0, 255, 7, 145, 0}},
         {"sfx 256", {2, 0, 0, 0, 255, 7, 1, 0}},  // no using: index 0
-        {"using d\nsfx 511\nsfx 65535 -1", {2, 3, 0, 0, 255, 7, 0, 1, 11, 255, 255, 255, 7, 0, 255}},
+        {"using d\nsfx 511\nsfx 65535 -1",
+         {2, 3, 0, 0, 255, 7, 0, 1, 11, 255, 255, 255, 7, 0, 255}},
         {"using b\nsfx 1\nusing b\nsfx 1", {2, 1, 0, 0, 1, 11, 0, 0, 1}},
         {"using b\nsfx 1\nusing c\nsfx 1", {2, 1, 0, 0, 1, 2, 2, 0, 0, 1}},
         {"using b\nsfx 1\nloop 4\nsfx 1", {2, 1, 0, 0, 1, 5, 4, 2, 1, 0, 0, 1}},
@@ -117,8 +118,7 @@ TEST(NoteStatements, Bytes) {
 
 TEST(NoteStatements, EveryBlockStartsWithTheInstrument) {
     TrackCompiler compiler;
-    ASSERT_EQ(compiler.compile("x\n{\nusing c\na.4 1\n}\ny\n{\na.4 1\n}\n"), 0)
-        << compiler.err();
+    ASSERT_EQ(compiler.compile("x\n{\nusing c\na.4 1\n}\ny\n{\na.4 1\n}\n"), 0) << compiler.err();
     EXPECT_EQ(compiler.block("y"), (Bytes{2, 2, 0x0E, 0x02, 1}));
 }
 
@@ -210,8 +210,7 @@ TEST(TrackReader, Messages) {
         {"a 1\n{\n}\nb 2\n", "Error- Second main block defined in : trk.txt,4\n" + syntax + "4\n"},
         {"a\n{\n}\na\n", "Error- Block already defined with label : a\n" + syntax + "4\n"},
         {"a\n{\n} x\n", "Error- Garbage on line in : trk.txt,3\n" + syntax + "3\n"},
-        {"a\n{\nend 5\n",
-         "Error- Garbage on line in : trk.txt,3\n" + syntax + "3\n" + end + "3\n"},
+        {"a\n{\nend 5\n", "Error- Garbage on line in : trk.txt,3\n" + syntax + "3\n" + end + "3\n"},
         {"a\n{\ncall\n", syntax + "3\n" + end + "3\n"},
         {"a\n{\nusing zz\n", "Error- Instrument not defined : zz\n" + syntax + "3\n" + end + "3\n"},
         {"a\n{\nloop 2.1\n", "Error- Operand out of range.\n" + syntax + "3\n" + end + "3\n"},
