@@ -1,0 +1,127 @@
+// Runs whole builds in process on sources cut from the fuzz input.
+//
+// Input: two bytes of base address (low first), one mode byte (even: sfx mode,
+// odd: music mode), then the sources separated by 0x1E bytes: the instrument
+// source, then in music mode one to four track sources.
+//
+// Every run must end with status 0 and its outputs, or with status 1, an error line
+// on standard error and no output that a failure at that point may not leave.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSeparator = '\x1e';
+
+void check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+void write_source(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> split_sources(const uint8_t* data, size_t size) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == static_cast<uint8_t>(kSeparator)) {
+            parts.emplace_back();
+        } else {
+            parts.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    return parts;
+}
+
+// Runs one build, returning its exit status and what it printed to standard error.
+int run_build(const std::vector<std::string>& args, std::string& err_text) {
+    std::FILE* out = std::fopen("/dev/null", "w");
+    char* err_buffer = nullptr;
+    size_t err_size = 0;
+    std::FILE* err = open_memstream(&err_buffer, &err_size);
+    int status = 0;
+    {
+        Console console(out, err);
+        status = run_bvxc(args, console);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    err_text.assign(err_buffer, err_size);
+    std::free(err_buffer);
+    return status;
+}
+
+// Sources and outputs live in a private scratch directory.
+fs::path scratch;
+
+std::string in_scratch(const std::string& name) {
+    return (scratch / name).string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/bvxc-fuzz-XXXXXX";
+    check(mkdtemp(dir) != nullptr);
+    scratch = dir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) {
+        return 0;
+    }
+    const unsigned base = data[0] | (data[1] << 8);
+    const bool sfx_mode = (data[2] & 1) == 0;
+    std::vector<std::string> sources = split_sources(data + 3, size - 3);
+    for (const char* name : {"fx.txt", "fx.sfx", "fx.equ", "out.mus"}) {
+        std::remove(in_scratch(name).c_str());
+    }
+
+    std::vector<std::string> args{std::to_string(base)};
+    if (sfx_mode) {
+        write_source(in_scratch("fx.txt"), sources[0]);
+        args.push_back(in_scratch("fx.txt"));
+    } else {
+        if (sources.size() < 2) {
+            sources.emplace_back();
+        }
+        sources.resize(std::min<size_t>(sources.size(), 5));
+        args.insert(args.end(), {in_scratch("out.mus"), in_scratch("inst.txt")});
+        write_source(in_scratch("inst.txt"), sources[0]);
+        for (size_t i = 1; i < sources.size(); ++i) {
+            const std::string name = in_scratch("t" + std::to_string(i) + ".txt");
+            write_source(name, sources[i]);
+            args.push_back(name);
+        }
+    }
+
+    std::string err;
+    const int status = run_build(args, err);
+    check(status == 0 || status == 1);
+    const bool has_error =
+        err.find("Error-") != std::string::npos || err.find("ERROR-") != std::string::npos;
+    if (status == 0) {
+        check(err.empty());
+        const std::string output = in_scratch(sfx_mode ? "fx.sfx" : "out.mus");
+        check(fs::exists(output) && fs::file_size(output) <= 65536);
+        check(!sfx_mode || fs::exists(in_scratch("fx.equ")));
+    } else {
+        check(has_error);
+        check(!fs::exists(in_scratch("fx.sfx")) && !fs::exists(in_scratch("out.mus")));
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+// Hostile sources in every role: each run either succeeds with its outputs or
+// prints an error line and exits 1, leaving no output that the failure forbids.
+#include <gtest/gtest.h>
+
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Malformed {
+    std::string name;
+    std::string bytes;
+    bool is_directory = false;
+    bool unreadable = false;
+};
+
+std::string junk(std::size_t size) {
+    std::string bytes;
+    uint32_t state = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245U + 12345U;
+        bytes.push_back(static_cast<char>(state >> 24));
+    }
+    return bytes;
+}
+
+std::vector<Malformed> malformed_sources() {
+    using namespace std::string_literals;
+    return {
+        {"binary junk", junk(4096)},
+        {"NUL and 0xFF bytes", "a 1\n{\n\0\xff\xff\n}\nb\0 2\n{\n}\n\xff\xff\xff\n"s},
+        {"NUL inside a statement", "x\n{\nwait \0 5\n}\n"s},
+        {"1 MB line without a line feed", std::string(1 << 20, 'x')},
+        {"1 MB line of separators", std::string(1 << 20, ',')},
+        {"empty file", ""},
+        {"directory", "", true},
+        {"unreadable file", "a 1\n{\n}\n", false, true},
+        {"ends inside CR LF", "a 1\r\n{\r\n}\r"},
+        {"ends inside CR LF in a block", "x\r\n{\r\nwait 1\r"},
+    };
+}
+
+void place(const fs::path& path, const Malformed& source) {
+    if (source.is_directory) {
+        fs::create_directory(path);
+        return;
+    }
+    write_file(path, source.bytes);
+    if (source.unreadable) {
+        fs::permissions(path, fs::perms::none);
+    }
+}
+
+void expect_sound_outcome(const RunResult& run, const fs::path& dir, const std::string& output,
+                          const std::string& what) {
+    ASSERT_NE(run.exit_status, -1) << what << ": crashed or hung";
+    if (run.exit_status == 0) {
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_TRUE(fs::exists(dir / output)) << what;
+        return;
+    }
+    EXPECT_EQ(run.exit_status, 1) << what;
+    EXPECT_TRUE(run.err.find("Error-") != std::string::npos ||
+                run.err.find("ERROR-") != std::string::npos)
+        << what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir / output)) << what;
+}
+
+TEST(MalformedInput, AsSfxSource) {
+    for (const Malformed& source : malformed_sources()) {
+        ScratchDir dir;
+        place(dir.path() / "fx.txt", source);
+        const RunResult run = run_bvxc_binary(dir.path(), {"$8000", "fx.txt"});
+        expect_sound_outcome(run, dir.path(), "fx.sfx", source.name);
+        // The equates file is written only once reading is over and reported as saved.
+        const bool saved = run.out.find("Saving sfx equates to") != std::string::npos;
+        EXPECT_EQ(fs::exists(dir.path() / "fx.equ"), saved) << source.name;
+    }
+}
+
+TEST(MalformedInput, AsInstrumentSource) {
+    for (const Malformed& source : malformed_sources()) {
+        ScratchDir dir;
+        place(dir.path() / "inst.txt", source);
+        write_file(dir.path() / "trk.txt", "song 1\n{\nwait 1\n}\n");
+        const RunResult run =
+            run_bvxc_binary(dir.path(), {"$8000", "out.mus", "inst.txt", "trk.txt"});
+        expect_sound_outcome(run, dir.path(), "out.mus", source.name);
+    }
+}
+
+TEST(MalformedInput, AsTrackSource) {
+    for (const Malformed& source : malformed_sources()) {
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
+        write_file(dir.path() / "t1.txt", "a 1\n{\nusing lead\na.4 1\n}\n");
+        place(dir.path() / "t2.txt", source);
+        const RunResult run =
+            run_bvxc_binary(dir.path(), {"$8000", "out.mus", "inst.txt", "t1.txt", "t2.txt"});
+        expect_sound_outcome(run, dir.path(), "out.mus", source.name);
+    }
+}
+
+}  // namespace
