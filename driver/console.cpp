@@ -22,7 +22,9 @@ void Console::error_at(std::string_view text, std::string_view source, int64_t l
     put(err_, text);
     put(err_, " ");
     put(err_, source);
-    put(err_, "," + std::to_string(line) + "\n");
+    put(err_, ",");
+    put(err_, std::to_string(line));
+    put(err_, "\n");
 }
 
 void Console::error_quoting(std::string_view first, std::string_view token, std::string_view second,

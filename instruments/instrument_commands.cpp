@@ -208,7 +208,9 @@ const std::array<InstrumentCommand, 9> instrument_commands = {{
 
 const InstrumentCommand* find_instrument_command(std::string_view token) {
     for (auto entry = instrument_commands.rbegin(); entry != instrument_commands.rend(); ++entry) {
-        if (token == entry->short_name || token == entry->long_name) {
+        // A long name and its short form begin with the same letter: test that first.
+        if (!token.empty() && token.front() == entry->long_name.front() &&
+            (token == entry->short_name || token == entry->long_name)) {
             return &*entry;
         }
     }

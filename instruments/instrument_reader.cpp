@@ -24,7 +24,7 @@ class InstrumentReader {
     // Reads every line; returns 0, or -1 after the messages of the first failure.
     int read_all(std::FILE* stream) {
         LineReader lines(stream);
-        std::string piece;
+        std::string_view piece;
         int result = 0;
         table_.grow_instrument_table();
         for (;;) {
@@ -78,7 +78,6 @@ class InstrumentReader {
         }
         open_ = Instrument{};
         open_.name = std::string(name);
-        open_.script.reserve(128);
         open_.script.assign(kInstrumentHeaderSize, 0);
         open_.priority = priority;
         state_ = ReaderState::header;

@@ -1,8 +1,10 @@
+#include <algorithm>
+
 #include "instruments/instruments.h"
 
 int InstrumentTable::find_instrument(std::string_view name) const {
-    const auto found = index_by_name_.find(std::string(name));
-    return found == index_by_name_.end() ? -1 : found->second;
+    return static_cast<int>(index_by_name_.find(
+        name, [this](std::size_t i) { return std::string_view(instruments_[i].name); }));
 }
 
 const Instrument* InstrumentTable::find_instrument_record(std::string_view name) const {
@@ -11,16 +13,17 @@ const Instrument* InstrumentTable::find_instrument_record(std::string_view name)
 }
 
 void InstrumentTable::grow_instrument_table() {
-    constexpr std::size_t kStep = 32;
+    // Room grows geometrically, so that committing n records costs O(n) in all.
+    constexpr std::size_t kFirstRoom = 32;
     if (instruments_.size() == instruments_.capacity()) {
-        instruments_.reserve(instruments_.capacity() + kStep);
+        instruments_.reserve(std::max(kFirstRoom, 2 * instruments_.capacity()));
     }
 }
 
 void InstrumentTable::commit(Instrument&& instrument) {
     grow_instrument_table();
     // Names are unique in the table, so the first definition of a name is the only one.
-    index_by_name_.emplace(instrument.name, instrument_count());
+    index_by_name_.insert(instrument.name, instruments_.size());
     instruments_.push_back(std::move(instrument));
 }
 

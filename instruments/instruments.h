@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/console.h"
+#include "instruments/name_index.h"
 #include "instruments/token_cursor.h"
 
 // Size of the instrument header at the start of every script.
@@ -45,7 +45,7 @@ class InstrumentTable {
 
   private:
     std::vector<Instrument> instruments_;
-    std::unordered_map<std::string, int> index_by_name_;
+    NameIndex index_by_name_;
 };
 
 // Appends one byte to the body of an open definition.

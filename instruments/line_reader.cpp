@@ -1,31 +1,54 @@
 #include "instruments/line_reader.h"
 
-int LineReader::next_char() {
-    const int c = std::getc(stream_);
-    if (c != '\r') {
-        return c;
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+// The longest raw stretch one piece can need: 254 characters, CR and LF.
+constexpr std::size_t kLookahead = LineReader::kMaxPiece + 2;
+
+}  // namespace
+
+LineReader::LineReader(std::FILE* stream) : stream_(stream), buffer_(kChunk + kLookahead) {}
+
+void LineReader::fill(std::size_t wanted) {
+    if (end_ - begin_ >= wanted || at_eof_) {
+        return;
     }
-    const int after = std::getc(stream_);
-    if (after == '\n') {
-        return '\n';
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    while (end_ < wanted && !at_eof_) {
+        const std::size_t got =
+            std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
+        end_ += got;
+        // A read error ends the source like end of file does.
+        at_eof_ = got == 0;
     }
-    if (after != EOF) {
-        std::ungetc(after, stream_);
-    }
-    return '\r';
 }
 
-bool LineReader::read_line(std::string& piece) {
-    piece.clear();
-    while (piece.size() < kMaxPiece) {
-        const int c = next_char();
-        if (c == EOF) {
-            break;
-        }
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n') {
-            break;
+bool LineReader::read_line(std::string_view& piece) {
+    fill(kLookahead);
+    if (begin_ == end_) {
+        return false;
+    }
+    const char* start = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    const std::size_t window = available < kLookahead ? available : kLookahead;
+    const void* found = std::memchr(start, '\n', window);
+    if (found != nullptr) {
+        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+        const bool crlf = lf > 0 && start[lf - 1] == '\r';
+        const std::size_t text = crlf ? lf - 1 : lf;
+        if (text + 1 <= kMaxPiece) {
+            piece = std::string_view(start, text);
+            begin_ += lf + 1;
+            return true;
         }
     }
-    return !piece.empty();
+    const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
+    piece = std::string_view(start, size);
+    begin_ += size;
+    return true;
 }

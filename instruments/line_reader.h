@@ -2,20 +2,28 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
+#include <string_view>
+#include <vector>
 
 class LineReader {
   public:
     static constexpr std::size_t kMaxPiece = 255;
 
-    explicit LineReader(std::FILE* stream) : stream_(stream) {}
+    explicit LineReader(std::FILE* stream);
 
-    // The next piece, up to and including a line feed; a CR LF pair reads as a
-    // line feed. A longer line comes in several pieces. False at end of file.
-    bool read_line(std::string& piece);
+    // The next piece without its line feed: a line of up to 255 characters
+    // counting its line feed, where a CR LF pair counts as the line feed alone.
+    // A longer line comes in several pieces. The view lasts until the next call.
+    // False at end of file.
+    bool read_line(std::string_view& piece);
 
   private:
-    int next_char();
+    // Makes at least `wanted` unread bytes available unless the file ends first.
+    void fill(std::size_t wanted);
 
     std::FILE* stream_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // first unread byte
+    std::size_t end_ = 0;    // one past the last byte read from the file
+    bool at_eof_ = false;
 };

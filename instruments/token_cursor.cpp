@@ -9,7 +9,7 @@ bool is_separator(char c) {
 }  // namespace
 
 void TokenCursor::set_line(std::string_view line) {
-    line_.assign(line.substr(0, line.find('\0')));
+    line_ = line.substr(0, line.find('\0'));
     pos_ = 0;
 }
 
@@ -24,7 +24,7 @@ std::optional<std::string_view> TokenCursor::next_token() {
     while (pos_ < line_.size() && !is_separator(line_[pos_])) {
         ++pos_;
     }
-    return std::string_view(line_).substr(start, pos_ - start);
+    return line_.substr(start, pos_ - start);
 }
 
 int TokenCursor::check_line_end() {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 class TokenCursor {
   public:
-    // Points the cursor at a new line; a NUL byte ends the line's text.
+    // Points the cursor at a new line, which must outlive its tokens; a NUL byte
+    // ends the line's text.
     void set_line(std::string_view line);
 
     // The next token, or none when the line has no more (and none again after).
@@ -19,6 +19,6 @@ class TokenCursor {
     int check_line_end();
 
   private:
-    std::string line_;
+    std::string_view line_;
     std::size_t pos_ = 0;
 };

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/console.h"
 #include "instruments/instruments.h"
+#include "instruments/name_index.h"
 #include "instruments/token_cursor.h"
 
 // A labelled run of track bytes.
@@ -40,12 +40,18 @@ inline constexpr int kMaxTracks = 4;
 
 // Everything the track sources of one run accumulate.
 struct MusicLists {
-    std::vector<MusicBlock> blocks;  // the block list, in the order blocks were closed
-    std::unordered_map<std::string, std::size_t> block_by_label;
+    std::vector<MusicBlock> blocks;      // the block list, in the order blocks were closed
+    NameIndex block_by_label;            // positions in `blocks`
     std::vector<int64_t> block_offsets;  // music offset of each block's first byte
     std::vector<LabelFixup> fixups;
     std::vector<Track> tracks = std::vector<Track>(kMaxTracks);
     int64_t music_offset = 0;  // bytes appended to all blocks so far
+
+    // The position in `blocks` of the block labelled exactly `label`, or -1.
+    int64_t find_block(std::string_view label) const {
+        return block_by_label.find(
+            label, [this](std::size_t i) { return std::string_view(blocks[i].label); });
+    }
 };
 
 // State shared by the track reader, the track commands and the note statement.

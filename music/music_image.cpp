@@ -49,14 +49,14 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
     }
     const int64_t music_address = int64_t{base_address} + static_cast<int64_t>(data_start);
     for (const LabelFixup& fixup : lists.fixups) {
-        const auto found = lists.block_by_label.find(fixup.label);
-        if (found == lists.block_by_label.end()) {
+        const int64_t found = lists.find_block(fixup.label);
+        if (found < 0) {
             console.error("Error- Unable to resolve label '" + fixup.label +
                           "' in : " + std::to_string(fixup.line) + "\n");
             return std::nullopt;
         }
         put_word(image, data_start + fixup.offset,
-                 music_address + lists.block_offsets[found->second]);
+                 music_address + lists.block_offsets[static_cast<std::size_t>(found)]);
     }
     write_header(image, lists, base_address, music_address, instrument_block.instrument_count);
     return image;

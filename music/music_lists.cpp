@@ -7,7 +7,7 @@ int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
 }
 
 int add_block(MusicLists& lists, MusicBlock& block) {
-    lists.block_by_label.emplace(block.label, lists.blocks.size());
+    lists.block_by_label.insert(block.label, lists.blocks.size());
     lists.block_offsets.push_back(lists.music_offset - block.length());
     lists.blocks.push_back(std::move(block));
     block = MusicBlock{};

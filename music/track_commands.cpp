@@ -206,7 +206,9 @@ const std::array<TrackCommand, 14> track_commands = {{
 
 const TrackCommand* find_track_command(std::string_view token) {
     for (auto entry = track_commands.rbegin(); entry != track_commands.rend(); ++entry) {
-        if (token == entry->long_name || token == entry->alias) {
+        // A long name and its short form begin with the same letter: test that first.
+        if (!token.empty() && token.front() == entry->long_name.front() &&
+            (token == entry->long_name || token == entry->alias)) {
             return &*entry;
         }
     }

@@ -19,7 +19,7 @@ class TrackReader {
 
     int read_all(std::FILE* stream) {
         LineReader lines(stream);
-        std::string piece;
+        std::string_view piece;
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
@@ -71,14 +71,13 @@ class TrackReader {
         if (check_end() != 0) {
             return -1;
         }
-        if (context_.lists.block_by_label.count(std::string(label)) != 0) {
+        if (context_.lists.find_block(label) >= 0) {
             context_.console.error(
                 "Error- Block already defined with label : " + std::string(label) + "\n");
             return -1;
         }
         open_ = MusicBlock{};
         open_.label = std::string(label);
-        open_.bytes.reserve(256);
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;

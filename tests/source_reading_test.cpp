@@ -11,10 +11,37 @@ std::vector<std::string> pieces_of(const std::string& text) {
     std::FILE* stream = source_stream(text);
     LineReader reader(stream);
     std::vector<std::string> pieces;
-    for (std::string piece; reader.read_line(piece);) {
-        pieces.push_back(piece);
+    for (std::string_view piece; reader.read_line(piece);) {
+        pieces.emplace_back(piece);
     }
     std::fclose(stream);
+    return pieces;
+}
+
+// The rule spelled out character by character: CR LF becomes LF, then pieces of
+// up to 255 characters end after a line feed, which is not part of the piece.
+std::vector<std::string> reference_pieces(const std::string& text) {
+    std::string converted;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            converted.push_back(text[i]);
+        }
+    }
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : converted) {
+        piece.push_back(c);
+        if (c == '\n' || piece.size() == 255) {
+            if (piece.back() == '\n') {
+                piece.pop_back();
+            }
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) {
+        pieces.push_back(piece);
+    }
     return pieces;
 }
 
@@ -27,18 +54,36 @@ TEST(LineReader, PiecesOfAtMost255Characters) {
         std::vector<std::string> pieces;
     } cases[] = {
         {"", {}},
-        {"a\nb", {"a\n", "b"}},
-        {"a\r\nb\r\n", {"a\n", "b\n"}},
-        {l254 + "\r\n", {l254 + "\n"}},
-        {l255 + "\n", {l255, "\n"}},
-        {l255 + "\r\n", {l255, "\n"}},
-        {l300 + "\n", {l255, std::string(45, 'x') + "\n"}},
-        {"a\rb\n", {"a\rb\n"}},  // a lone carriage return is part of the line
-        {"a\r", {"a\r"}},        // a source may end between CR and LF
-        {std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"\n\n", {"", ""}},
+        {l254 + "\r\n", {l254}},
+        {l255 + "\n", {l255, ""}},  // the line feed alone is a line of its own
+        {l255 + "\r\n", {l255, ""}},
+        {l300 + "\n", {l255, std::string(45, 'x')}},
+        {"a\rb\n", {"a\rb"}},  // a lone carriage return is part of the line
+        {"a\r", {"a\r"}},      // a source may end between CR and LF
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pieces_of(c.text), c.pieces) << c.text;
+        EXPECT_EQ(reference_pieces(c.text), c.pieces) << c.text;
+    }
+}
+
+// Long sources cross the reader's buffer boundaries at every kind of position.
+TEST(LineReader, MatchesTheRuleOnLongSources) {
+    uint32_t state = 7;
+    for (int round = 0; round < 4; ++round) {
+        std::string text;
+        while (text.size() < 300000) {
+            state = state * 1103515245U + 12345U;
+            const std::size_t length = (state >> 8) % 600;
+            text.append(length, 'a');
+            const char* ends[] = {"\n", "\r\n", "\r", "\r\r\n", ""};
+            text += ends[(state >> 20) % 5];
+        }
+        EXPECT_EQ(pieces_of(text), reference_pieces(text)) << "round " << round;
     }
 }
 

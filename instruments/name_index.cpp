@@ -1,0 +1,36 @@
+#include "instruments/name_index.h"
+
+uint64_t NameIndex::hash_name(std::string_view name) {
+    // FNV-1a, then a final mix so that the low bits used for the slot depend on every byte.
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+void NameIndex::place(uint64_t hash, uint64_t position) {
+    std::size_t at = hash & mask();
+    while (slots_[at].position != 0) {
+        at = (at + 1) & mask();
+    }
+    slots_[at] = Slot{hash, position};
+}
+
+void NameIndex::insert(std::string_view name, std::size_t position) {
+    // Keep the table at most half full; it doubles, so n inserts cost O(n) in all.
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        for (const Slot& slot : old) {
+            if (slot.position != 0) {
+                place(slot.hash, slot.position);
+            }
+        }
+    }
+    place(hash_name(name), position + 1);
+    ++used_;
+}

@@ -1,0 +1,45 @@
+// An index from names to positions in a list that holds the names itself, so
+// that duplicate names and label lookups cost O(1) instead of a walk of the list.
+// Open addressing over (hash, position) slots keeps lookups in a few cache lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class NameIndex {
+  public:
+    // The position of the first entry called exactly `name`, or -1.
+    // `name_of(position)` gives the name of the listed entry at that position.
+    template <typename NameOf>
+    int64_t find(std::string_view name, NameOf name_of) const {
+        if (slots_.empty()) {
+            return -1;
+        }
+        const uint64_t hash = hash_name(name);
+        for (std::size_t at = hash & mask(); slots_[at].position != 0; at = (at + 1) & mask()) {
+            const Slot& slot = slots_[at];
+            if (slot.hash == hash && name_of(slot.position - 1) == name) {
+                return static_cast<int64_t>(slot.position - 1);
+            }
+        }
+        return -1;
+    }
+
+    // Records `name` at `position`; callers record each name once.
+    void insert(std::string_view name, std::size_t position);
+    void clear() { *this = NameIndex{}; }
+
+  private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint64_t position = 0;  // position + 1; 0 marks an empty slot
+    };
+
+    static uint64_t hash_name(std::string_view name);
+    std::size_t mask() const { return slots_.size() - 1; }
+    void place(uint64_t hash, uint64_t position);
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};

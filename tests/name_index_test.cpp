@@ -1,0 +1,30 @@
+#include "instruments/name_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(NameIndex, FindsEveryNameThroughGrowth) {
+    std::vector<std::string> names;
+    NameIndex index;
+    const auto name_of = [&names](std::size_t i) { return std::string_view(names[i]); };
+    EXPECT_EQ(index.find("a", name_of), -1);
+    for (int i = 0; i < 10000; ++i) {
+        names.push_back(std::string("n").append(std::to_string(i)));
+        index.insert(names.back(), names.size() - 1);
+    }
+    names.push_back("");
+    index.insert("", names.size() - 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(index.find(names[i], name_of), static_cast<int64_t>(i)) << names[i];
+    }
+    EXPECT_EQ(index.find("N1", name_of), -1);
+    EXPECT_EQ(index.find("n10000", name_of), -1);
+    index.clear();
+    EXPECT_EQ(index.find("n1", name_of), -1);
+}
+
+}  // namespace
