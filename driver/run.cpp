@@ -46,6 +46,15 @@ std::FILE* open_source(const std::string& name, Console& console) {
 }
 
 int run_bvxc(const std::vector<std::string>& args, Console& console) {
+    // No base address begins with "--", so these never shadow a build.
+    if (!args.empty() && args[0] == "--help") {
+        console.progress(kUsage);
+        return kExitSuccess;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        console.progress("bvxc " BVXC_VERSION "\n");
+        return kExitSuccess;
+    }
     if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
         console.error(kUsage);
         return kExitFailure;

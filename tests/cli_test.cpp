@@ -58,6 +58,21 @@ TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
     }
 }
 
+TEST(CommandLine, HelpAndVersion) {
+    ScratchDir dir;
+    RunResult run = run_bvxc_binary(dir.path(), {"--help"});
+    EXPECT_EQ(run.out, kUsage);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
+    run = run_bvxc_binary(dir.path(), {"--version"});
+    EXPECT_EQ(run.out.rfind("bvxc ", 0), 0U) << run.out;
+    EXPECT_EQ(run.exit_status, 0);
+    // Anywhere else they are ordinary arguments.
+    run = run_bvxc_binary(dir.path(), {"0", "--help"});
+    EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  --help\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
 TEST(CommandLine, SourcesThatCannotBeRead) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.path() / "adir");

@@ -1,6 +1,8 @@
 // The shipped examples compile cleanly, as the README promises.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -11,7 +13,7 @@ class ExamplesTest : public testing::Test {
   protected:
     void SetUp() override {
         for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_EXAMPLES_DIR)) {
-            if (entry.path().extension() == ".txt") {
+            if (entry.path().extension() == ".txt" || entry.path().filename() == "Makefile") {
                 fs::copy(entry.path(), dir_.path() / entry.path().filename());
             }
         }
@@ -28,11 +30,30 @@ TEST_F(ExamplesTest, Effects) {
 }
 
 TEST_F(ExamplesTest, Tune) {
-    const RunResult run = run_bvxc_binary(
-        dir_.path(), {"$4000", "tune.mus", "instruments.txt", "melody.txt", "bass.txt"});
+    const RunResult run =
+        run_bvxc_binary(dir_.path(), {"$4000", "tune.mus", "instruments.txt", "melody.txt",
+                                      "bass.txt", "harmony.txt", "drums.txt"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_TRUE(fs::exists(dir_.path() / "tune.mus"));
+}
+
+// The Makefile builds everything, and stops at the first source that fails.
+TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
+    if (std::system("make --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "make is not installed";
+    }
+    const std::string make =
+        "make -s -C '" + dir_.path().string() + "' BVXC='" BVXC_BINARY "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    EXPECT_TRUE(fs::exists(dir_.path() / "effects.equ"));
+    EXPECT_TRUE(fs::exists(dir_.path() / "tune.mus"));
+
+    ASSERT_EQ(std::system(("make -s -C '" + dir_.path().string() + "' clean").c_str()), 0);
+    write_file(dir_.path() / "effects.txt", "broken\n");
+    EXPECT_NE(std::system(make.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_.path() / "effects.sfx"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "tune.mus"));
 }
 
 }  // namespace
