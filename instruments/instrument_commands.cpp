@@ -195,15 +195,15 @@ int do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& inst
 }  // namespace
 
 const std::array<InstrumentCommand, 9> instrument_commands = {{
-    {"end", "e", do_end},
-    {"rest", "r", do_rest},
-    {"waveform", "w", do_waveform},
-    {"volume", "v", do_volume},
-    {"frequency", "f", do_frequency},
-    {"loop", "l", do_loop},
-    {"endloop", "el", do_endloop},
-    {"noteoff", "n", do_noteoff},
-    {"tuning", "t", do_tuning},
+    {"end", "e", do_end, 0},
+    {"rest", "r", do_rest, 1},
+    {"waveform", "w", do_waveform, 4},
+    {"volume", "v", do_volume, 3},
+    {"frequency", "f", do_frequency, 5},
+    {"loop", "l", do_loop, 1},
+    {"endloop", "el", do_endloop, 0},
+    {"noteoff", "n", do_noteoff, -1},
+    {"tuning", "t", do_tuning, -1},
 }};
 
 const InstrumentCommand* find_instrument_command(std::string_view token) {

@@ -35,6 +35,7 @@ struct InstrumentCommand {
     std::string_view long_name;
     std::string_view short_name;
     InstrumentHandler handler;
+    int body_operand_bytes;  // bytes after the opcode in a body; -1: the command emits none
 };
 
 extern const std::array<InstrumentCommand, 9> instrument_commands;

@@ -65,9 +65,13 @@ double note_frequency(std::string_view token, Console& console) {
         return -1.0;
     }
     // 64-bit arithmetic: a saturated octave still gives a finite semitone number.
-    const int64_t n = note->semitone + 12 * (int64_t{octave.value} + note->octave_adjustment) -
-                      kReferenceSemitone;
-    return std::pow(2.0, static_cast<double>(n) * kSemitoneStep) * kReferenceFrequency;
+    return semitone_frequency(note->semitone +
+                              12 * (int64_t{octave.value} + note->octave_adjustment) -
+                              kReferenceSemitone);
+}
+
+double semitone_frequency(int64_t semitones) {
+    return std::pow(2.0, static_cast<double>(semitones) * kSemitoneStep) * kReferenceFrequency;
 }
 
 uint16_t timer_setting(double frequency, double tuning) {

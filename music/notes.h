@@ -11,6 +11,9 @@
 // printing the parse failure.
 double note_frequency(std::string_view token, Console& console);
 
+// The frequency in hertz of the note `semitones` away from a.4 (440 Hz).
+double semitone_frequency(int64_t semitones);
+
 // The 0-1023 timer setting of frequency × tuning: high pitches give low settings.
 uint16_t timer_setting(double frequency, double tuning);
 

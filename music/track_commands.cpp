@@ -204,6 +204,22 @@ const std::array<TrackCommand, 14> track_commands = {{
     {"end", "e", do_end},
 }};
 
+const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
+    {"priority", TrackOperands::byte},  // "end" when the value is 0
+    {"pan", TrackOperands::byte},
+    {"", TrackOperands::instrument_event},  // a note or sfx event
+    {"rest", TrackOperands::duration},
+    {"pitch", TrackOperands::pitch},
+    {"loop", TrackOperands::byte},
+    {"endloop", TrackOperands::none},
+    {"wait", TrackOperands::word},
+    {"sample", TrackOperands::byte},
+    {"call", TrackOperands::word},
+    {"return", TrackOperands::none},
+    {"", TrackOperands::event},  // a note or sfx event for the instrument already sent
+    {"break", TrackOperands::none},
+}};
+
 const TrackCommand* find_track_command(std::string_view token) {
     for (auto entry = track_commands.rbegin(); entry != track_commands.rend(); ++entry) {
         // A long name and its short form begin with the same letter: test that first.

@@ -23,6 +23,25 @@ enum class TrackOpcode : uint8_t {
     break_ = 12,
 };
 
+// What follows each opcode in a music block.
+enum class TrackOperands {
+    none,
+    byte,      // one value byte
+    word,      // two bytes, low first: a duration, or a call's address
+    pitch,     // low, high, fraction
+    duration,  // the duration bytes: one byte, or 255, the wait opcode and two bytes
+    event,     // two pitch bytes, then the duration bytes
+    instrument_event,  // the instrument index, then an event
+};
+
+struct TrackOpcodeInfo {
+    std::string_view keyword;  // the source keyword that writes the opcode
+    TrackOperands operands;
+};
+
+// Indexed by opcode, for anything that reads music blocks back.
+extern const std::array<TrackOpcodeInfo, 13> track_opcodes;
+
 using TrackHandler = int (*)(MusicContext&, MusicBlock&);
 
 struct TrackCommand {

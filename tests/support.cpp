@@ -85,11 +85,11 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-RunResult run_bvxc_binary(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                          int timeout_seconds) {
+RunResult run_binary(const std::string& binary, const std::filesystem::path& dir,
+                     const std::vector<std::string>& args, int timeout_seconds) {
     const std::filesystem::path out_path = dir / ".stdout";
     const std::filesystem::path err_path = dir / ".stderr";
-    std::vector<std::string> argv_text{BVXC_BINARY};
+    std::vector<std::string> argv_text{binary};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_text) {

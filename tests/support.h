@@ -54,6 +54,12 @@ struct RunResult {
     std::string err;
 };
 
+// Runs `binary` in `dir` with `args` under LC_ALL=C.
+RunResult run_binary(const std::string& binary, const std::filesystem::path& dir,
+                     const std::vector<std::string>& args, int timeout_seconds = 60);
+
 // Runs the bvxc binary in `dir` with `args` under LC_ALL=C.
-RunResult run_bvxc_binary(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                          int timeout_seconds = 60);
+inline RunResult run_bvxc_binary(const std::filesystem::path& dir,
+                                 const std::vector<std::string>& args, int timeout_seconds = 60) {
+    return run_binary(BVXC_BINARY, dir, args, timeout_seconds);
+}

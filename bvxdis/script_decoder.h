@@ -1,0 +1,31 @@
+// Instrument scripts read back: the 14-byte header and the body statements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Statement {
+    std::size_t offset = 0;  // within the script
+    std::size_t size = 0;    // bytes, opcode included
+    std::string text;        // as a source line
+};
+
+struct DecodedScript {
+    std::size_t note_off = 0;         // offset of the note-off position within the script
+    std::vector<std::string> header;  // header commands whose values are not all zero
+    std::vector<Statement> body;
+    std::size_t length = 0;
+};
+
+// Decodes the script of `length` bytes at `offset` of `file`, laid out at `address`.
+// Body decoding stops at `length`; with `open_end`, the last statement may run past
+// it (the script's end is not known), and `length` grows to cover it up to `limit`.
+DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset,
+                            std::size_t length, uint32_t address, bool open_end = false,
+                            std::size_t limit = 0);
+
+// A script as listing lines: header values, then each statement with its address
+// and bytes; the note-off position is marked.
+std::string script_listing(const std::vector<uint8_t>& file, std::size_t offset,
+                           const DecodedScript& script, uint32_t address);

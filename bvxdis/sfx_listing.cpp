@@ -1,0 +1,88 @@
+#include "bvxdis/disassembler.h"
+#include "bvxdis/operand_text.h"
+#include "bvxdis/script_decoder.h"
+
+namespace {
+
+struct SfxScript {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    uint32_t address = 0;
+};
+
+// Where each script lies, from the address tables checked against the equates.
+std::vector<SfxScript> locate_scripts(const std::vector<uint8_t>& sfx, const Equates& equates) {
+    const std::size_t n = equates.names.size();
+    if (n == 0 || sfx.size() < 3 * n) {
+        throw DisassemblyError(
+            "file too short for the " + std::to_string(n) + " sound effects of its equates",
+            sfx.size());
+    }
+    std::vector<SfxScript> scripts(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        scripts[i].address = sfx[i] | (sfx[n + i] << 8);
+        scripts[i].offset = (scripts[i].address - equates.base_address) & 0xFFFF;
+        // Scripts follow the tables without a gap, each at least a header long.
+        const bool in_place =
+            i == 0 ? scripts[i].offset == 3 * n : scripts[i].offset >= scripts[i - 1].offset + 14;
+        if (!in_place || scripts[i].offset > sfx.size()) {
+            throw DisassemblyError(
+                "address table entry " + std::to_string(i) + " does not match the equates", i);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t end = i + 1 < n ? scripts[i + 1].offset : sfx.size();
+        scripts[i].length = end - scripts[i].offset;
+    }
+    return scripts;
+}
+
+std::string source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
+                      const std::vector<SfxScript>& scripts) {
+    std::string text = "; " + equates.source_name + ": rebuilt by bvxdis; compile it as " +
+                       equates.source_name + " at base address " +
+                       std::to_string(equates.base_address) + "\n";
+    const std::size_t n = scripts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const DecodedScript script =
+            decode_script(sfx, scripts[i].offset, scripts[i].length, scripts[i].address);
+        text += "\n" + equates.names[i] + " " + std::to_string(sfx[2 * n + i]) + "\n";
+        for (const std::string& command : script.header) {
+            text += command + "\n";
+        }
+        text += "{\n";
+        for (const Statement& statement : script.body) {
+            if (statement.offset == script.note_off) {
+                text += "noteoff\n";
+            }
+            text += statement.text + "\n";
+        }
+        if (script.note_off == script.length) {
+            text += "noteoff\n";
+        }
+        text += "}\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
+                            bool as_source) {
+    const std::vector<SfxScript> scripts = locate_scripts(sfx, equates);
+    if (as_source) {
+        return source_of(equates, sfx, scripts);
+    }
+    const std::size_t n = scripts.size();
+    std::string text = "; " + std::to_string(n) + " sound effects for base address " +
+                       address_text(equates.base_address) + ", from " + equates.source_name + "\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        const DecodedScript script =
+            decode_script(sfx, scripts[i].offset, scripts[i].length, scripts[i].address);
+        text += "\nsfx " + std::to_string(i) + ": " + equates.names[i] + ", priority " +
+                std::to_string(sfx[2 * n + i]) + ", at " + address_text(scripts[i].address) + ", " +
+                std::to_string(scripts[i].length) + " bytes\n";
+        text += script_listing(sfx, scripts[i].offset, script, scripts[i].address);
+    }
+    return text;
+}

@@ -1,0 +1,90 @@
+// bvxdis on any input: it reports bad files as errors and never crashes, and a
+// source it rebuilds from an .sfx file compiles back to exactly that file.
+//
+// Input: a mode byte (even: .sfx, odd: .mus), then for .sfx the equates text and
+// the .sfx bytes separated by a 0x1E byte.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bvxdis/disassembler.h"
+#include "driver/driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch;
+
+void check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Compiles `source` at `base` and checks that the .sfx holds exactly `sfx`.
+void check_compiles_back(const std::string& source, uint16_t base,
+                         const std::vector<uint8_t>& sfx) {
+    const fs::path name = scratch / "fx.txt";
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << source;
+    std::FILE* out = std::fopen("/dev/null", "w");
+    std::FILE* err = std::fopen("/dev/null", "w");
+    int status = 0;
+    {
+        Console console(out, err);
+        status = run_bvxc({std::to_string(base), name.string()}, console);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    check(status == 0);
+    const std::string compiled = read_all(scratch / "fx.sfx");
+    check(std::vector<uint8_t>(compiled.begin(), compiled.end()) == sfx);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/bvxdis-fuzz-XXXXXX";
+    check(mkdtemp(dir) != nullptr);
+    scratch = dir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    try {
+        if (data[0] & 1) {
+            disassemble_music(std::vector<uint8_t>(rest.begin(), rest.end()));
+            return 0;
+        }
+        const std::size_t split = rest.find('\x1e');
+        if (split == std::string::npos) {
+            return 0;
+        }
+        const Equates equates = parse_equates(rest.substr(0, split));
+        const std::vector<uint8_t> sfx(rest.begin() + static_cast<std::ptrdiff_t>(split) + 1,
+                                       rest.end());
+        disassemble_sfx(sfx, equates, false);
+        const std::string source = disassemble_sfx(sfx, equates, true);
+        check_compiles_back(source, equates.base_address, sfx);
+    } catch (const DisassemblyError&) {
+        // A file that is no bvxc output: reported, as it should be.
+    }
+    return 0;
+}

@@ -1,0 +1,229 @@
+// bvxdis: listings, sources that compile back byte for byte, and bad input.
+#include "bvxdis/disassembler.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SfxSource {
+    std::string what;
+    std::string base;
+    std::string name;
+    std::string text;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every sfx source the project ships: the example, each sfx case, and one with
+// every command and every sign and fraction of operand, laid out across $FFFF.
+std::vector<SfxSource> sfx_sources() {
+    std::vector<SfxSource> sources;
+    sources.push_back({"example", "$C000", "effects.txt",
+                       read_file(fs::path(BVXC_EXAMPLES_DIR) / "effects.txt")});
+    for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_CASES_DIR)) {
+        const std::vector<std::string> args = lines_of(read_file(entry.path() / "args"));
+        if (args.size() == 2 && fs::is_regular_file(entry.path() / args[1])) {
+            sources.push_back({entry.path().filename().string(), args[0], args[1],
+                               read_file(entry.path() / args[1])});
+        }
+    }
+    sources.push_back({"every operand", "65530", "all.txt",
+                       "a 255\nw 65535, -1\nv 255, -0.64\nf -32768, -32768\n{\n"
+                       "w 1, 2\nv 0, 127.255\nv 1, -128.1\nf 0, 32767.255\nf 1, -0.1\n"
+                       "r 0\nl 255\nel\ne\nn\n}\n"
+                       "b 0\n}\nc 1\n{\nn\nr 1\nn\n}\n"});
+    return sources;
+}
+
+TEST(Disassembler, SourcesCompileBackToTheSameBytes) {
+    for (const SfxSource& source : sfx_sources()) {
+        ScratchDir first;
+        write_file(first.path() / source.name, source.text);
+        if (run_bvxc_binary(first.path(), {source.base, source.name}).exit_status != 0) {
+            continue;  // a case that shows a failure leaves nothing to read back
+        }
+        const std::string stem = fs::path(source.name).stem().string();
+        const RunResult listing =
+            run_binary(BVXDIS_BINARY, first.path(), {"--source", stem + ".sfx"});
+        ASSERT_EQ(listing.exit_status, 0) << source.what << ": " << listing.err;
+
+        ScratchDir second;
+        write_file(second.path() / source.name, listing.out);
+        const RunResult again = run_bvxc_binary(second.path(), {source.base, source.name});
+        ASSERT_EQ(again.exit_status, 0) << source.what << ": " << again.err << listing.out;
+        for (const std::string extension : {".sfx", ".equ"}) {
+            EXPECT_EQ(read_file(second.path() / (stem + extension)),
+                      read_file(first.path() / (stem + extension)))
+                << source.what << " " << extension << "\n"
+                << listing.out;
+        }
+    }
+}
+
+TEST(Disassembler, ListingOfTheExampleTune) {
+    ScratchDir dir;
+    for (const std::string name :
+         {"instruments.txt", "melody.txt", "bass.txt", "harmony.txt", "drums.txt"}) {
+        fs::copy(fs::path(BVXC_EXAMPLES_DIR) / name, dir.path() / name);
+    }
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"$4000", "tune.mus", "instruments.txt", "melody.txt",
+                                           "bass.txt", "harmony.txt", "drums.txt"})
+                  .exit_status,
+              0);
+    const RunResult listing = run_binary(BVXDIS_BINARY, dir.path(), {"tune.mus"});
+    EXPECT_EQ(listing.err, "");
+    EXPECT_EQ(listing.exit_status, 0);
+    EXPECT_EQ(listing.out, read_file(BVXC_LISTINGS_DIR "/tune.lst"));
+}
+
+TEST(Disassembler, ListingOfAnSfxFile) {
+    const std::vector<uint8_t> sfx = {
+        0x06, 0x1A, 0x80, 0x80, 0x05, 0x03,                          // tables
+        0x14, 0x80, 0x01, 0x00, 0x28, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,  // laser's header
+        0x03, 0x64, 0x00, 0x00, 0x01, 0x04,                          // volume 100, 0; rest 4
+        0x29, 0x80, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00,  // boom
+    };
+    Equates equates;
+    equates.source_name = "fx.txt";
+    equates.base_address = 0x8000;
+    equates.names = {"laser", "boom"};
+    EXPECT_EQ(disassemble_sfx(sfx, equates, false),
+              "; 2 sound effects for base address $8000, from fx.txt\n"
+              "\n"
+              "sfx 0: laser, priority 5, at $8006, 20 bytes\n"
+              "  header:  waveform 40, 1\n"
+              "  $8014                     noteoff        ; note-off position\n"
+              "  $8014  03 64 00 00        volume 100, 0\n"
+              "  $8018  01 04              rest 4\n"
+              "\n"
+              "sfx 1: boom, priority 3, at $801A, 16 bytes\n"
+              "  header:  all zero\n"
+              "  $8028  00                 end\n"
+              "  $8029                     noteoff        ; note-off position\n"
+              "  $8029  00                 end\n");
+}
+
+class BadInput : public testing::Test {
+  protected:
+    // Runs bvxdis in process on files written to a scratch directory.
+    RunResult disassemble(const std::vector<std::string>& args) {
+        CapturedConsole captured;
+        RunResult result;
+        const fs::path previous = fs::current_path();
+        fs::current_path(dir_.path());
+        result.exit_status = run_bvxdis(args, captured.console());
+        fs::current_path(previous);
+        result.out = captured.out();
+        result.err = captured.err();
+        return result;
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        write_file(dir_.path() / name, bytes);
+    }
+    ScratchDir dir_;
+};
+
+const std::string kEquates =
+    "; Autogenerated equates for fx.txt\nBrevoxa_NumSFX\tEQU 1\nBrevoxa_SFX_ATableLo\tEQU 0\n"
+    "Brevoxa_SFX_ATableHi\tEQU 1\nBrevoxa_SFX_PTable\tEQU 2\n\nSFX_beep\tEQU 0\n";
+// beep at base 0: address 3, priority 7, note-off 17, then `end`.
+const std::string kSfx = std::string("\x03\x00\x07\x11\x00", 5) + std::string(12, '\0') + '\0';
+
+TEST_F(BadInput, SfxFilesAndEquates) {
+    std::string unknown = kSfx;
+    unknown.back() = '\x09';
+    std::string cut = kSfx;
+    cut.back() = '\x01';  // rest without its count
+    std::string moved = kSfx;
+    moved[0] = '\x04';  // the script address no longer follows the tables
+    std::string far_note_off = kSfx;
+    far_note_off[3] = '\x40';
+    const struct {
+        std::string sfx;
+        std::string equates;
+        std::string err;
+    } cases[] = {
+        {kSfx, kEquates, ""},
+        {kSfx.substr(0, 2), kEquates,
+         "Error- file too short for the 1 sound effects of its equates at offset 2 in fx.sfx\n"},
+        {kSfx.substr(0, 10), kEquates,
+         "Error- instrument script shorter than its 14-byte header at offset 3 in fx.sfx\n"},
+        {unknown, kEquates, "Error- unknown instrument opcode 9 at offset 17 in fx.sfx\n"},
+        {cut, kEquates, "Error- command cut off by the end of its script at offset 17 in fx.sfx\n"},
+        {moved, kEquates,
+         "Error- address table entry 0 does not match the equates at offset 0 in fx.sfx\n"},
+        {far_note_off, kEquates,
+         "Error- note-off address not at a command of its script at offset 3 in fx.sfx\n"},
+        {kSfx, "junk\n", "Error- not an equates file of bvxc (line 1) of fx.equ\n"},
+        {kSfx, kEquates.substr(0, kEquates.size() - 9) + "SFX_beep\tEQU 1\n",
+         "Error- expected SFX_ equate 0 on line 7 of fx.equ\n"},
+        {kSfx, kEquates + "SFX_more\tEQU 1\n",
+         "Error- the count or base address does not match (line 2) of fx.equ\n"},
+    };
+    for (const auto& c : cases) {
+        write("fx.sfx", c.sfx);
+        write("fx.equ", c.equates);
+        const RunResult run = disassemble({"fx.sfx"});
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.err;
+    }
+}
+
+TEST_F(BadInput, MusicFiles) {
+    // One 14-byte instrument at base 0, then `end` as the music data.
+    std::string image = std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                        std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                        std::string("\0\0", 2);
+    std::string unknown = image;
+    unknown[32] = '\x0D';
+    const struct {
+        std::string image;
+        std::string err;
+    } cases[] = {
+        {image, ""},
+        {image.substr(0, 10),
+         "Error- file shorter than the 16-byte header at offset 10 in x.mus\n"},
+        {image.substr(0, 33),
+         "Error- track event cut off by the end of the file at offset 32 in x.mus\n"},
+        {unknown, "Error- unknown track opcode 13 at offset 32 in x.mus\n"},
+        {image.substr(0, 17),
+         "Error- instrument table addresses do not fit the file at offset 12 in x.mus\n"},
+    };
+    for (const auto& c : cases) {
+        write("x.mus", c.image);
+        const RunResult run = disassemble({"x.mus"});
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.err;
+    }
+}
+
+TEST_F(BadInput, CommandLine) {
+    const std::string usage =
+        "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
+        "bvxdis FILE.mus\n";
+    EXPECT_EQ(disassemble({}).err, usage);
+    EXPECT_EQ(disassemble({"a.mus", "b.equ"}).err, usage);
+    EXPECT_EQ(disassemble({"--source", "a.mus"}).err, usage);
+    EXPECT_EQ(disassemble({"none.sfx"}).err, "Error- Can't open none.sfx\n");
+    write("fx.sfx", kSfx);
+    EXPECT_EQ(disassemble({"fx.sfx"}).err, "Error- Can't open fx.equ\n");
+    write("other.equ", kEquates);
+    const RunResult named = disassemble({"--source", "fx.sfx", "other.equ"});
+    EXPECT_EQ(named.exit_status, 0) << named.err;
+    EXPECT_NE(named.out.find("\nbeep 7\n{\nnoteoff\nend\n}\n"), std::string::npos) << named.out;
+}
+
+}  // namespace
