@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <sstream>
 
 #include "bvxdis/disassembler.h"
@@ -17,6 +18,12 @@ int64_t equate_value(const std::string& line, const std::string& name, std::size
         throw DisassemblyError("bad value on line " + std::to_string(number), number);
     }
     return field.value;
+}
+
+// A name the compiler could have read as the first token of a header line.
+bool possible_name(const std::string& name) {
+    return !name.empty() && name.front() != ';' &&
+           name.find_first_of(std::string(" ,\t\n\0", 5)) == std::string::npos;
 }
 
 }  // namespace
@@ -56,7 +63,13 @@ Equates parse_equates(const std::string& text) {
                 "expected SFX_ equate " + std::to_string(i) + " on line " + std::to_string(number),
                 number);
         }
-        equates.names.push_back(line.substr(4, tab - 4));
+        const std::string name = line.substr(4, tab - 4);
+        if (!possible_name(name) ||
+            std::find(equates.names.begin(), equates.names.end(), name) != equates.names.end()) {
+            throw DisassemblyError(
+                "no source can define the name on line " + std::to_string(number), number);
+        }
+        equates.names.push_back(name);
     }
     return equates;
 }

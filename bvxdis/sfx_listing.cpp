@@ -37,16 +37,32 @@ std::vector<SfxScript> locate_scripts(const std::vector<uint8_t>& sfx, const Equ
     return scripts;
 }
 
+// Comment lines holding `text`, each short enough to stay one line for the compiler.
+std::string comment_lines(const std::string& text) {
+    constexpr std::size_t kWidth = 200;
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); at += kWidth) {
+        lines += "; " + text.substr(at, kWidth) + "\n";
+    }
+    return lines;
+}
+
 std::string source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
                       const std::vector<SfxScript>& scripts) {
-    std::string text = "; " + equates.source_name + ": rebuilt by bvxdis; compile it as " +
-                       equates.source_name + " at base address " +
-                       std::to_string(equates.base_address) + "\n";
+    std::string text =
+        comment_lines("rebuilt by bvxdis: compile it at base address " +
+                      std::to_string(equates.base_address) + " as " + equates.source_name);
     const std::size_t n = scripts.size();
     for (std::size_t i = 0; i < n; ++i) {
         const DecodedScript script =
             decode_script(sfx, scripts[i].offset, scripts[i].length, scripts[i].address);
-        text += "\n" + equates.names[i] + " " + std::to_string(sfx[2 * n + i]) + "\n";
+        const std::string header = equates.names[i] + " " + std::to_string(sfx[2 * n + i]);
+        // The compiler reads lines in pieces of 255 characters, line feed included.
+        if (header.size() >= 255) {
+            throw DisassemblyError(
+                "name of sound effect " + std::to_string(i) + " too long for a source line", i);
+        }
+        text += "\n" + header + "\n";
         for (const std::string& command : script.header) {
             text += command + "\n";
         }

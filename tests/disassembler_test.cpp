@@ -170,6 +170,8 @@ TEST_F(BadInput, SfxFilesAndEquates) {
         {kSfx, "junk\n", "Error- not an equates file of bvxc (line 1) of fx.equ\n"},
         {kSfx, kEquates.substr(0, kEquates.size() - 9) + "SFX_beep\tEQU 1\n",
          "Error- expected SFX_ equate 0 on line 7 of fx.equ\n"},
+        {kSfx, kEquates.substr(0, kEquates.size() - 9) + "SFX_be ep\tEQU 0\n",
+         "Error- no source can define the name on line 7 of fx.equ\n"},
         {kSfx, kEquates + "SFX_more\tEQU 1\n",
          "Error- the count or base address does not match (line 2) of fx.equ\n"},
     };
@@ -180,6 +182,18 @@ TEST_F(BadInput, SfxFilesAndEquates) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.err;
     }
+}
+
+// A listing can show any name; a source can only hold names that fit its lines.
+TEST_F(BadInput, NamesTooLongForASource) {
+    write("fx.sfx", kSfx);
+    write("fx.equ",
+          kEquates.substr(0, kEquates.size() - 9) + "SFX_" + std::string(260, 'x') + "\tEQU 0\n");
+    EXPECT_EQ(disassemble({"fx.sfx"}).exit_status, 0);
+    const RunResult run = disassemble({"--source", "fx.sfx"});
+    EXPECT_EQ(run.err,
+              "Error- name of sound effect 0 too long for a source line at offset 0 in fx.sfx\n");
+    EXPECT_EQ(run.out, "");
 }
 
 TEST_F(BadInput, MusicFiles) {
