@@ -1,4 +1,6 @@
 // The nine instrument commands: their bytes in the body and the header, and their failures.
+#include "instruments/instrument_commands.h"
+
 #include <gtest/gtest.h>
 
 #include "instruments/instruments.h"
@@ -8,25 +10,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Compiled {
-    int result = 0;
-    std::string err;
-    InstrumentTable table;
-};
-
-Compiled compile(const std::string& source) {
-    Compiled compiled;
-    CapturedConsole captured;
-    TokenCursor cursor;
-    compiled.result = compile_instrument_source(true, source_stream(source), "fx.txt",
-                                                compiled.table, cursor, captured.console());
-    compiled.err = captured.err();
-    return compiled;
-}
-
 // The body bytes after the 14-byte header of a definition holding `body`.
 Bytes body_of(const std::string& body) {
-    const Compiled compiled = compile("x 1\n{\n" + body + "\n}\n");
+    const CompiledInstruments compiled = compile_instruments("x 1\n{\n" + body + "\n}\n");
     EXPECT_EQ(compiled.err, "") << body;
     if (compiled.table.instrument_count() != 1) {
         return {};
@@ -37,7 +23,7 @@ Bytes body_of(const std::string& body) {
 
 // The 14 header bytes after `header` lines between the header line and "{".
 Bytes header_of(const std::string& header) {
-    const Compiled compiled = compile("x 1\n" + header + "\n{\n}\n");
+    const CompiledInstruments compiled = compile_instruments("x 1\n" + header + "\n{\n}\n");
     EXPECT_EQ(compiled.err, "") << header;
     if (compiled.table.instrument_count() != 1) {
         return {};
@@ -73,6 +59,23 @@ TEST(InstrumentCommands, BodyBytes) {
     }
 }
 
+// The command table's operand sizes are what readers of scripts rely on.
+TEST(InstrumentCommands, TableMatchesTheBytesWritten) {
+    const std::string samples[] = {"end",         "rest 1", "waveform 1", "volume 1",
+                                   "frequency 1", "loop 1", "endloop"};
+    for (std::size_t opcode = 0; opcode < std::size(samples); ++opcode) {
+        const Bytes bytes = body_of(samples[opcode]);
+        ASSERT_FALSE(bytes.empty()) << samples[opcode];
+        EXPECT_EQ(bytes[0], opcode) << samples[opcode];
+        EXPECT_EQ(bytes.size(), 1U + instrument_commands[opcode].body_operand_bytes)
+            << samples[opcode];
+        EXPECT_EQ(instrument_commands[opcode].long_name,
+                  samples[opcode].substr(0, samples[opcode].find(' ')));
+    }
+    EXPECT_EQ(instrument_commands[7].body_operand_bytes, -1);  // noteoff
+    EXPECT_EQ(instrument_commands[8].body_operand_bytes, -1);  // tuning
+}
+
 TEST(InstrumentCommands, HeaderBytes) {
     const struct {
         std::string lines;
@@ -90,7 +93,7 @@ TEST(InstrumentCommands, HeaderBytes) {
 }
 
 TEST(InstrumentCommands, NoteOffAndTuning) {
-    const Compiled compiled = compile(
+    const CompiledInstruments compiled = compile_instruments(
         "a 1\n{\nnoteoff\n}\n"
         "b 1\n{\nrest 4\nvolume 9\nn\nend\n}\n"
         "c 1\ntuning 1e-1\n{\n}\n"
@@ -141,7 +144,7 @@ TEST(InstrumentCommands, Failures) {
         const std::string source = "x 1\n" + c.header + "\n{\n" + c.body + "\n}\n";
         const int line = c.header.empty() ? 4 : 2;
         const std::string where = " fx.txt," + std::to_string(line) + "\n";
-        const Compiled compiled = compile(source);
+        const CompiledInstruments compiled = compile_instruments(source);
         EXPECT_EQ(compiled.result, -1) << source;
         EXPECT_EQ(compiled.err, c.message + "Error- Invalid command syntax in :" + where +
                                     "Error- Unexpected end of instrument in :" + where)

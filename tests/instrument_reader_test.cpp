@@ -6,22 +6,6 @@
 
 namespace {
 
-struct Compiled {
-    int result = 0;
-    std::string err;
-    InstrumentTable table;
-};
-
-Compiled compile(const std::string& source, bool sfx_mode = true) {
-    Compiled compiled;
-    CapturedConsole captured;
-    TokenCursor cursor;
-    compiled.result = compile_instrument_source(sfx_mode, source_stream(source), "fx.txt",
-                                                compiled.table, cursor, captured.console());
-    compiled.err = captured.err();
-    return compiled;
-}
-
 TEST(InstrumentReader, AcceptedSources) {
     const struct {
         std::string source;
@@ -38,7 +22,7 @@ TEST(InstrumentReader, AcceptedSources) {
         {"a 1\r\n{\r\nend ; done\r\n}\r\n", true, 1},
     };
     for (const auto& c : cases) {
-        const Compiled compiled = compile(c.source, c.sfx_mode);
+        const CompiledInstruments compiled = compile_instruments(c.source, c.sfx_mode);
         EXPECT_EQ(compiled.result, 0) << c.source << compiled.err;
         EXPECT_EQ(compiled.err, "") << c.source;
         EXPECT_EQ(compiled.table.instrument_count(), c.count) << c.source;
@@ -46,7 +30,8 @@ TEST(InstrumentReader, AcceptedSources) {
 }
 
 TEST(InstrumentReader, HeaderLineFields) {
-    const Compiled compiled = compile("a 300\n}\nb -1\n}\nc 7x\n}\nd 99999999999\n}\n");
+    const CompiledInstruments compiled =
+        compile_instruments("a 300\n}\nb -1\n}\nc 7x\n}\nd 99999999999\n}\n");
     ASSERT_EQ(compiled.table.instrument_count(), 4) << compiled.err;
     const std::vector<Instrument>& all = compiled.table.instruments();
     EXPECT_EQ(all[0].priority, 44);
@@ -92,14 +77,14 @@ TEST(InstrumentReader, Messages) {
          "Error- Unexpected end of instrument in : fx.txt,5\n"},
     };
     for (const auto& c : cases) {
-        const Compiled compiled = compile(c.source, c.sfx_mode);
+        const CompiledInstruments compiled = compile_instruments(c.source, c.sfx_mode);
         EXPECT_EQ(compiled.result, -1) << c.source;
         EXPECT_EQ(compiled.err, c.err) << c.source;
     }
 }
 
 TEST(InstrumentReader, CommittedRecordsSurviveALaterFailure) {
-    const Compiled compiled = compile("a 1\n{\n}\nb 2\n{\nzap\n");
+    const CompiledInstruments compiled = compile_instruments("a 1\n{\n}\nb 2\n{\nzap\n");
     EXPECT_EQ(compiled.result, -1);
     ASSERT_EQ(compiled.table.instrument_count(), 1);
     EXPECT_EQ(compiled.table.instruments()[0].name, "a");
@@ -111,7 +96,7 @@ TEST(InstrumentReader, ManyDefinitionsKeepTheirNumbers) {
     for (int i = 0; i < 70; ++i) {
         source += "fx" + std::to_string(i) + " " + std::to_string(i) + "\n{\n}\n";
     }
-    const Compiled compiled = compile(source);
+    const CompiledInstruments compiled = compile_instruments(source);
     ASSERT_EQ(compiled.table.instrument_count(), 70) << compiled.err;
     EXPECT_EQ(compiled.table.find_instrument("fx39"), 39);
     EXPECT_EQ(compiled.table.instruments()[39].priority, 39);

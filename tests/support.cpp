@@ -50,6 +50,16 @@ std::FILE* source_stream(const std::string& text) {
     return stream;
 }
 
+CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode) {
+    CompiledInstruments compiled;
+    CapturedConsole captured;
+    TokenCursor cursor;
+    compiled.result = compile_instrument_source(sfx_mode, source_stream(source), "fx.txt",
+                                                compiled.table, cursor, captured.console());
+    compiled.err = captured.err();
+    return compiled;
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/console.h"
+#include "instruments/instruments.h"
 
 // A console whose two streams are read back as text.
 class CapturedConsole {
@@ -30,6 +31,14 @@ class CapturedConsole {
 
 // An open stream holding `text`, as a reader is given one.
 std::FILE* source_stream(const std::string& text);
+
+// An instrument source compiled in process under the name fx.txt.
+struct CompiledInstruments {
+    int result = 0;
+    std::string err;
+    InstrumentTable table;
+};
+CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode = true);
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
