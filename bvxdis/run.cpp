@@ -52,7 +52,6 @@ int run_bvxdis(const std::vector<std::string>& args, Console& console) {
     }
     const std::vector<uint8_t> bytes(binary->begin(), binary->end());
     std::string listing;
-    std::string current = binary_name;
     try {
         if (ends_with(binary_name, ".mus")) {
             listing = disassemble_music(bytes);
@@ -73,7 +72,7 @@ int run_bvxdis(const std::vector<std::string>& args, Console& console) {
         }
     } catch (const DisassemblyError& error) {
         return fail(console, std::string(error.what()) + " at offset " +
-                                 std::to_string(error.offset) + " in " + current);
+                                 std::to_string(error.offset) + " in " + binary_name);
     }
     console.progress(listing);
     return kExitSuccess;
