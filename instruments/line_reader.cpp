@@ -29,7 +29,9 @@ void LineReader::fill(std::size_t wanted) {
 }
 
 bool LineReader::read_line(std::string_view& piece) {
-    fill(kLookahead);
+    if (end_ - begin_ < kLookahead) {
+        fill(kLookahead);
+    }
     if (begin_ == end_) {
         return false;
     }

@@ -9,7 +9,7 @@ bool is_separator(char c) {
 }  // namespace
 
 void TokenCursor::set_line(std::string_view line) {
-    line_ = line.substr(0, line.find('\0'));
+    line_ = line;
     pos_ = 0;
 }
 
@@ -17,14 +17,20 @@ std::optional<std::string_view> TokenCursor::next_token() {
     while (pos_ < line_.size() && is_separator(line_[pos_])) {
         ++pos_;
     }
-    if (pos_ >= line_.size()) {
+    // A NUL byte ends the line's text: nothing after it is read.
+    if (pos_ >= line_.size() || line_[pos_] == '\0') {
+        pos_ = line_.size();
         return std::nullopt;
     }
     const std::size_t start = pos_;
-    while (pos_ < line_.size() && !is_separator(line_[pos_])) {
+    while (pos_ < line_.size() && !is_separator(line_[pos_]) && line_[pos_] != '\0') {
         ++pos_;
     }
-    return line_.substr(start, pos_ - start);
+    const std::string_view token = line_.substr(start, pos_ - start);
+    if (pos_ < line_.size() && line_[pos_] == '\0') {
+        pos_ = line_.size();
+    }
+    return token;
 }
 
 int TokenCursor::check_line_end() {
