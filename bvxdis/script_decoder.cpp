@@ -62,10 +62,9 @@ void decode_header(const uint8_t* script, DecodedScript& decoded) {
         for (std::size_t i = 0; i < field.size; ++i) {
             zero = zero && script[field.at + i] == 0;
         }
-        if (!zero) {
-            decoded.header.push_back(command_name(field.opcode) + " " +
-                                     operands_text(field.opcode, script + field.at));
-        }
+        decoded.header.push_back(
+            {command_name(field.opcode) + " " + operands_text(field.opcode, script + field.at),
+             !zero});
     }
 }
 
@@ -102,10 +101,10 @@ DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset
 std::string script_listing(const std::vector<uint8_t>& file, std::size_t offset,
                            const DecodedScript& script, uint32_t address) {
     std::string text = "  header:";
-    for (const std::string& command : script.header) {
-        text += "  " + command;
+    for (const HeaderValue& value : script.header) {
+        text += "  " + value.command;
     }
-    text += script.header.empty() ? "  all zero\n" : "\n";
+    text += "\n";
     const auto line = [&](std::size_t at, std::size_t size, const std::string& statement) {
         std::string bytes = bytes_text(file.data() + offset + at, size);
         bytes.resize(std::max<std::size_t>(bytes.size(), 17), ' ');

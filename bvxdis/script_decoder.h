@@ -11,9 +11,15 @@ struct Statement {
     std::string text;        // as a source line
 };
 
+// One of the header values, as the header command that sets it.
+struct HeaderValue {
+    std::string command;
+    bool set = false;  // false when all its bytes are zero, as if no command set it
+};
+
 struct DecodedScript {
     std::size_t note_off = 0;         // offset of the note-off position within the script
-    std::vector<std::string> header;  // header commands whose values are not all zero
+    std::vector<HeaderValue> header;  // waveform, volume, frequency
     std::vector<Statement> body;
     std::size_t length = 0;
 };

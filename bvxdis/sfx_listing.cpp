@@ -63,8 +63,10 @@ std::string source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
                 "name of sound effect " + std::to_string(i) + " too long for a source line", i);
         }
         text += "\n" + header + "\n";
-        for (const std::string& command : script.header) {
-            text += command + "\n";
+        for (const HeaderValue& value : script.header) {
+            if (value.set) {
+                text += value.command + "\n";
+            }
         }
         text += "{\n";
         for (const Statement& statement : script.body) {
