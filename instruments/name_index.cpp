@@ -1,6 +1,8 @@
 #include "instruments/name_index.h"
 
-uint64_t NameIndex::hash_name(std::string_view name) {
+#include <new>
+
+uint32_t NameIndex::hash_name(std::string_view name) {
     // FNV-1a, then a final mix so that the low bits used for the slot depend on every byte.
     uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : name) {
@@ -9,10 +11,10 @@ uint64_t NameIndex::hash_name(std::string_view name) {
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdULL;
     hash ^= hash >> 33;
-    return hash;
+    return static_cast<uint32_t>(hash);
 }
 
-void NameIndex::place(uint64_t hash, uint64_t position) {
+void NameIndex::place(uint32_t hash, uint32_t position) {
     std::size_t at = hash & mask();
     while (slots_[at].position != 0) {
         at = (at + 1) & mask();
@@ -21,6 +23,10 @@ void NameIndex::place(uint64_t hash, uint64_t position) {
 }
 
 void NameIndex::insert(std::string_view name, std::size_t position) {
+    // Positions are kept in 32 bits: beyond them the index counts as exhausted storage.
+    if (position >= UINT32_MAX) {
+        throw std::bad_alloc();
+    }
     // Keep the table at most half full; it doubles, so n inserts cost O(n) in all.
     if (2 * (used_ + 1) > slots_.size()) {
         std::vector<Slot> old = std::move(slots_);
@@ -31,6 +37,6 @@ void NameIndex::insert(std::string_view name, std::size_t position) {
             }
         }
     }
-    place(hash_name(name), position + 1);
+    place(hash_name(name), static_cast<uint32_t>(position + 1));
     ++used_;
 }

@@ -16,7 +16,7 @@ class NameIndex {
         if (slots_.empty()) {
             return -1;
         }
-        const uint64_t hash = hash_name(name);
+        const uint32_t hash = hash_name(name);
         for (std::size_t at = hash & mask(); slots_[at].position != 0; at = (at + 1) & mask()) {
             const Slot& slot = slots_[at];
             if (slot.hash == hash && name_of(slot.position - 1) == name) {
@@ -31,14 +31,15 @@ class NameIndex {
     void clear() { *this = NameIndex{}; }
 
   private:
+    // Eight bytes a slot keep a large table in cache as long as can be.
     struct Slot {
-        uint64_t hash = 0;
-        uint64_t position = 0;  // position + 1; 0 marks an empty slot
+        uint32_t hash = 0;
+        uint32_t position = 0;  // position + 1; 0 marks an empty slot
     };
 
-    static uint64_t hash_name(std::string_view name);
+    static uint32_t hash_name(std::string_view name);
     std::size_t mask() const { return slots_.size() - 1; }
-    void place(uint64_t hash, uint64_t position);
+    void place(uint32_t hash, uint32_t position);
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
