@@ -26,11 +26,11 @@ enum class TrackOpcode : uint8_t {
 // What follows each opcode in a music block.
 enum class TrackOperands {
     none,
-    byte,      // one value byte
-    word,      // two bytes, low first: a duration, or a call's address
-    pitch,     // low, high, fraction
-    duration,  // the duration bytes: one byte, or 255, the wait opcode and two bytes
-    event,     // two pitch bytes, then the duration bytes
+    byte,              // one value byte
+    word,              // two bytes, low first: a duration, or a call's address
+    pitch,             // low, high, fraction
+    duration,          // the duration bytes: one byte, or 255, the wait opcode and two bytes
+    event,             // two pitch bytes, then the duration bytes
     instrument_event,  // the instrument index, then an event
 };
 
