@@ -17,18 +17,13 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kSeparator = '\x1e';
-
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
 
 void write_source(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
@@ -46,24 +41,6 @@ std::vector<std::string> split_sources(const uint8_t* data, size_t size) {
     return parts;
 }
 
-// Runs one build, returning its exit status and what it printed to standard error.
-int run_build(const std::vector<std::string>& args, std::string& err_text) {
-    std::FILE* out = std::fopen("/dev/null", "w");
-    char* err_buffer = nullptr;
-    size_t err_size = 0;
-    std::FILE* err = open_memstream(&err_buffer, &err_size);
-    int status = 0;
-    {
-        Console console(out, err);
-        status = run_bvxc(args, console);
-    }
-    std::fclose(out);
-    std::fclose(err);
-    err_text.assign(err_buffer, err_size);
-    std::free(err_buffer);
-    return status;
-}
-
 // Sources and outputs live in a private scratch directory.
 fs::path scratch;
 
@@ -74,9 +51,7 @@ std::string in_scratch(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/bvxc-fuzz-XXXXXX";
-    check(mkdtemp(dir) != nullptr);
-    scratch = dir;
+    scratch = make_scratch_dir("bvxc-fuzz");
     return 0;
 }
 

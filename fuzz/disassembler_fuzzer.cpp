@@ -15,18 +15,13 @@
 
 #include "bvxdis/disassembler.h"
 #include "driver/driver.h"
+#include "fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path scratch;
-
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,16 +35,8 @@ void check_compiles_back(const std::string& source, uint16_t base,
                          const std::vector<uint8_t>& sfx) {
     const fs::path name = scratch / "fx.txt";
     std::ofstream(name, std::ios::binary | std::ios::trunc) << source;
-    std::FILE* out = std::fopen("/dev/null", "w");
-    std::FILE* err = std::fopen("/dev/null", "w");
-    int status = 0;
-    {
-        Console console(out, err);
-        status = run_bvxc({std::to_string(base), name.string()}, console);
-    }
-    std::fclose(out);
-    std::fclose(err);
-    check(status == 0);
+    std::string err;
+    check(run_build({std::to_string(base), name.string()}, err) == 0);
     const std::string compiled = read_all(scratch / "fx.sfx");
     check(std::vector<uint8_t>(compiled.begin(), compiled.end()) == sfx);
 }
@@ -57,9 +44,7 @@ void check_compiles_back(const std::string& source, uint16_t base,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/bvxdis-fuzz-XXXXXX";
-    check(mkdtemp(dir) != nullptr);
-    scratch = dir;
+    scratch = make_scratch_dir("bvxdis-fuzz");
     return 0;
 }
 

@@ -5,14 +5,9 @@
 #include <string>
 
 #include "driver/driver.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
