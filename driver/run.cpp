@@ -46,12 +46,12 @@ std::FILE* open_source(const std::string& name, Console& console) {
 }
 
 int run_bvxc(const std::vector<std::string>& args, Console& console) {
-    // No base address begins with "--", so these never shadow a build.
-    if (!args.empty() && args[0] == "--help") {
+    // Alone on the command line; with any other arguments they are ordinary ones.
+    if (args.size() == 1 && args[0] == "--help") {
         console.progress(kUsage);
         return kExitSuccess;
     }
-    if (!args.empty() && args[0] == "--version") {
+    if (args.size() == 1 && args[0] == "--version") {
         console.progress("bvxc " BVXC_VERSION "\n");
         return kExitSuccess;
     }

@@ -71,6 +71,10 @@ TEST(CommandLine, HelpAndVersion) {
     run = run_bvxc_binary(dir.path(), {"0", "--help"});
     EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  --help\n");
     EXPECT_EQ(run.exit_status, 1);
+    run = run_bvxc_binary(dir.path(), {"--help", "fx.txt"});
+    EXPECT_EQ(run.out, "Sound Effects Mode...\n");
+    EXPECT_EQ(run.err, "Invalid Base Address\n");
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 TEST(CommandLine, SourcesThatCannotBeRead) {
