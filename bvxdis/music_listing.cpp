@@ -217,7 +217,8 @@ std::string instruments_listing(const std::vector<uint8_t>& image, const Layout&
             length = std::max<std::size_t>(14, std::min(note_off, layout.data - offset));
         }
         const DecodedScript script =
-            decode_script(image, offset, length, address, last, layout.data);
+            decode_script(image, offset, length, address,
+                          last ? std::optional<std::size_t>(layout.data) : std::nullopt);
         text += "\ninstrument " + std::to_string(i) + " at " + address_text(address) + ", " +
                 std::to_string(script.length) + (last ? " bytes or more\n" : " bytes\n");
         text += script_listing(image, offset, script, address);

@@ -1,5 +1,4 @@
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 

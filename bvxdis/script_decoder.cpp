@@ -71,8 +71,8 @@ void decode_header(const uint8_t* script, DecodedScript& decoded) {
 }  // namespace
 
 DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset,
-                            std::size_t length, uint32_t address, bool open_end,
-                            std::size_t limit) {
+                            std::size_t length, uint32_t address,
+                            std::optional<std::size_t> run_to) {
     constexpr std::size_t kHeader = 14;
     if (length < kHeader || offset + length > file.size()) {
         throw DisassemblyError("instrument script shorter than its 14-byte header", offset);
@@ -82,7 +82,7 @@ DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset
     decoded.note_off = (note_off_address - address) & 0xFFFF;
     decode_header(&file[offset], decoded);
     std::size_t at = offset + kHeader;
-    const std::size_t end = open_end ? limit : offset + length;
+    const std::size_t end = run_to.value_or(offset + length);
     while (at < offset + length) {
         decoded.body.push_back(decode_statement(file, at, offset, end));
         at += decoded.body.back().size;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,12 @@ struct DecodedScript {
 };
 
 // Decodes the script of `length` bytes at `offset` of `file`, laid out at `address`.
-// Body decoding stops at `length`; with `open_end`, the last statement may run past
-// it (the script's end is not known), and `length` grows to cover it up to `limit`.
+// Body decoding stops at `length`. When the script's end is not known, `run_to` lets
+// the last statement run past `length` up to that file offset, and the decoded
+// length grows to cover it.
 DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset,
-                            std::size_t length, uint32_t address, bool open_end = false,
-                            std::size_t limit = 0);
+                            std::size_t length, uint32_t address,
+                            std::optional<std::size_t> run_to = std::nullopt);
 
 // A script as listing lines: header values, then each statement with its address
 // and bytes; the note-off position is marked.
