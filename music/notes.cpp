@@ -55,6 +55,31 @@ const NoteName* find_note_name(std::string_view name) {
     return nullptr;
 }
 
+// Semitone numbers of octaves -16 to 26: every note a source is likely to write.
+constexpr int64_t kTabledLow = -256;
+constexpr std::size_t kTabledCount = 512;
+
+// The frequencies of the tabled semitones, computed once by the same formula:
+// the power is the costliest step of a note, and a song repeats few pitches.
+const std::array<double, kTabledCount>& tabled_frequencies() {
+    static const std::array<double, kTabledCount> table = [] {
+        std::array<double, kTabledCount> frequencies{};
+        for (std::size_t i = 0; i < kTabledCount; ++i) {
+            frequencies[i] = semitone_frequency(kTabledLow + static_cast<int64_t>(i));
+        }
+        return frequencies;
+    }();
+    return table;
+}
+
+double frequency_of_semitone(int64_t semitones) {
+    const int64_t row = semitones - kTabledLow;
+    if (row >= 0 && row < static_cast<int64_t>(kTabledCount)) {
+        return tabled_frequencies()[static_cast<std::size_t>(row)];
+    }
+    return semitone_frequency(semitones);
+}
+
 }  // namespace
 
 double note_frequency(std::string_view token, Console& console) {
@@ -65,9 +90,9 @@ double note_frequency(std::string_view token, Console& console) {
         return -1.0;
     }
     // 64-bit arithmetic: a saturated octave still gives a finite semitone number.
-    return semitone_frequency(note->semitone +
-                              12 * (int64_t{octave.value} + note->octave_adjustment) -
-                              kReferenceSemitone);
+    return frequency_of_semitone(note->semitone +
+                                 12 * (int64_t{octave.value} + note->octave_adjustment) -
+                                 kReferenceSemitone);
 }
 
 double semitone_frequency(int64_t semitones) {

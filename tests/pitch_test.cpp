@@ -55,6 +55,22 @@ TEST(Pitch, Frequencies) {
     EXPECT_EQ(captured.err(), "");
 }
 
+// Common pitches come from a table: it must agree with the formula everywhere,
+// including both sides of its edges.
+TEST(Pitch, TabledPitchesMatchTheFormula) {
+    CapturedConsole captured;
+    for (int octave = -30; octave <= 30; ++octave) {
+        const std::string note = "a." + std::to_string(octave);
+        EXPECT_EQ(note_frequency(note, captured.console()),
+                  semitone_frequency(12 * int64_t{octave} - 48))
+            << note;
+        EXPECT_EQ(note_frequency("cb" + std::to_string(octave), captured.console()),
+                  semitone_frequency(12 * int64_t{octave} - 58))
+            << octave;
+    }
+    EXPECT_EQ(captured.err(), "");
+}
+
 TEST(Pitch, NoteParseFailures) {
     for (const std::string note : {"a.", "a.x", "a", "x.4", "A.4", "", "h.4"}) {
         CapturedConsole captured;
