@@ -14,12 +14,19 @@
 #include "instruments/name_index.h"
 #include "instruments/token_cursor.h"
 
-// A labelled run of track bytes.
+// The open block: a labelled run of track bytes, moved onto the block list when it closes.
 struct MusicBlock {
     std::string label;
     std::vector<uint8_t> bytes;
 
     int32_t length() const { return static_cast<int32_t>(bytes.size()); }
+};
+
+// A closed block on the block list: where its label and its bytes are kept.
+struct BlockEntry {
+    uint32_t label_start = 0;  // in MusicLists::labels
+    uint32_t label_size = 0;
+    int64_t offset = 0;  // music offset of the block's first byte, in MusicLists::block_bytes
 };
 
 // The placeholder address of one `call`, to be filled in once every block is known.
@@ -39,18 +46,25 @@ struct Track {
 inline constexpr int kMaxTracks = 4;
 
 // Everything the track sources of one run accumulate.
+// Closed blocks keep their labels and bytes end to end in two stores instead of one
+// allocation each: the image is their bytes in block-list order anyway.
 struct MusicLists {
-    std::vector<MusicBlock> blocks;      // the block list, in the order blocks were closed
-    NameIndex block_by_label;            // positions in `blocks`
-    std::vector<int64_t> block_offsets;  // music offset of each block's first byte
+    std::vector<BlockEntry> blocks;    // the block list, in the order blocks were closed
+    std::string labels;                // every closed block's label
+    std::vector<uint8_t> block_bytes;  // every closed block's bytes
+    NameIndex block_by_label;          // positions in `blocks`
     std::vector<LabelFixup> fixups;
     std::vector<Track> tracks = std::vector<Track>(kMaxTracks);
     int64_t music_offset = 0;  // bytes appended to all blocks so far
 
+    std::string_view block_label(std::size_t position) const {
+        const BlockEntry& entry = blocks[position];
+        return std::string_view(labels).substr(entry.label_start, entry.label_size);
+    }
+
     // The position in `blocks` of the block labelled exactly `label`, or -1.
     int64_t find_block(std::string_view label) const {
-        return block_by_label.find(
-            label, [this](std::size_t i) { return std::string_view(blocks[i].label); });
+        return block_by_label.find(label, [this](std::size_t i) { return block_label(i); });
     }
 };
 
@@ -76,7 +90,7 @@ struct MusicContext {
 
 // Appends one byte to the open block and advances the music offset.
 int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte);
-// Moves a closed block onto the block list.
+// Moves a closed block onto the block list, leaving `block` empty for the next one.
 int add_block(MusicLists& lists, MusicBlock& block);
 // Records the placeholder of one call.
 int add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line);

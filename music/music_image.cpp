@@ -32,21 +32,14 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const InstrumentBlock& instrument_block,
                                                       uint16_t base_address, Console& console) {
     const std::size_t data_start = kHeaderSize + instrument_block.bytes.size();
-    std::size_t size = data_start;
-    for (const MusicBlock& block : lists.blocks) {
-        size += block.bytes.size();
-    }
+    const std::size_t size = data_start + lists.block_bytes.size();
     if (size > kMaxImageSize) {
         console.error("Error- Music image is larger than 65536 bytes.\n");
         return std::nullopt;
     }
     std::vector<uint8_t> image(size, 0);
-    std::size_t at = data_start;
-    for (const MusicBlock& block : lists.blocks) {
-        std::copy(block.bytes.begin(), block.bytes.end(),
-                  image.begin() + static_cast<std::ptrdiff_t>(at));
-        at += block.bytes.size();
-    }
+    std::copy(lists.block_bytes.begin(), lists.block_bytes.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(data_start));
     const int64_t music_address = int64_t{base_address} + static_cast<int64_t>(data_start);
     for (const LabelFixup& fixup : lists.fixups) {
         const int64_t found = lists.find_block(fixup.label);
@@ -56,7 +49,7 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
             return std::nullopt;
         }
         put_word(image, data_start + fixup.offset,
-                 music_address + lists.block_offsets[static_cast<std::size_t>(found)]);
+                 music_address + lists.blocks[static_cast<std::size_t>(found)].offset);
     }
     write_header(image, lists, base_address, music_address, instrument_block.instrument_count);
     return image;

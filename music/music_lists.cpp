@@ -1,3 +1,5 @@
+#include <new>
+
 #include "music/music.h"
 
 int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
@@ -7,10 +9,19 @@ int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
 }
 
 int add_block(MusicLists& lists, MusicBlock& block) {
+    // Label positions are kept in 32 bits: beyond them the stores count as exhausted.
+    if (lists.labels.size() + block.label.size() > UINT32_MAX) {
+        throw std::bad_alloc();
+    }
     lists.block_by_label.insert(block.label, lists.blocks.size());
-    lists.block_offsets.push_back(lists.music_offset - block.length());
-    lists.blocks.push_back(std::move(block));
-    block = MusicBlock{};
+    lists.blocks.push_back(BlockEntry{static_cast<uint32_t>(lists.labels.size()),
+                                      static_cast<uint32_t>(block.label.size()),
+                                      lists.music_offset - block.length()});
+    lists.labels += block.label;
+    lists.block_bytes.insert(lists.block_bytes.end(), block.bytes.begin(), block.bytes.end());
+    // Cleared rather than replaced, so the next block reuses the storage.
+    block.label.clear();
+    block.bytes.clear();
     return 0;
 }
 

@@ -76,8 +76,8 @@ class TrackReader {
                 "Error- Block already defined with label : " + std::string(label) + "\n");
             return -1;
         }
-        open_ = MusicBlock{};
-        open_.label = std::string(label);
+        open_.label.assign(label);
+        open_.bytes.clear();
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;

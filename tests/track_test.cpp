@@ -31,9 +31,14 @@ class TrackCompiler {
 
     // The bytes of the block labelled `label`.
     Bytes block(const std::string& label) const {
-        for (const MusicBlock& block : lists_.blocks) {
-            if (block.label == label) {
-                return block.bytes;
+        const std::vector<BlockEntry>& blocks = lists_.blocks;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (lists_.block_label(i) == label) {
+                const int64_t end = i + 1 < blocks.size()
+                                        ? blocks[i + 1].offset
+                                        : static_cast<int64_t>(lists_.block_bytes.size());
+                return Bytes(lists_.block_bytes.begin() + blocks[i].offset,
+                             lists_.block_bytes.begin() + end);
             }
         }
         ADD_FAILURE() << "no block " << label;
