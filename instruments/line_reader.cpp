@@ -36,6 +36,12 @@ bool LineReader::read_line(std::string_view& piece) {
         return false;
     }
     const char* start = buffer_.data() + begin_;
+    // Blank lines are common enough in sources to skip the search for them.
+    if (*start == '\n') {
+        piece = std::string_view(start, 0);
+        ++begin_;
+        return true;
+    }
     const std::size_t available = end_ - begin_;
     const std::size_t window = available < kLookahead ? available : kLookahead;
     const void* found = std::memchr(start, '\n', window);
