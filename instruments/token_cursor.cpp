@@ -1,20 +1,30 @@
 #include "instruments/token_cursor.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
 
-bool is_separator(char c) {
-    return c == ' ' || c == ',' || c == '\t' || c == '\n';
+// What each byte is to the tokenizer, looked up once per byte.
+enum ByteClass : uint8_t { text, separator, line_stop };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (const unsigned char c : {' ', ',', '\t', '\n'}) {
+        classes[c] = separator;
+    }
+    classes[0] = line_stop;
+    return classes;
+}();
+
+ByteClass class_of(char c) {
+    return kByteClasses[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
 
-void TokenCursor::set_line(std::string_view line) {
-    line_ = line;
-    pos_ = 0;
-}
-
 std::optional<std::string_view> TokenCursor::next_token() {
-    while (pos_ < line_.size() && is_separator(line_[pos_])) {
+    while (pos_ < line_.size() && class_of(line_[pos_]) == separator) {
         ++pos_;
     }
     // A NUL byte ends the line's text: nothing after it is read.
@@ -23,7 +33,7 @@ std::optional<std::string_view> TokenCursor::next_token() {
         return std::nullopt;
     }
     const std::size_t start = pos_;
-    while (pos_ < line_.size() && !is_separator(line_[pos_]) && line_[pos_] != '\0') {
+    while (pos_ < line_.size() && class_of(line_[pos_]) == text) {
         ++pos_;
     }
     const std::string_view token = line_.substr(start, pos_ - start);

@@ -9,7 +9,10 @@ class TokenCursor {
   public:
     // Points the cursor at a new line, which must outlive its tokens; a NUL byte
     // ends the line's text.
-    void set_line(std::string_view line);
+    void set_line(std::string_view line) {
+        line_ = line;
+        pos_ = 0;
+    }
 
     // The next token, or none when the line has no more (and none again after).
     // Tokens are separated by runs of space, comma, tab and line feed.
