@@ -28,7 +28,7 @@ std::optional<std::string_view> TokenCursor::next_token() {
         ++pos_;
     }
     // A NUL byte ends the line's text: nothing after it is read.
-    if (pos_ >= line_.size() || line_[pos_] == '\0') {
+    if (pos_ >= line_.size() || class_of(line_[pos_]) == line_stop) {
         pos_ = line_.size();
         return std::nullopt;
     }
@@ -37,7 +37,7 @@ std::optional<std::string_view> TokenCursor::next_token() {
         ++pos_;
     }
     const std::string_view token = line_.substr(start, pos_ - start);
-    if (pos_ < line_.size() && line_[pos_] == '\0') {
+    if (pos_ < line_.size() && class_of(line_[pos_]) == line_stop) {
         pos_ = line_.size();
     }
     return token;

@@ -31,18 +31,18 @@ class TrackCompiler {
 
     // The bytes of the block labelled `label`.
     Bytes block(const std::string& label) const {
-        const std::vector<BlockEntry>& blocks = lists_.blocks;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (lists_.block_label(i) == label) {
-                const int64_t end = i + 1 < blocks.size()
-                                        ? blocks[i + 1].offset
-                                        : static_cast<int64_t>(lists_.block_bytes.size());
-                return Bytes(lists_.block_bytes.begin() + blocks[i].offset,
-                             lists_.block_bytes.begin() + end);
-            }
+        const int64_t found = lists_.find_block(label);
+        if (found < 0) {
+            ADD_FAILURE() << "no block " << label;
+            return {};
         }
-        ADD_FAILURE() << "no block " << label;
-        return {};
+        // Closed blocks lie end to end: a block ends where the next one begins.
+        const std::vector<BlockEntry>& blocks = lists_.blocks;
+        const auto i = static_cast<std::size_t>(found);
+        const int64_t end = i + 1 < blocks.size() ? blocks[i + 1].offset
+                                                  : static_cast<int64_t>(lists_.block_bytes.size());
+        return Bytes(lists_.block_bytes.begin() + blocks[i].offset,
+                     lists_.block_bytes.begin() + end);
     }
 
   private:
