@@ -3,19 +3,31 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "driver/console.h"
+#include "io/expected.h"
+#include "io/message.h"
+#include "io/reporter.h"
 
-// A file that does not hold what a bvxc output holds; `offset` is where it went wrong.
-class DisassemblyError : public std::runtime_error {
-  public:
-    DisassemblyError(std::string message, std::size_t at)
-        : std::runtime_error(std::move(message)), offset(at) {}
-    std::size_t offset;
+// Why a file is no output of bvxc, and where that shows: a byte offset, or for
+// an equates file a line number.
+struct DisassemblyError {
+    std::string reason;
+    std::size_t offset = 0;
 };
+
+template <typename T>
+using Decoded = Expected<T, DisassemblyError>;
+
+// The failure of a decoding step: `reason` filled in with `values`, found at `offset`.
+inline Unexpected<DisassemblyError> decode_failure(
+    const Message& reason, std::size_t offset,
+    std::initializer_list<std::string_view> values = {}) {
+    return Unexpected{DisassemblyError{message_text(reason, values), offset}};
+}
 
 // What an equates file says about its .sfx file.
 struct Equates {
@@ -24,15 +36,15 @@ struct Equates {
     std::vector<std::string> names;  // sound effect names in number order
 };
 
-// Reads an equates file's text; throws DisassemblyError with a line number as offset.
-Equates parse_equates(const std::string& text);
+// Reads an equates file's text.
+Decoded<Equates> parse_equates(const std::string& text);
 
 // The listing of a .sfx file, or with `as_source` a source that compiles back to it.
-std::string disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
-                            bool as_source);
+Decoded<std::string> disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
+                                     bool as_source);
 
 // The listing of a .mus file.
-std::string disassemble_music(const std::vector<uint8_t>& image);
+Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image);
 
-// One whole run of bvxdis for the arguments after the program name.
-int run_bvxdis(const std::vector<std::string>& args, Console& console);
+// One whole run of bvxdis for the arguments after the program name; gives the exit status.
+int run_bvxdis(const std::vector<std::string>& args, Reporter& reporter);

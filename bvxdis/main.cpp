@@ -6,9 +6,9 @@
 #include "bvxdis/disassembler.h"
 
 int main(int argc, char** argv) {
-    Console console(stdout, stderr);
+    Reporter reporter(stdout, stderr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = run_bvxdis(args, console);
-    console.flush();
+    const int status = run_bvxdis(args, reporter);
+    reporter.flush();
     return status;
 }

@@ -1,6 +1,8 @@
 #include "bvxdis/script_decoder.h"
 
-#include "bvxdis/disassembler.h"
+#include <array>
+
+#include "bvxdis/messages.h"
 #include "bvxdis/operand_text.h"
 #include "instruments/instrument_commands.h"
 
@@ -10,72 +12,84 @@ std::string command_name(InstrumentOpcode opcode) {
     return std::string(instrument_commands[static_cast<std::size_t>(opcode)].long_name);
 }
 
-// The operands of waveform, volume or frequency, in the order the source writes them.
-std::string operands_text(InstrumentOpcode opcode, const uint8_t* b) {
-    switch (opcode) {
-        case InstrumentOpcode::waveform:
-            return whole_text(b[2], b[3]) + ", " + whole_text(b[0], b[1]);
-        case InstrumentOpcode::volume:
-            // The high byte of the second value is not stored; its sign follows the low byte.
-            return std::to_string(b[0]) + ", " +
-                   fraction_text(b[1] >= 0x80 ? 0xFF : 0x00, b[1], b[2]);
-        case InstrumentOpcode::frequency:
-            return whole_text(b[0], b[1]) + ", " + fraction_text(b[3], b[2], b[4]);
-        default:
-            return std::to_string(b[0]);
+const HeaderValueLayout* header_value_layout(InstrumentOpcode opcode) {
+    for (const HeaderValueLayout& layout : header_value_layouts) {
+        if (layout.opcode == opcode) {
+            return &layout;
+        }
     }
+    return nullptr;
 }
 
-Statement decode_statement(const std::vector<uint8_t>& file, std::size_t at,
-                           std::size_t script_offset, std::size_t end) {
-    const uint8_t opcode = file[at];
-    const int operands =
-        opcode < instrument_commands.size() ? instrument_commands[opcode].body_operand_bytes : -1;
-    if (operands < 0) {
-        throw DisassemblyError("unknown instrument opcode " + std::to_string(opcode), at);
+// The operands of waveform, volume or frequency, gathered back from the bytes the
+// command's layout placed, in the order the source writes them.
+std::string operands_text(const HeaderValueLayout& layout, const uint8_t* bytes) {
+    std::array<uint8_t, 6> value{};
+    std::array<bool, 6> stored{};
+    for (std::size_t i = 0; i < layout.size; ++i) {
+        const auto which = static_cast<std::size_t>(layout.bytes[i]);
+        value[which] = bytes[i];
+        stored[which] = true;
     }
-    const std::size_t size = 1 + static_cast<std::size_t>(operands);
+    const auto at = [&](OperandByte which) { return value[static_cast<std::size_t>(which)]; };
+    const auto kept = [&](OperandByte which) { return stored[static_cast<std::size_t>(which)]; };
+    std::string b;
+    if (!kept(OperandByte::b_fraction)) {
+        b = whole_text(at(OperandByte::b_low), at(OperandByte::b_high));
+    } else {
+        // A high byte that is not kept follows the sign of the low byte.
+        const uint8_t high = kept(OperandByte::b_high)        ? at(OperandByte::b_high)
+                             : at(OperandByte::b_low) >= 0x80 ? 0xFF
+                                                              : 0x00;
+        b = fraction_text(high, at(OperandByte::b_low), at(OperandByte::b_fraction));
+    }
+    return whole_text(at(OperandByte::a_low), at(OperandByte::a_high)) + ", " + b;
+}
+
+Decoded<Statement> decode_statement(const std::vector<uint8_t>& file, std::size_t at,
+                                    std::size_t script_offset, std::size_t end) {
+    const uint8_t opcode = file[at];
+    if (opcode >= kScriptOpcodes) {
+        return decode_failure(dis_msg::unknown_instrument_opcode, at, {std::to_string(opcode)});
+    }
+    const std::size_t operands = instrument_operand_bytes[opcode];
+    const std::size_t size = 1 + operands;
     if (at + size > end) {
-        throw DisassemblyError("command cut off by the end of its script", at);
+        return decode_failure(dis_msg::command_cut_off, at);
     }
     Statement statement;
     statement.offset = at - script_offset;
     statement.size = size;
     const auto op = static_cast<InstrumentOpcode>(opcode);
     statement.text = command_name(op);
-    if (operands > 0) {
-        statement.text += " " + operands_text(op, &file[at + 1]);
+    if (const HeaderValueLayout* layout = header_value_layout(op)) {
+        statement.text += " " + operands_text(*layout, &file[at + 1]);
+    } else if (operands > 0) {
+        statement.text += " " + std::to_string(file[at + 1]);
     }
     return statement;
 }
 
 void decode_header(const uint8_t* script, DecodedScript& decoded) {
-    const struct {
-        InstrumentOpcode opcode;
-        std::size_t at;
-        std::size_t size;
-    } fields[] = {{InstrumentOpcode::waveform, 2, 4},
-                  {InstrumentOpcode::volume, 6, 3},
-                  {InstrumentOpcode::frequency, 9, 5}};
-    for (const auto& field : fields) {
+    for (const HeaderValueLayout& layout : header_value_layouts) {
+        const uint8_t* slot = script + layout.header_offset;
         bool zero = true;
-        for (std::size_t i = 0; i < field.size; ++i) {
-            zero = zero && script[field.at + i] == 0;
+        for (std::size_t i = 0; i < layout.size; ++i) {
+            zero = zero && slot[i] == 0;
         }
         decoded.header.push_back(
-            {command_name(field.opcode) + " " + operands_text(field.opcode, script + field.at),
-             !zero});
+            {command_name(layout.opcode) + " " + operands_text(layout, slot), !zero});
     }
 }
 
 }  // namespace
 
-DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset,
-                            std::size_t length, uint32_t address,
-                            std::optional<std::size_t> run_to) {
-    constexpr std::size_t kHeader = 14;
+Decoded<DecodedScript> decode_script(const std::vector<uint8_t>& file, std::size_t offset,
+                                     std::size_t length, uint32_t address,
+                                     std::optional<std::size_t> run_to) {
+    constexpr auto kHeader = static_cast<std::size_t>(kInstrumentHeaderSize);
     if (length < kHeader || offset + length > file.size()) {
-        throw DisassemblyError("instrument script shorter than its 14-byte header", offset);
+        return decode_failure(dis_msg::script_too_short, offset);
     }
     DecodedScript decoded;
     const uint32_t note_off_address = file[offset] | (file[offset + 1] << 8);
@@ -84,8 +98,12 @@ DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset
     std::size_t at = offset + kHeader;
     const std::size_t end = run_to.value_or(offset + length);
     while (at < offset + length) {
-        decoded.body.push_back(decode_statement(file, at, offset, end));
-        at += decoded.body.back().size;
+        Decoded<Statement> statement = decode_statement(file, at, offset, end);
+        if (!statement) {
+            return Unexpected{statement.error()};
+        }
+        at += statement->size;
+        decoded.body.push_back(std::move(*statement));
     }
     decoded.length = at - offset;
     bool on_boundary = decoded.note_off == decoded.length;
@@ -93,11 +111,10 @@ DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset
         on_boundary = on_boundary || statement.offset == decoded.note_off;
     }
     if (decoded.note_off < kHeader || !on_boundary) {
-        throw DisassemblyError("note-off address not at a command of its script", offset);
+        return decode_failure(dis_msg::note_off_misplaced, offset);
     }
     return decoded;
 }
-
 std::string script_listing(const std::vector<uint8_t>& file, std::size_t offset,
                            const DecodedScript& script, uint32_t address) {
     std::string text = "  header:";

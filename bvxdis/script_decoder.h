@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bvxdis/disassembler.h"
+
 struct Statement {
     std::size_t offset = 0;  // within the script
     std::size_t size = 0;    // bytes, opcode included
@@ -29,9 +31,9 @@ struct DecodedScript {
 // Body decoding stops at `length`. When the script's end is not known, `run_to` lets
 // the last statement run past `length` up to that file offset, and the decoded
 // length grows to cover it.
-DecodedScript decode_script(const std::vector<uint8_t>& file, std::size_t offset,
-                            std::size_t length, uint32_t address,
-                            std::optional<std::size_t> run_to = std::nullopt);
+Decoded<DecodedScript> decode_script(const std::vector<uint8_t>& file, std::size_t offset,
+                                     std::size_t length, uint32_t address,
+                                     std::optional<std::size_t> run_to = std::nullopt);
 
 // A script as listing lines: header values, then each statement with its address
 // and bytes; the note-off position is marked.

@@ -1,6 +1,9 @@
 #include "bvxdis/disassembler.h"
+#include "bvxdis/messages.h"
 #include "bvxdis/operand_text.h"
 #include "bvxdis/script_decoder.h"
+#include "instruments/instruments.h"
+#include "io/line_reader.h"
 
 namespace {
 
@@ -11,12 +14,11 @@ struct SfxScript {
 };
 
 // Where each script lies, from the address tables checked against the equates.
-std::vector<SfxScript> locate_scripts(const std::vector<uint8_t>& sfx, const Equates& equates) {
+Decoded<std::vector<SfxScript>> locate_scripts(const std::vector<uint8_t>& sfx,
+                                               const Equates& equates) {
     const std::size_t n = equates.names.size();
     if (n == 0 || sfx.size() < 3 * n) {
-        throw DisassemblyError(
-            "file too short for the " + std::to_string(n) + " sound effects of its equates",
-            sfx.size());
+        return decode_failure(dis_msg::sfx_too_short, sfx.size(), {std::to_string(n)});
     }
     std::vector<SfxScript> scripts(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -24,10 +26,10 @@ std::vector<SfxScript> locate_scripts(const std::vector<uint8_t>& sfx, const Equ
         scripts[i].offset = (scripts[i].address - equates.base_address) & 0xFFFF;
         // Scripts follow the tables without a gap, each at least a header long.
         const bool in_place =
-            i == 0 ? scripts[i].offset == 3 * n : scripts[i].offset >= scripts[i - 1].offset + 14;
+            i == 0 ? scripts[i].offset == 3 * n
+                   : scripts[i].offset >= scripts[i - 1].offset + kInstrumentHeaderSize;
         if (!in_place || scripts[i].offset > sfx.size()) {
-            throw DisassemblyError(
-                "address table entry " + std::to_string(i) + " does not match the equates", i);
+            return decode_failure(dis_msg::sfx_table_mismatch, i, {std::to_string(i)});
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -47,20 +49,23 @@ std::string comment_lines(const std::string& text) {
     return lines;
 }
 
-std::string source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
-                      const std::vector<SfxScript>& scripts) {
+Decoded<std::string> source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
+                               const std::vector<SfxScript>& scripts) {
     std::string text =
         comment_lines("rebuilt by bvxdis: compile it at base address " +
                       std::to_string(equates.base_address) + " as " + equates.source_name);
     const std::size_t n = scripts.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const DecodedScript script =
+        const Decoded<DecodedScript> decoded =
             decode_script(sfx, scripts[i].offset, scripts[i].length, scripts[i].address);
+        if (!decoded) {
+            return Unexpected{decoded.error()};
+        }
+        const DecodedScript& script = *decoded;
         const std::string header = equates.names[i] + " " + std::to_string(sfx[2 * n + i]);
         // The compiler reads lines in pieces of 255 characters, line feed included.
-        if (header.size() >= 255) {
-            throw DisassemblyError(
-                "name of sound effect " + std::to_string(i) + " too long for a source line", i);
+        if (header.size() >= LineReader::kMaxPiece) {
+            return decode_failure(dis_msg::name_too_long, i, {std::to_string(i)});
         }
         text += "\n" + header + "\n";
         for (const HeaderValue& value : script.header) {
@@ -85,9 +90,13 @@ std::string source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
 
 }  // namespace
 
-std::string disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
-                            bool as_source) {
-    const std::vector<SfxScript> scripts = locate_scripts(sfx, equates);
+Decoded<std::string> disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
+                                     bool as_source) {
+    const Decoded<std::vector<SfxScript>> located = locate_scripts(sfx, equates);
+    if (!located) {
+        return Unexpected{located.error()};
+    }
+    const std::vector<SfxScript>& scripts = *located;
     if (as_source) {
         return source_of(equates, sfx, scripts);
     }
@@ -95,12 +104,15 @@ std::string disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equa
     std::string text = "; " + std::to_string(n) + " sound effects for base address " +
                        address_text(equates.base_address) + ", from " + equates.source_name + "\n";
     for (std::size_t i = 0; i < n; ++i) {
-        const DecodedScript script =
+        const Decoded<DecodedScript> script =
             decode_script(sfx, scripts[i].offset, scripts[i].length, scripts[i].address);
+        if (!script) {
+            return Unexpected{script.error()};
+        }
         text += "\nsfx " + std::to_string(i) + ": " + equates.names[i] + ", priority " +
                 std::to_string(sfx[2 * n + i]) + ", at " + address_text(scripts[i].address) + ", " +
                 std::to_string(scripts[i].length) + " bytes\n";
-        text += script_listing(sfx, scripts[i].offset, script, scripts[i].address);
+        text += script_listing(sfx, scripts[i].offset, *script, scripts[i].address);
     }
     return text;
 }

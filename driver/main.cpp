@@ -7,7 +7,7 @@
 #include "driver/driver.h"
 
 int main(int argc, char** argv) {
-    Console console(stdout, stderr);
+    Reporter reporter(stdout, stderr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_bvxc(args, console);
+    return run_bvxc(args, reporter);
 }

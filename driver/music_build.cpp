@@ -1,17 +1,27 @@
-#include "driver/output_file.h"
 #include "driver/run.h"
+#include "io/messages.h"
+#include "io/output_file.h"
 
 namespace {
 
-// Compiles the track sources in command-line order, opening each only after
-// the ones before it compiled.
+// Compiles the track sources in command-line order as tracks 0 to 3, opening each
+// only after the ones before it compiled. Each gets a fresh track state; only the
+// current instrument index runs on from one to the next.
 bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
-    MusicContext context = run.music_context();
-    for (const std::string& name : track_names) {
-        std::FILE* stream = open_source(name, run.console);
-        if (stream == nullptr || compile_track_source(stream, name, context) != 0) {
+    int32_t current_instrument_index = 0;
+    for (std::size_t t = 0; t < track_names.size(); ++t) {
+        std::optional<SourceFile> source = open_source(track_names[t], run.reporter);
+        if (!source) {
             return false;
         }
+        TrackState state;
+        state.track_index = static_cast<int32_t>(t);
+        state.current_instrument_index = current_instrument_index;
+        MusicContext context{run.reporter, run.cursor, run.instruments, run.lists, state};
+        if (!compile_track_source(*source, context)) {
+            return false;
+        }
+        current_instrument_index = state.current_instrument_index;
     }
     return true;
 }
@@ -23,24 +33,22 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
     if (!compile_tracks(run, track_names)) {
         return false;
     }
-    const std::optional<InstrumentBlock> block =
-        build_instrument_block(run.instruments, false, block_base, run.console);
+    const std::optional<InstrumentBlock> block = lay_out_instruments(run, false, block_base);
     if (!block) {
-        run.console.error("ERROR- Couldn't generate instrument/sfx binary block.\n");
+        run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;
     }
     std::optional<std::vector<uint8_t>> image =
-        build_music_image(run.lists, *block, base_address, run.console);
+        build_music_image(run.lists, *block, base_address, run.reporter);
     if (!image) {
-        run.console.error("ERROR- Couldn't generate music binary block.\n");
+        run.reporter.report(msg::couldnt_generate_music);
         return false;
     }
-    std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + 16);
-    run.console.progress("The current music binary size is : " + std::to_string(image->size()) +
-                         " bytes\n");
-    run.console.progress("Saving music binary to : " + output_name + "\n");
-    if (write_binary_file(output_name, *image) != WriteResult::written) {
-        run.console.error("ERROR- Couldn't write music output file.\n");
+    std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
+    run.reporter.report(msg::music_size, {std::to_string(image->size())});
+    run.reporter.report(msg::saving_music, {output_name});
+    if (!write_binary_file(output_name, *image)) {
+        run.reporter.report(msg::couldnt_write_music);
         return false;
     }
     return true;

@@ -1,28 +1,23 @@
 #include "driver/run.h"
 
-#include <filesystem>
 #include <new>
 
 #include "driver/driver.h"
-#include "driver/exit_status.h"
+#include "io/exit_status.h"
+#include "io/messages.h"
+#include "io/operand.h"
+#include "io/output_file.h"
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
-    "[trk_2.txt] [trk_3.txt] [trk_4.txt]\n";
 
 // Reading and building, once the base address is known; false after any failure.
 bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t base_address) {
     const bool sfx_mode = args.size() == 2;
     const int32_t block_base = sfx_mode ? base_address : base_address + 16;
     const std::string& instrument_source = sfx_mode ? args[1] : args[2];
-    std::FILE* stream = open_source(instrument_source, run.console);
-    if (stream == nullptr) {
-        return false;
-    }
-    if (compile_instrument_source(sfx_mode, stream, instrument_source, run.instruments, run.cursor,
-                                  run.console) != 0) {
+    std::optional<SourceFile> source = open_source(instrument_source, run.reporter);
+    if (!source ||
+        !compile_instrument_source(sfx_mode, *source, run.instruments, run.cursor, run.reporter)) {
         return false;
     }
     if (sfx_mode) {
@@ -34,48 +29,60 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
 
 }  // namespace
 
-std::FILE* open_source(const std::string& name, Console& console) {
-    std::error_code error;
-    // A directory opens for reading on some systems, but every read of it fails.
-    std::FILE* stream =
-        std::filesystem::is_directory(name, error) ? nullptr : std::fopen(name.c_str(), "rb");
-    if (stream == nullptr) {
-        console.error("ERROR- Can't Open Source File:  " + name + "\n");
+std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter) {
+    std::optional<SourceFile> source = SourceFile::open(name);
+    if (!source) {
+        reporter.report(msg::cant_open_source, {name});
     }
-    return stream;
+    return source;
 }
 
-int run_bvxc(const std::vector<std::string>& args, Console& console) {
+std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
+                                                   int32_t block_base) {
+    std::optional<InstrumentBlock> block =
+        build_instrument_block(run.instruments, with_priorities, block_base, run.reporter);
+    if (!block) {
+        return std::nullopt;
+    }
+    run.reporter.report(msg::instruments_found, {std::to_string(block->instrument_count)});
+    run.reporter.report(msg::instrument_table_size, {std::to_string(block->bytes.size())});
+    if (block->bytes.size() > kMaxOutputSize) {
+        run.reporter.report(msg::instrument_table_too_large);
+        return std::nullopt;
+    }
+    return block;
+}
+
+int run_bvxc(const std::vector<std::string>& args, Reporter& reporter) {
     // Alone on the command line; with any other arguments they are ordinary ones.
     if (args.size() == 1 && args[0] == "--help") {
-        console.progress(kUsage);
+        reporter.report(msg::help);
         return kExitSuccess;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        console.progress("bvxc " BVXC_VERSION "\n");
+        reporter.report(msg::version, {BVXC_VERSION});
         return kExitSuccess;
     }
     if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
-        console.error(kUsage);
+        reporter.report(msg::usage);
         return kExitFailure;
     }
-    console.progress(args.size() == 2 ? "Sound Effects Mode...\n" : "Music Mode...\n");
-    Operand base;
-    if (parse_operand(args[0], base) != 0 || base.fraction != 0) {
-        console.error("Invalid Base Address\n");
+    reporter.report(args.size() == 2 ? msg::sfx_mode : msg::music_mode);
+    const std::optional<Operand> base = parse_operand(args[0]);
+    if (!base || base->fraction != 0) {
+        reporter.report(msg::invalid_base_address);
         return kExitFailure;
     }
     bool built = false;
     {
-        Run run(console);
+        Run run(reporter);
         try {
-            built = compile_and_build(run, args, base.word());
+            built = compile_and_build(run, args, base->word());
         } catch (const std::bad_alloc&) {
-            console.error("Error- Out of Memory.\n");
+            reporter.report(msg::out_of_memory);
         }
-        console.flush();
-        run.instruments.release_instrument_table();
-        release_music_lists(run.lists);
+        // Everything is printed before the run's tables end with it.
+        reporter.flush();
     }
     return built ? kExitSuccess : kExitFailure;
 }

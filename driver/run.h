@@ -1,36 +1,39 @@
-// What one run owns: its streams and the compilers' tables, from reading to release.
+// What one run owns: the reporter it prints through and the compilers' tables,
+// from reading to the end of the run, when they end with it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
 #include "instruments/instruments.h"
-#include "instruments/token_cursor.h"
+#include "io/reporter.h"
+#include "io/source_file.h"
+#include "io/token_cursor.h"
 #include "music/music.h"
 
 struct Run {
-    explicit Run(Console& run_console) : console(run_console) {}
+    explicit Run(Reporter& run_reporter) : reporter(run_reporter) {}
 
-    Console& console;
+    Reporter& reporter;
     TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
-    TrackState track;
-
-    MusicContext music_context() {
-        return MusicContext{console, cursor, instruments, lists, track};
-    }
 };
 
-// Opens a source for reading, or prints the open-failure line and gives none.
-std::FILE* open_source(const std::string& name, Console& console);
+// Opens a source for reading, or reports the open failure and gives none.
+std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
 
-// The build stage of sfx mode; false after printing its failure.
-bool build_sfx(Run& run, int32_t block_base, const std::string& source_name);
+// The instrument table laid out for `block_base`, with its two progress lines; none
+// after reporting that there is nothing to lay out or that it can't be loaded.
+std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
+                                                   int32_t block_base);
 
-// The build stage of music mode; false after printing its failure.
-bool build_music(Run& run, uint16_t base_address, int32_t block_base,
-                 const std::string& output_name, const std::vector<std::string>& track_names);
+// The build stage of sfx mode; false after reporting its failure.
+[[nodiscard]] bool build_sfx(Run& run, int32_t block_base, const std::string& source_name);
+
+// The build stage of music mode; false after reporting its failure.
+[[nodiscard]] bool build_music(Run& run, uint16_t base_address, int32_t block_base,
+                               const std::string& output_name,
+                               const std::vector<std::string>& track_names);

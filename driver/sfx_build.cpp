@@ -1,23 +1,43 @@
-#include "driver/driver.h"
-#include "driver/output_file.h"
 #include "driver/run.h"
+#include "io/messages.h"
+#include "io/output_file.h"
+#include "io/output_name.h"
 
-bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
-    constexpr std::string_view kNoBlock = "ERROR- Couldn't generate instrument/sfx binary block.\n";
-    if (write_sfx_equates(run.instruments, block_base, source_name, run.console) != 0) {
-        run.console.error("ERROR- Couldn't make sfx equates file.\n");
+namespace {
+
+// Writes the equates file named after the sfx source; false after reporting the failure.
+bool write_sfx_equates(const Run& run, int32_t block_base, const std::string& source_name) {
+    const std::string name = replace_extension(source_name, "equ");
+    std::optional<OutputFile> file = OutputFile::create(name, OutputFile::Mode::text);
+    if (!file) {
+        run.reporter.report(msg::cant_create_equates);
         return false;
     }
-    const std::optional<InstrumentBlock> block =
-        build_instrument_block(run.instruments, true, block_base, run.console);
+    const bool wrote = file->write(sfx_equates_text(run.instruments, block_base, source_name));
+    run.reporter.report(msg::saving_equates, {name});
+    if (!file->close() || !wrote) {
+        run.reporter.report(msg::cant_create_equates);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
+    if (!write_sfx_equates(run, block_base, source_name)) {
+        run.reporter.report(msg::couldnt_make_equates);
+        return false;
+    }
+    const std::optional<InstrumentBlock> block = lay_out_instruments(run, true, block_base);
     if (!block) {
-        run.console.error(kNoBlock);
+        run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;
     }
     const std::string output_name = replace_extension(source_name, "sfx");
-    run.console.progress("Saving sfx binary to : " + output_name + "\n");
-    if (write_binary_file(output_name, block->bytes) != WriteResult::written) {
-        run.console.error("ERROR- Couldn't write instrument/sfx output file.\n");
+    run.reporter.report(msg::saving_sfx, {output_name});
+    if (!write_binary_file(output_name, block->bytes)) {
+        run.reporter.report(msg::couldnt_write_sfx);
         return false;
     }
     return true;

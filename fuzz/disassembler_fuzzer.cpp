@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bvxdis/disassembler.h"
-#include "driver/driver.h"
 #include "fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
@@ -53,23 +52,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    try {
-        if (data[0] & 1) {
-            disassemble_music(std::vector<uint8_t>(rest.begin(), rest.end()));
-            return 0;
-        }
-        const std::size_t split = rest.find('\x1e');
-        if (split == std::string::npos) {
-            return 0;
-        }
-        const Equates equates = parse_equates(rest.substr(0, split));
-        const std::vector<uint8_t> sfx(rest.begin() + static_cast<std::ptrdiff_t>(split) + 1,
-                                       rest.end());
-        disassemble_sfx(sfx, equates, false);
-        const std::string source = disassemble_sfx(sfx, equates, true);
-        check_compiles_back(source, equates.base_address, sfx);
-    } catch (const DisassemblyError&) {
-        // A file that is no bvxc output: reported, as it should be.
+    if (data[0] & 1) {
+        // A file that is no bvxc output is reported, as it should be; either way no crash.
+        (void)disassemble_music(std::vector<uint8_t>(rest.begin(), rest.end()));
+        return 0;
+    }
+    const std::size_t split = rest.find('\x1e');
+    if (split == std::string::npos) {
+        return 0;
+    }
+    const Decoded<Equates> equates = parse_equates(rest.substr(0, split));
+    if (!equates) {
+        return 0;
+    }
+    const std::vector<uint8_t> sfx(rest.begin() + static_cast<std::ptrdiff_t>(split) + 1,
+                                   rest.end());
+    const Decoded<std::string> listing = disassemble_sfx(sfx, *equates, false);
+    const Decoded<std::string> source = disassemble_sfx(sfx, *equates, true);
+    // Both views of one file agree on whether it is a bvxc output.
+    check(listing.has_value() == source.has_value());
+    if (source) {
+        check_compiles_back(*source, equates->base_address, sfx);
     }
     return 0;
 }

@@ -33,8 +33,8 @@ inline int run_build(const std::vector<std::string>& args, std::string& err_text
     std::FILE* err = open_memstream(&err_buffer, &err_size);
     int status = 0;
     {
-        Console console(out, err);
-        status = run_bvxc(args, console);
+        Reporter reporter(out, err);
+        status = run_bvxc(args, reporter);
     }
     std::fclose(out);
     std::fclose(err);

@@ -1,11 +1,9 @@
 #include <string>
 
 #include "instruments/instruments.h"
+#include "io/messages.h"
 
 namespace {
-
-// The target has a 16-bit address space: a larger block can't be loaded.
-constexpr std::size_t kMaxBlockSize = 65536;
 
 void put_address(std::vector<uint8_t>& bytes, std::size_t low_at, std::size_t high_at,
                  int64_t address) {
@@ -17,10 +15,10 @@ void put_address(std::vector<uint8_t>& bytes, std::size_t low_at, std::size_t hi
 
 std::optional<InstrumentBlock> build_instrument_block(const InstrumentTable& table,
                                                       bool with_priorities, int32_t block_base,
-                                                      Console& console) {
-    const std::size_t n = static_cast<std::size_t>(table.instrument_count());
+                                                      Reporter& reporter) {
+    const std::size_t n = table.instrument_count();
     if (n == 0) {
-        console.error("Error- No instruments/sfx found in source.\n");
+        reporter.report(msg::no_instruments);
         return std::nullopt;
     }
     const std::size_t tables = (with_priorities ? 3 : 2) * n;
@@ -28,16 +26,9 @@ std::optional<InstrumentBlock> build_instrument_block(const InstrumentTable& tab
     for (const Instrument& instrument : table.instruments()) {
         size += instrument.script.size();
     }
-    console.progress(std::to_string(n) + " instruments/sfx were found\n");
-    console.progress("The current instrument/sfx table is: " + std::to_string(size) + " bytes\n");
-    if (size > kMaxBlockSize) {
-        console.error("Error- Instrument/sfx table is larger than 65536 bytes.\n");
-        return std::nullopt;
-    }
-
     InstrumentBlock block;
     block.bytes.assign(size, 0);
-    block.instrument_count = static_cast<int>(n);
+    block.instrument_count = n;
     std::size_t offset = tables;
     for (std::size_t i = 0; i < n; ++i) {
         const Instrument& instrument = table.instruments()[i];

@@ -1,13 +1,15 @@
-// The nine instrument commands, in opcode order.
+// The nine instrument commands, in opcode order, and the layout of what they write.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "driver/console.h"
 #include "instruments/instruments.h"
-#include "instruments/token_cursor.h"
+#include "io/command_table.h"
+#include "io/reporter.h"
+#include "io/token_cursor.h"
 
 enum class ReaderState { outside, header, body };
 
@@ -24,21 +26,65 @@ enum class InstrumentOpcode : uint8_t {
     tuning = 8,   // sets the record's tuning, emits nothing
 };
 
+// Opcodes 0 to 6 stand in scripts; noteoff and tuning never do.
+inline constexpr std::size_t kScriptOpcodes = 7;
+
+// One byte of a command's two operands A and B.
+enum class OperandByte : uint8_t { a_low, a_high, a_fraction, b_low, b_high, b_fraction };
+
+// What waveform, volume and frequency share: operands A and an optional B whose
+// chosen bytes fill a slot of the header, or follow the opcode in the body.
+struct HeaderValueLayout {
+    InstrumentOpcode opcode;
+    std::size_t header_offset;  // where the slot begins in the 14-byte header
+    std::size_t size;           // bytes in the slot, and after the opcode in the body
+    std::array<OperandByte, 5> bytes;
+    std::size_t zero_count;  // operand bytes that must be zero
+    std::array<OperandByte, 2> must_be_zero;
+};
+
+inline constexpr std::array<HeaderValueLayout, 3> header_value_layouts = {{
+    // The second operand comes first in waveform's slot.
+    {InstrumentOpcode::waveform,
+     2,
+     4,
+     {OperandByte::b_low, OperandByte::b_high, OperandByte::a_low, OperandByte::a_high},
+     2,
+     {OperandByte::a_fraction, OperandByte::b_fraction}},
+    // B's high byte is not kept.
+    {InstrumentOpcode::volume,
+     6,
+     3,
+     {OperandByte::a_low, OperandByte::b_low, OperandByte::b_fraction},
+     2,
+     {OperandByte::a_high, OperandByte::a_fraction}},
+    {InstrumentOpcode::frequency,
+     9,
+     5,
+     {OperandByte::a_low, OperandByte::a_high, OperandByte::b_low, OperandByte::b_high,
+      OperandByte::b_fraction},
+     1,
+     {OperandByte::a_fraction}},
+}};
+
+// Bytes after each script opcode, indexed by opcode.
+inline constexpr std::array<std::size_t, kScriptOpcodes> instrument_operand_bytes = {
+    0,                             // end
+    1,                             // rest: the count
+    header_value_layouts[0].size,  // waveform
+    header_value_layouts[1].size,  // volume
+    header_value_layouts[2].size,  // frequency
+    1,                             // loop: the count's low byte
+    0,                             // endloop
+};
+
+// What an instrument command works with besides the open definition.
 struct InstrumentCommandContext {
     TokenCursor& cursor;
-    Console& console;
+    Reporter& reporter;
 };
 
-using InstrumentHandler = int (*)(InstrumentCommandContext&, ReaderState, Instrument&);
+// False after the handler reported its failure (a missing or unparsable operand reports nothing).
+using InstrumentHandler = bool (*)(InstrumentCommandContext&, ReaderState, Instrument&);
 
-struct InstrumentCommand {
-    std::string_view long_name;
-    std::string_view short_name;
-    InstrumentHandler handler;
-    int body_operand_bytes;  // bytes after the opcode in a body; -1: the command emits none
-};
-
-extern const std::array<InstrumentCommand, 9> instrument_commands;
-
-// The command whose long or short name is `token`, searched from the last entry; or none.
-const InstrumentCommand* find_instrument_command(std::string_view token);
+extern const std::array<Command<InstrumentHandler>, 9> instrument_commands;

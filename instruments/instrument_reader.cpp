@@ -1,99 +1,89 @@
 #include <optional>
 #include <string>
 
-#include "driver/number_scan.h"
 #include "instruments/instrument_commands.h"
 #include "instruments/instruments.h"
-#include "instruments/line_reader.h"
+#include "io/line_reader.h"
+#include "io/messages.h"
+#include "io/number_scan.h"
 
 namespace {
-
-constexpr std::string_view kGarbage = "Error- Garbage on line in :";
 
 // The reading of one instrument source: the state machine over its lines.
 class InstrumentReader {
   public:
-    InstrumentReader(bool sfx_mode, const std::string& source_name, InstrumentTable& table,
-                     TokenCursor& cursor, Console& console)
-        : sfx_mode_(sfx_mode),
-          source_name_(source_name),
-          table_(table),
-          cursor_(cursor),
-          console_(console) {}
+    InstrumentReader(bool sfx_mode, InstrumentTable& table, TokenCursor& cursor, Reporter& reporter)
+        : sfx_mode_(sfx_mode), table_(table), cursor_(cursor), reporter_(reporter) {}
 
-    // Reads every line; returns 0, or -1 after the messages of the first failure.
-    int read_all(std::FILE* stream) {
-        LineReader lines(stream);
-        std::string_view piece;
-        int result = 0;
+    // Reads every line; false after the messages of the first failure.
+    bool read_all(SourceFile& source) {
+        LineReader lines(source);
+        bool result = true;
         table_.grow_instrument_table();
-        for (;;) {
-            ++line_number_;
-            if (!lines.read_line(piece)) {
+        for (int64_t line_number = 1;; ++line_number) {
+            reporter_.set_line(line_number);
+            const std::optional<std::string_view> piece = lines.read_line();
+            if (!piece) {
                 break;
             }
-            cursor_.set_line(piece);
+            cursor_.set_line(*piece);
             const std::optional<std::string_view> first = cursor_.next_token();
-            if (first && handle_line(*first) != 0) {
-                result = -1;
+            if (first && !handle_line(*first)) {
+                result = false;
                 break;
             }
         }
         if (state_ != ReaderState::outside) {
-            console_.error_at("Error- Unexpected end of instrument in :", source_name_,
-                              line_number_);
-            result = -1;
+            reporter_.report(msg::unexpected_end_of_instrument);
+            result = false;
         }
         return result;
     }
 
   private:
-    int handle_line(std::string_view first) {
+    bool handle_line(std::string_view first) {
         if (state_ == ReaderState::outside) {
-            return first.front() == ';' ? 0 : open_definition(first);
+            return first.front() == ';' || open_definition(first);
         }
         return handle_definition_line(first);
     }
 
     // A header line: the name, and in sfx mode a decimal priority after it.
-    int open_definition(std::string_view name) {
+    bool open_definition(std::string_view name) {
         int32_t priority = 0;
         if (sfx_mode_) {
             const std::optional<std::string_view> number = cursor_.next_token();
-            const IntegerField field = number ? scan_decimal(*number) : IntegerField{};
-            if (!field.ok()) {
-                console_.error_at("Error- Unable to parse instrument/sfx header in : ",
-                                  source_name_, line_number_);
-                return -1;
+            const std::optional<IntegerField> field = number ? scan_decimal(*number) : std::nullopt;
+            if (!field) {
+                return fail(msg::header_unparsable);
             }
-            priority = field.value & 0xFF;
+            priority = field->value & 0xFF;
         }
-        if (cursor_.check_line_end() != 0) {
-            return fail_at(kGarbage);
+        if (!cursor_.check_line_end()) {
+            return fail(msg::garbage_on_line);
         }
-        if (table_.find_instrument(name) >= 0) {
-            console_.error_quoting("Error- Instrument '", name, "' already exists :", source_name_,
-                                   line_number_);
-            return -1;
+        if (table_.find_instrument(name)) {
+            reporter_.report(msg::instrument_exists, {name});
+            return false;
         }
         open_ = Instrument{};
         open_.name = std::string(name);
         open_.script.assign(kInstrumentHeaderSize, 0);
         open_.priority = priority;
         state_ = ReaderState::header;
-        return 0;
+        return true;
     }
 
-    int handle_definition_line(std::string_view first) {
-        if (const InstrumentCommand* command = find_instrument_command(first)) {
-            InstrumentCommandContext context{cursor_, console_};
-            if (command->handler(context, state_, open_) != 0) {
-                return fail_at("Error- Invalid command syntax in :");
+    bool handle_definition_line(std::string_view first) {
+        if (const auto* command = find_command(instrument_commands, first)) {
+            InstrumentCommandContext context{cursor_, reporter_};
+            if (!command->handler(context, state_, open_)) {
+                return fail(msg::invalid_syntax);
             }
             return check_end();
         }
         if (first.front() == ';') {
-            return 0;
+            return true;
         }
         if (first == "{") {
             state_ = ReaderState::body;
@@ -105,37 +95,34 @@ class InstrumentReader {
             state_ = ReaderState::outside;
             return check_end();
         }
-        console_.error_quoting("Error- Invalid command '", first, "' in :", source_name_,
-                               line_number_);
-        return -1;
+        reporter_.report(msg::invalid_command, {first});
+        return false;
     }
 
-    int check_end() { return cursor_.check_line_end() != 0 ? fail_at(kGarbage) : 0; }
+    bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
 
-    int fail_at(std::string_view text) {
-        console_.error_at(text, source_name_, line_number_);
-        return -1;
+    bool fail(const Message& message) {
+        reporter_.report(message);
+        return false;
     }
 
     bool sfx_mode_;
-    const std::string& source_name_;
     InstrumentTable& table_;
     TokenCursor& cursor_;
-    Console& console_;
+    Reporter& reporter_;
     ReaderState state_ = ReaderState::outside;
     Instrument open_;
-    int64_t line_number_ = 0;
 };
 
 }  // namespace
 
-int compile_instrument_source(bool sfx_mode, std::FILE* stream, const std::string& source_name,
-                              InstrumentTable& table, TokenCursor& cursor, Console& console) {
-    InstrumentReader reader(sfx_mode, source_name, table, cursor, console);
-    int result = reader.read_all(stream);
-    if (std::fclose(stream) != 0) {
-        console.error("Error- Cannot close instrument/sfx file.\n");
-        result = -1;
+bool compile_instrument_source(bool sfx_mode, SourceFile& source, InstrumentTable& table,
+                               TokenCursor& cursor, Reporter& reporter) {
+    reporter.set_source(source.name());
+    bool result = InstrumentReader(sfx_mode, table, cursor, reporter).read_all(source);
+    if (!source.close()) {
+        reporter.report(msg::cannot_close_instrument_source);
+        result = false;
     }
     return result;
 }

@@ -2,14 +2,14 @@
 
 #include "instruments/instruments.h"
 
-int InstrumentTable::find_instrument(std::string_view name) const {
-    return static_cast<int>(index_by_name_.find(
-        name, [this](std::size_t i) { return std::string_view(instruments_[i].name); }));
+std::optional<std::size_t> InstrumentTable::find_instrument(std::string_view name) const {
+    return index_by_name_.find(
+        name, [this](std::size_t i) { return std::string_view(instruments_[i].name); });
 }
 
 const Instrument* InstrumentTable::find_instrument_record(std::string_view name) const {
-    const int index = find_instrument(name);
-    return index < 0 ? nullptr : &instruments_[static_cast<std::size_t>(index)];
+    const std::optional<std::size_t> index = find_instrument(name);
+    return index ? &instruments_[*index] : nullptr;
 }
 
 void InstrumentTable::grow_instrument_table() {
@@ -27,13 +27,6 @@ void InstrumentTable::commit(Instrument&& instrument) {
     instruments_.push_back(std::move(instrument));
 }
 
-void InstrumentTable::release_instrument_table() {
-    instruments_.clear();
-    instruments_.shrink_to_fit();
-    index_by_name_.clear();
-}
-
-int emit_instrument_byte(Instrument& instrument, uint8_t byte) {
+void emit_instrument_byte(Instrument& instrument, uint8_t byte) {
     instrument.script.push_back(byte);
-    return 0;
 }

@@ -3,18 +3,20 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
-#include "instruments/name_index.h"
-#include "instruments/token_cursor.h"
+#include "io/name_index.h"
+#include "io/reporter.h"
+#include "io/source_file.h"
+#include "io/token_cursor.h"
 
 // Size of the instrument header at the start of every script.
 inline constexpr int kInstrumentHeaderSize = 14;
+// The factor a note's frequency is multiplied by until `tuning` sets another.
+inline constexpr double kDefaultTuning = 2.0;
 
 // One instrument or sound-effect definition.
 struct Instrument {
@@ -22,7 +24,7 @@ struct Instrument {
     std::vector<uint8_t> script;               // 14-byte header, then the body commands
     int32_t priority = 0;                      // 0-255, sfx mode only
     int32_t note_off = kInstrumentHeaderSize;  // script offset of the note-off position
-    double tuning = 2.0;                       // factor applied to every note's frequency
+    double tuning = kDefaultTuning;            // factor applied to every note's frequency
 
     int32_t length() const { return static_cast<int32_t>(script.size()); }
 };
@@ -30,17 +32,16 @@ struct Instrument {
 // The committed definitions in definition order; an index is an instrument number.
 class InstrumentTable {
   public:
-    // Index of the instrument called exactly `name`, or -1.
-    int find_instrument(std::string_view name) const;
+    // Index of the instrument called exactly `name`, or none.
+    std::optional<std::size_t> find_instrument(std::string_view name) const;
     // The instrument called exactly `name`, or none.
     const Instrument* find_instrument_record(std::string_view name) const;
     // Makes room for one more record, in steps of 32.
     void grow_instrument_table();
     // Commits a closed definition as the next instrument number.
     void commit(Instrument&& instrument);
-    void release_instrument_table();
 
-    int instrument_count() const { return static_cast<int>(instruments_.size()); }
+    std::size_t instrument_count() const { return instruments_.size(); }
     const std::vector<Instrument>& instruments() const { return instruments_; }
 
   private:
@@ -49,25 +50,26 @@ class InstrumentTable {
 };
 
 // Appends one byte to the body of an open definition.
-int emit_instrument_byte(Instrument& instrument, uint8_t byte);
+void emit_instrument_byte(Instrument& instrument, uint8_t byte);
 
-// Reads a whole instrument source into the table and closes the stream.
-// Returns 0, or -1 after printing what went wrong.
-int compile_instrument_source(bool sfx_mode, std::FILE* stream, const std::string& source_name,
-                              InstrumentTable& table, TokenCursor& cursor, Console& console);
+// Reads a whole instrument source into the table and closes it; false after
+// reporting what went wrong.
+[[nodiscard]] bool compile_instrument_source(bool sfx_mode, SourceFile& source,
+                                             InstrumentTable& table, TokenCursor& cursor,
+                                             Reporter& reporter);
 
 // The instrument table laid out for one load address.
 struct InstrumentBlock {
     std::vector<uint8_t> bytes;
-    int instrument_count = 0;
+    std::size_t instrument_count = 0;
 };
 
-// Lays out the table for `block_base`, with a priority table in sfx mode.
-// Prints its two progress lines; none after printing a failure.
+// Lays out the table for `block_base`, with a priority table in sfx mode; none
+// after reporting that the table is empty.
 std::optional<InstrumentBlock> build_instrument_block(const InstrumentTable& table,
                                                       bool with_priorities, int32_t block_base,
-                                                      Console& console);
+                                                      Reporter& reporter);
 
-// Writes the assembler equates file named after the sfx source.
-int write_sfx_equates(const InstrumentTable& table, int32_t block_base,
-                      const std::string& source_name, Console& console);
+// The text of the assembler equates file for an sfx source laid out at `block_base`.
+std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,
+                             std::string_view source_name);

@@ -3,16 +3,27 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
 #include "instruments/instruments.h"
-#include "instruments/name_index.h"
-#include "instruments/token_cursor.h"
+#include "io/name_index.h"
+#include "io/reporter.h"
+#include "io/source_file.h"
+#include "io/token_cursor.h"
+
+// The music image begins with this header: track priorities, main-block
+// addresses, and the addresses of the instrument table's two address tables.
+inline constexpr std::size_t kMusicHeaderSize = 16;
+inline constexpr std::size_t kMaxTracks = 4;
+// Header offsets: byte t of each table belongs to track t.
+inline constexpr std::size_t kTrackPriorities = 0;
+inline constexpr std::size_t kMainAddressesLow = 4;
+inline constexpr std::size_t kMainAddressesHigh = 8;
+inline constexpr std::size_t kInstrumentTableLow = 12;   // address of the low-byte table
+inline constexpr std::size_t kInstrumentTableHigh = 14;  // address of the high-byte table
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.
 struct MusicBlock {
@@ -43,8 +54,6 @@ struct Track {
     int64_t main_offset = 0;
 };
 
-inline constexpr int kMaxTracks = 4;
-
 // Everything the track sources of one run accumulate.
 // Closed blocks keep their labels and bytes end to end in two stores instead of one
 // allocation each: the image is their bytes in block-list order anyway.
@@ -62,26 +71,27 @@ struct MusicLists {
         return std::string_view(labels).substr(entry.label_start, entry.label_size);
     }
 
-    // The position in `blocks` of the block labelled exactly `label`, or -1.
-    int64_t find_block(std::string_view label) const {
+    // The position in `blocks` of the block labelled exactly `label`, or none.
+    std::optional<std::size_t> find_block(std::string_view label) const {
         return block_by_label.find(label, [this](std::size_t i) { return block_label(i); });
     }
 };
 
-// State shared by the track reader, the track commands and the note statement.
+// The state of one track source, made fresh for each. Only the current instrument
+// index runs on from one track source to the next: the caller passes it in.
 struct TrackState {
     int32_t track_index = 0;
+    int32_t current_instrument_index = 0;
     int64_t line_number = 0;
     std::optional<std::string> current_instrument_name;
-    int32_t current_instrument_index = 0;
     bool instrument_chosen = false;
     bool instrument_sent = false;
     bool last_was_note = false;
 };
 
-// What a track command or note statement works with.
+// What the track reader, a track command or a note statement works with.
 struct MusicContext {
-    Console& console;
+    Reporter& reporter;
     TokenCursor& cursor;
     const InstrumentTable& instruments;
     MusicLists& lists;
@@ -89,18 +99,18 @@ struct MusicContext {
 };
 
 // Appends one byte to the open block and advances the music offset.
-int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte);
+void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte);
 // Moves a closed block onto the block list, leaving `block` empty for the next one.
-int add_block(MusicLists& lists, MusicBlock& block);
+void add_block(MusicLists& lists, MusicBlock& block);
 // Records the placeholder of one call.
-int add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line);
-void release_music_lists(MusicLists& lists);
+void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line);
 
-// Reads one track source into blocks on the block list and closes the stream.
-int compile_track_source(std::FILE* stream, const std::string& source_name, MusicContext& context);
+// Reads one track source into blocks on the block list and closes it; false after
+// reporting the failure. `context.state` is the source's fresh track state.
+[[nodiscard]] bool compile_track_source(SourceFile& source, MusicContext& context);
 
-// The music image for `base_address`, with bytes 16 onward left for the
-// instrument table block; none after printing a failure.
+// The music image for `base_address`, with the bytes after the header left for the
+// instrument table block; none after reporting a failure.
 std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const InstrumentBlock& instrument_block,
-                                                      uint16_t base_address, Console& console);
+                                                      uint16_t base_address, Reporter& reporter);

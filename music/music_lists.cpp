@@ -2,13 +2,12 @@
 
 #include "music/music.h"
 
-int emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
+void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
     block.bytes.push_back(byte);
     ++context.lists.music_offset;
-    return 0;
 }
 
-int add_block(MusicLists& lists, MusicBlock& block) {
+void add_block(MusicLists& lists, MusicBlock& block) {
     // Label positions are kept in 32 bits: beyond them the stores count as exhausted.
     if (lists.labels.size() + block.label.size() > UINT32_MAX) {
         throw std::bad_alloc();
@@ -22,15 +21,9 @@ int add_block(MusicLists& lists, MusicBlock& block) {
     // Cleared rather than replaced, so the next block reuses the storage.
     block.label.clear();
     block.bytes.clear();
-    return 0;
 }
 
-int add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line) {
+void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line) {
     lists.fixups.push_back(
         LabelFixup{line, std::string(label), static_cast<uint16_t>(music_offset & 0xFFFF)});
-    return 0;
-}
-
-void release_music_lists(MusicLists& lists) {
-    lists = MusicLists{};
 }

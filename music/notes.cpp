@@ -4,28 +4,21 @@
 #include <cmath>
 #include <optional>
 
-#include "driver/driver.h"
-#include "driver/number_scan.h"
+#include "io/messages.h"
+#include "io/number_scan.h"
+#include "io/operand.h"
 #include "music/track_commands.h"
 
-namespace {
-
-struct NoteName {
-    std::string_view name;
-    int semitone;
-    int octave_adjustment;
-};
-
 // "cb" is the B of the octave below and "bs" the C of the octave above.
-constexpr std::array<NoteName, 21> kNoteTable = {{
+const std::array<NoteName, 21> note_table = {{
     {"cb", 11, -1}, {"bs", 0, 1},  {"c.", 0, 0},  {"cs", 1, 0}, {"db", 1, 0}, {"d.", 2, 0},
     {"ds", 3, 0},   {"eb", 3, 0},  {"e.", 4, 0},  {"fb", 4, 0}, {"es", 5, 0}, {"f.", 5, 0},
     {"fs", 6, 0},   {"gb", 6, 0},  {"g.", 7, 0},  {"gs", 8, 0}, {"ab", 8, 0}, {"a.", 9, 0},
     {"as", 10, 0},  {"bb", 10, 0}, {"b.", 11, 0},
 }};
 
-constexpr double kReferenceFrequency = 440.0;          // a.4
-constexpr int64_t kReferenceSemitone = 57;             // a.4 counted from c.0
+namespace {
+
 constexpr double kSemitoneStep = 0.08333333333333333;  // the double nearest 1/12
 
 // One octave of the timer: taken when b is above `threshold`.
@@ -47,7 +40,7 @@ constexpr std::array<TimerRange, 7> kTimerRanges = {{
 }};
 
 const NoteName* find_note_name(std::string_view name) {
-    for (const NoteName& row : kNoteTable) {
+    for (const NoteName& row : note_table) {
         if (row.name == name) {
             return &row;
         }
@@ -82,16 +75,18 @@ double frequency_of_semitone(int64_t semitones) {
 
 }  // namespace
 
-double note_frequency(std::string_view token, Console& console) {
-    const IntegerField octave = token.size() >= 3 ? scan_decimal(token, 2) : IntegerField{};
-    const NoteName* note = token.size() >= 3 ? find_note_name(token.substr(0, 2)) : nullptr;
-    if (!octave.ok() || note == nullptr) {
-        console.error("Error- note parse failure.\n");
-        return -1.0;
+std::optional<double> note_frequency(std::string_view token) {
+    if (token.size() < 3) {
+        return std::nullopt;
+    }
+    const std::optional<IntegerField> octave = scan_decimal(token, 2);
+    const NoteName* note = find_note_name(token.substr(0, 2));
+    if (!octave || note == nullptr) {
+        return std::nullopt;
     }
     // 64-bit arithmetic: a saturated octave still gives a finite semitone number.
     return frequency_of_semitone(note->semitone +
-                                 12 * (int64_t{octave.value} + note->octave_adjustment) -
+                                 12 * (int64_t{octave->value} + note->octave_adjustment) -
                                  kReferenceSemitone);
 }
 
@@ -112,37 +107,37 @@ uint16_t timer_setting(double frequency, double tuning) {
     return 1023;
 }
 
-int compile_note(MusicContext& context, std::string_view token, MusicBlock& block) {
-    const double frequency = note_frequency(token, context.console);
-    if (frequency < 0) {
-        return -1;
+bool compile_note(MusicContext& context, std::string_view token, MusicBlock& block) {
+    const std::optional<double> frequency = note_frequency(token);
+    if (!frequency) {
+        context.reporter.report(msg::note_parse_failure);
+        return false;
     }
     TrackState& state = context.state;
     if (!state.current_instrument_name) {
-        context.console.error("Error- Instrument not set\n");
-        return -1;
+        context.reporter.report(msg::instrument_not_set);
+        return false;
     }
+    // `using` takes only defined names, so the record is always there.
     const Instrument* instrument =
         context.instruments.find_instrument_record(*state.current_instrument_name);
-    const double tuning = instrument != nullptr ? instrument->tuning : 2.0;
-    const uint16_t setting = timer_setting(frequency, tuning);
+    const double tuning = instrument != nullptr ? instrument->tuning : kDefaultTuning;
+    const uint16_t setting = timer_setting(*frequency, tuning);
     // The flags and the prefix come before the duration is read.
     state.last_was_note = true;
-    if (emit_instrument_select(context, block) != 0) {
-        return -1;
-    }
+    emit_instrument_select(context, block);
     const std::optional<std::string_view> duration_token = context.cursor.next_token();
-    Operand duration;
-    if (!duration_token || parse_operand(*duration_token, duration) != 0) {
-        return -1;
+    const std::optional<Operand> duration =
+        duration_token ? parse_operand(*duration_token) : std::nullopt;
+    if (!duration) {
+        return false;
     }
-    if (duration.fraction != 0) {
-        context.console.error("Error- Operand out of range.\n");
-        return -1;
+    if (duration->fraction != 0) {
+        context.reporter.report(msg::operand_out_of_range);
+        return false;
     }
-    if (emit_music_byte(context, block, static_cast<uint8_t>(setting & 0xFF)) != 0 ||
-        emit_music_byte(context, block, static_cast<uint8_t>(setting >> 8)) != 0) {
-        return -1;
-    }
-    return emit_duration(context, block, duration.word());
+    emit_music_byte(context, block, static_cast<uint8_t>(setting & 0xFF));
+    emit_music_byte(context, block, static_cast<uint8_t>(setting >> 8));
+    emit_duration(context, block, duration->word());
+    return true;
 }

@@ -1,15 +1,28 @@
 // Note statements: note names to frequencies, frequencies to timer settings.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "driver/console.h"
 #include "music/music.h"
 
-// The frequency in hertz of a note such as "a.4" or "cs-1"; -1.0 after
-// printing the parse failure.
-double note_frequency(std::string_view token, Console& console);
+// One name of the note table: a letter, then '.', 's' (sharp) or 'b' (flat).
+struct NoteName {
+    std::string_view name;
+    int semitone;           // 0 (c) to 11 (b) within the octave
+    int octave_adjustment;  // "cb" is the b of the octave below, "bs" the c above
+};
+
+extern const std::array<NoteName, 21> note_table;
+
+// a.4, the note the frequencies are counted from, and its semitone number from c.0.
+inline constexpr double kReferenceFrequency = 440.0;
+inline constexpr int64_t kReferenceSemitone = 57;
+
+// The frequency in hertz of a note such as "a.4" or "cs-1"; none when the text is no note.
+std::optional<double> note_frequency(std::string_view token);
 
 // The frequency in hertz of the note `semitones` away from a.4 (440 Hz).
 double semitone_frequency(int64_t semitones);
@@ -18,4 +31,4 @@ double semitone_frequency(int64_t semitones);
 uint16_t timer_setting(double frequency, double tuning);
 
 // Compiles one note statement whose first token is `token` into the open block.
-int compile_note(MusicContext& context, std::string_view token, MusicBlock& block);
+[[nodiscard]] bool compile_note(MusicContext& context, std::string_view token, MusicBlock& block);

@@ -3,19 +3,15 @@
 #include <initializer_list>
 #include <optional>
 
-#include "driver/driver.h"
+#include "io/messages.h"
+#include "io/operand.h"
 
 namespace {
 
-constexpr std::string_view kOutOfRange = "Error- Operand out of range.\n";
-
-int emit_all(MusicContext& context, MusicBlock& block, std::initializer_list<uint8_t> bytes) {
+void emit_all(MusicContext& context, MusicBlock& block, std::initializer_list<uint8_t> bytes) {
     for (const uint8_t byte : bytes) {
-        if (emit_music_byte(context, block, byte) != 0) {
-            return -1;
-        }
+        emit_music_byte(context, block, byte);
     }
-    return 0;
 }
 
 uint8_t op(TrackOpcode opcode) {
@@ -24,28 +20,25 @@ uint8_t op(TrackOpcode opcode) {
 
 std::optional<Operand> take_operand(MusicContext& context) {
     const std::optional<std::string_view> token = context.cursor.next_token();
-    Operand operand;
-    if (!token || parse_operand(*token, operand) != 0) {
-        return std::nullopt;
-    }
-    return operand;
+    return token ? parse_operand(*token) : std::nullopt;
 }
 
-int out_of_range(MusicContext& context) {
-    context.console.error(kOutOfRange);
-    return -1;
+bool out_of_range(MusicContext& context) {
+    context.reporter.report(msg::operand_out_of_range);
+    return false;
 }
 
 // priority, pan and sample: one opcode and an 8-bit value.
-int emit_byte_value(MusicContext& context, MusicBlock& block, TrackOpcode opcode) {
+bool emit_byte_value(MusicContext& context, MusicBlock& block, TrackOpcode opcode) {
     const std::optional<Operand> value = take_operand(context);
     if (!value) {
-        return -1;
+        return false;
     }
     if (value->high != 0 || value->fraction != 0) {
         return out_of_range(context);
     }
-    return emit_all(context, block, {op(opcode), value->low});
+    emit_all(context, block, {op(opcode), value->low});
+    return true;
 }
 
 // A count or duration: any 16-bit integer without a fraction.
@@ -58,136 +51,141 @@ std::optional<Operand> take_whole(MusicContext& context) {
     return value;
 }
 
-int do_using(MusicContext& context, MusicBlock&) {
+bool do_using(MusicContext& context, MusicBlock&) {
     const std::optional<std::string_view> name = context.cursor.next_token();
     if (!name) {
-        return -1;
+        return false;
     }
-    const int index = context.instruments.find_instrument(*name);
-    if (index < 0) {
-        context.console.error("Error- Instrument not defined : " + std::string(*name) + "\n");
-        return -1;
+    const std::optional<std::size_t> index = context.instruments.find_instrument(*name);
+    if (!index) {
+        context.reporter.report(msg::instrument_not_defined, {*name});
+        return false;
     }
     TrackState& state = context.state;
-    if (index == state.current_instrument_index && state.instrument_chosen) {
-        return 0;
+    const auto chosen = static_cast<int32_t>(*index);
+    if (chosen == state.current_instrument_index && state.instrument_chosen) {
+        return true;
     }
-    state.current_instrument_index = index;
+    state.current_instrument_index = chosen;
     state.instrument_chosen = true;
     state.instrument_sent = false;
     state.current_instrument_name = std::string(*name);
-    return 0;
+    return true;
 }
 
-int do_priority(MusicContext& context, MusicBlock& block) {
+bool do_priority(MusicContext& context, MusicBlock& block) {
     return emit_byte_value(context, block, TrackOpcode::priority);
 }
 
-int do_pan(MusicContext& context, MusicBlock& block) {
+bool do_pan(MusicContext& context, MusicBlock& block) {
     return emit_byte_value(context, block, TrackOpcode::pan);
 }
 
-int do_sample(MusicContext& context, MusicBlock& block) {
+bool do_sample(MusicContext& context, MusicBlock& block) {
     return emit_byte_value(context, block, TrackOpcode::sample);
 }
 
-int do_pitch(MusicContext& context, MusicBlock& block) {
+bool do_pitch(MusicContext& context, MusicBlock& block) {
     const std::optional<Operand> value = take_operand(context);
     if (!value) {
-        return -1;
+        return false;
     }
-    return emit_all(context, block,
-                    {op(TrackOpcode::pitch), value->low, value->high, value->fraction});
+    emit_all(context, block, {op(TrackOpcode::pitch), value->low, value->high, value->fraction});
+    return true;
 }
 
-int do_loop(MusicContext& context, MusicBlock& block) {
+bool do_loop(MusicContext& context, MusicBlock& block) {
     const std::optional<Operand> count = take_whole(context);
     if (!count) {
-        return -1;
+        return false;
     }
     context.state.instrument_sent = false;
-    return emit_all(context, block, {op(TrackOpcode::loop), count->low});
+    emit_all(context, block, {op(TrackOpcode::loop), count->low});
+    return true;
 }
 
-int do_endloop(MusicContext& context, MusicBlock& block) {
-    return emit_all(context, block, {op(TrackOpcode::endloop)});
+bool do_endloop(MusicContext& context, MusicBlock& block) {
+    emit_all(context, block, {op(TrackOpcode::endloop)});
+    return true;
 }
 
-int do_sfx(MusicContext& context, MusicBlock& block) {
+bool do_sfx(MusicContext& context, MusicBlock& block) {
     const std::optional<Operand> duration = take_whole(context);
     if (!duration) {
-        return -1;
+        return false;
     }
     Operand value;
     if (const std::optional<std::string_view> token = context.cursor.next_token()) {
-        if (parse_operand(*token, value) != 0) {
-            return -1;
+        const std::optional<Operand> given = parse_operand(*token);
+        if (!given) {
+            return false;
         }
-        if (value.fraction != 0) {
+        if (given->fraction != 0) {
             return out_of_range(context);
         }
+        value = *given;
     }
     context.state.last_was_note = false;
-    if (emit_instrument_select(context, block) != 0 ||
-        emit_all(context, block, {value.low, value.high}) != 0) {
-        return -1;
-    }
-    return emit_duration(context, block, duration->word());
+    emit_instrument_select(context, block);
+    emit_all(context, block, {value.low, value.high});
+    emit_duration(context, block, duration->word());
+    return true;
 }
 
-int do_call(MusicContext& context, MusicBlock& block) {
+bool do_call(MusicContext& context, MusicBlock& block) {
     const std::optional<std::string_view> label = context.cursor.next_token();
     if (!label) {
-        return -1;
+        return false;
     }
-    if (emit_all(context, block, {op(TrackOpcode::call)}) != 0 ||
-        add_fixup(context.lists, *label, context.lists.music_offset, context.state.line_number) !=
-            0 ||
-        emit_all(context, block, {0, 0}) != 0) {
-        return -1;
-    }
+    emit_all(context, block, {op(TrackOpcode::call)});
+    add_fixup(context.lists, *label, context.lists.music_offset, context.state.line_number);
+    emit_all(context, block, {0, 0});
     context.state.instrument_sent = false;
-    return 0;
+    return true;
 }
 
-int do_return(MusicContext& context, MusicBlock& block) {
-    return emit_all(context, block, {op(TrackOpcode::return_)});
+bool do_return(MusicContext& context, MusicBlock& block) {
+    emit_all(context, block, {op(TrackOpcode::return_)});
+    return true;
 }
 
-int do_break(MusicContext& context, MusicBlock& block) {
-    return emit_all(context, block, {op(TrackOpcode::break_)});
+bool do_break(MusicContext& context, MusicBlock& block) {
+    emit_all(context, block, {op(TrackOpcode::break_)});
+    return true;
 }
 
-int do_rest(MusicContext& context, MusicBlock& block) {
+bool do_rest(MusicContext& context, MusicBlock& block) {
     const std::optional<Operand> duration = take_whole(context);
     if (!duration) {
-        return -1;
+        return false;
     }
     if (context.state.last_was_note) {
         context.state.last_was_note = false;
-        if (emit_all(context, block, {op(TrackOpcode::note_off_rest)}) != 0) {
-            return -1;
-        }
-        return emit_duration(context, block, duration->word());
+        emit_all(context, block, {op(TrackOpcode::note_off_rest)});
+        emit_duration(context, block, duration->word());
+        return true;
     }
-    return emit_all(context, block, {op(TrackOpcode::wait), duration->low, duration->high});
+    emit_all(context, block, {op(TrackOpcode::wait), duration->low, duration->high});
+    return true;
 }
 
-int do_wait(MusicContext& context, MusicBlock& block) {
+bool do_wait(MusicContext& context, MusicBlock& block) {
     const std::optional<Operand> duration = take_whole(context);
     if (!duration) {
-        return -1;
+        return false;
     }
-    return emit_all(context, block, {op(TrackOpcode::wait), duration->low, duration->high});
+    emit_all(context, block, {op(TrackOpcode::wait), duration->low, duration->high});
+    return true;
 }
 
-int do_end(MusicContext& context, MusicBlock& block) {
-    return emit_all(context, block, {op(TrackOpcode::priority), 0});
+bool do_end(MusicContext& context, MusicBlock& block) {
+    emit_all(context, block, {op(TrackOpcode::priority), 0});
+    return true;
 }
 
 }  // namespace
 
-const std::array<TrackCommand, 14> track_commands = {{
+const std::array<Command<TrackHandler>, 14> track_commands = {{
     {"using", "u", do_using},
     {"priority", "pr", do_priority},
     {"pan", "p", do_pan},
@@ -220,34 +218,25 @@ const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
     {"break", TrackOperands::none},
 }};
 
-const TrackCommand* find_track_command(std::string_view token) {
-    for (auto entry = track_commands.rbegin(); entry != track_commands.rend(); ++entry) {
-        // A long name and its short form begin with the same letter: test that first.
-        if (!token.empty() && token.front() == entry->long_name.front() &&
-            (token == entry->long_name || token == entry->alias)) {
-            return &*entry;
-        }
-    }
-    return nullptr;
-}
-
-int emit_instrument_select(MusicContext& context, MusicBlock& block) {
+void emit_instrument_select(MusicContext& context, MusicBlock& block) {
     TrackState& state = context.state;
     if (state.instrument_sent) {
-        return emit_all(context, block, {op(TrackOpcode::same_instrument)});
+        emit_all(context, block, {op(TrackOpcode::same_instrument)});
+        return;
     }
     state.instrument_sent = true;
-    return emit_all(context, block,
-                    {op(TrackOpcode::select_instrument),
-                     static_cast<uint8_t>(state.current_instrument_index & 0xFF)});
+    emit_all(context, block,
+             {op(TrackOpcode::select_instrument),
+              static_cast<uint8_t>(state.current_instrument_index & 0xFF)});
 }
 
-int emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration) {
+void emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration) {
     if (duration <= 255) {
-        return emit_all(context, block, {static_cast<uint8_t>(duration)});
+        emit_all(context, block, {static_cast<uint8_t>(duration)});
+        return;
     }
     const unsigned remainder = duration - 255U;
-    return emit_all(context, block,
-                    {255, op(TrackOpcode::wait), static_cast<uint8_t>(remainder & 0xFF),
-                     static_cast<uint8_t>(remainder >> 8)});
+    emit_all(context, block,
+             {255, op(TrackOpcode::wait), static_cast<uint8_t>(remainder & 0xFF),
+              static_cast<uint8_t>(remainder >> 8)});
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "io/command_table.h"
 #include "music/music.h"
 
 enum class TrackOpcode : uint8_t {
@@ -42,21 +43,13 @@ struct TrackOpcodeInfo {
 // Indexed by opcode, for anything that reads music blocks back.
 extern const std::array<TrackOpcodeInfo, 13> track_opcodes;
 
-using TrackHandler = int (*)(MusicContext&, MusicBlock&);
+// False after the handler reported its failure (a missing or unparsable operand reports nothing).
+using TrackHandler = bool (*)(MusicContext&, MusicBlock&);
 
-struct TrackCommand {
-    std::string_view long_name;
-    std::string_view alias;
-    TrackHandler handler;
-};
-
-extern const std::array<TrackCommand, 14> track_commands;
-
-// The command named `token` (long name, then alias), searched from the last entry; or none.
-const TrackCommand* find_track_command(std::string_view token);
+extern const std::array<Command<TrackHandler>, 14> track_commands;
 
 // Opcode 2 and the instrument index, or 11 once the instrument has been sent in this block.
-int emit_instrument_select(MusicContext& context, MusicBlock& block);
+void emit_instrument_select(MusicContext& context, MusicBlock& block);
 
 // A duration as one byte, or from 256 on as 255, the wait opcode and the remainder.
-int emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration);
+void emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration);

@@ -16,6 +16,7 @@ struct SfxSource {
     std::string base;
     std::string name;
     std::string text;
+    bool meant_to_fail = false;  // a case that shows a failure leaves nothing to read back
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -33,11 +34,14 @@ std::vector<SfxSource> sfx_sources() {
     std::vector<SfxSource> sources;
     sources.push_back({"example", "$C000", "effects.txt",
                        read_file(fs::path(BVXC_EXAMPLES_DIR) / "effects.txt")});
-    for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_CASES_DIR)) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(BVXC_CASES_DIR) / "bvxc")) {
         const std::vector<std::string> args = lines_of(read_file(entry.path() / "args"));
         if (args.size() == 2 && fs::is_regular_file(entry.path() / args[1])) {
+            const fs::path exit = entry.path() / "exit";
             sources.push_back({entry.path().filename().string(), args[0], args[1],
-                               read_file(entry.path() / args[1])});
+                               read_file(entry.path() / args[1]),
+                               fs::exists(exit) && read_file(exit) != "0\n"});
         }
     }
     sources.push_back({"every operand", "65530", "all.txt",
@@ -52,9 +56,11 @@ TEST(Disassembler, SourcesCompileBackToTheSameBytes) {
     for (const SfxSource& source : sfx_sources()) {
         ScratchDir first;
         write_file(first.path() / source.name, source.text);
-        if (run_bvxc_binary(first.path(), {source.base, source.name}).exit_status != 0) {
-            continue;  // a case that shows a failure leaves nothing to read back
+        const RunResult compiled = run_bvxc_binary(first.path(), {source.base, source.name});
+        if (source.meant_to_fail) {
+            continue;
         }
+        ASSERT_EQ(compiled.exit_status, 0) << source.what << ": " << compiled.err;
         const std::string stem = fs::path(source.name).stem().string();
         const RunResult listing =
             run_binary(BVXDIS_BINARY, first.path(), {"--source", stem + ".sfx"});
@@ -73,22 +79,6 @@ TEST(Disassembler, SourcesCompileBackToTheSameBytes) {
     }
 }
 
-TEST(Disassembler, ListingOfTheExampleTune) {
-    ScratchDir dir;
-    for (const std::string name :
-         {"instruments.txt", "melody.txt", "bass.txt", "harmony.txt", "drums.txt"}) {
-        fs::copy(fs::path(BVXC_EXAMPLES_DIR) / name, dir.path() / name);
-    }
-    ASSERT_EQ(run_bvxc_binary(dir.path(), {"$4000", "tune.mus", "instruments.txt", "melody.txt",
-                                           "bass.txt", "harmony.txt", "drums.txt"})
-                  .exit_status,
-              0);
-    const RunResult listing = run_binary(BVXDIS_BINARY, dir.path(), {"tune.mus"});
-    EXPECT_EQ(listing.err, "");
-    EXPECT_EQ(listing.exit_status, 0);
-    EXPECT_EQ(listing.out, read_file(BVXC_LISTINGS_DIR "/tune.lst"));
-}
-
 TEST(Disassembler, ListingOfAnSfxFile) {
     const std::vector<uint8_t> sfx = {
         0x06, 0x1A, 0x80, 0x80, 0x05, 0x03,                          // tables
@@ -100,7 +90,7 @@ TEST(Disassembler, ListingOfAnSfxFile) {
     equates.source_name = "fx.txt";
     equates.base_address = 0x8000;
     equates.names = {"laser", "boom"};
-    EXPECT_EQ(disassemble_sfx(sfx, equates, false),
+    EXPECT_EQ(*disassemble_sfx(sfx, equates, false),
               "; 2 sound effects for base address $8000, from fx.txt\n"
               "\n"
               "sfx 0: laser, priority 5, at $8006, 20 bytes\n"
@@ -120,11 +110,11 @@ class BadInput : public testing::Test {
   protected:
     // Runs bvxdis in process on files written to a scratch directory.
     RunResult disassemble(const std::vector<std::string>& args) {
-        CapturedConsole captured;
+        CapturedReporter captured;
         RunResult result;
         const fs::path previous = fs::current_path();
         fs::current_path(dir_.path());
-        result.exit_status = run_bvxdis(args, captured.console());
+        result.exit_status = run_bvxdis(args, captured.reporter());
         fs::current_path(previous);
         result.out = captured.out();
         result.err = captured.err();
@@ -179,7 +169,7 @@ TEST_F(BadInput, SfxFilesAndEquates) {
         write("fx.sfx", c.sfx);
         write("fx.equ", c.equates);
         const RunResult run = disassemble({"fx.sfx"});
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, c.err) << "case " << &c - cases;
         EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.err;
     }
 }
@@ -233,7 +223,7 @@ TEST_F(BadInput, MusicFiles) {
     for (const auto& c : cases) {
         write("x.mus", c.image);
         const RunResult run = disassemble({"x.mus"});
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, c.err) << "case " << &c - cases;
         EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.err;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "tests/support.h"
 
@@ -35,7 +36,24 @@ TEST_F(ExamplesTest, Tune) {
                                       "bass.txt", "harmony.txt", "drums.txt"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_TRUE(fs::exists(dir_.path() / "tune.mus"));
+    // The disassembler's golden case lists exactly this image.
+    const std::string listed =
+        read_file(fs::path(BVXC_CASES_DIR) / "bvxdis/example-tune/tune.mus.hex");
+    std::string hex;
+    for (const uint8_t byte : read_bytes(dir_.path() / "tune.mus")) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X ", byte);
+        hex += text;
+    }
+    std::string listed_hex;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string word; words >> word;) {
+            listed_hex += word + " ";
+        }
+    }
+    EXPECT_EQ(hex, listed_hex) << "recompile the example tune into the bvxdis case";
 }
 
 // The Makefile builds everything, and stops at the first source that fails.

@@ -1,8 +1,11 @@
-// Walks the case folders under tests/cases. Each folder holds the sources of one
-// run, `args` (one argument per line), the expected `stdout`, `stderr` and `exit`
-// (empty, empty and 0 when absent), and under `expected/` every file the run must
-// leave behind: compared byte for byte, or, for NAME.hex, against the hex bytes it
-// lists (`#` starts a comment). A run may create no file that is not expected.
+// Walks the case folders under tests/cases/PROGRAM/NAME, where PROGRAM is bvxc or
+// bvxdis. Each folder holds the inputs of one run (an input NAME.hex is written as
+// the bytes it lists, under NAME), `args` (one argument per line), the expected
+// `stdout`, `stderr` and `exit` (empty, empty and 0 when absent), and under
+// `expected/` every file the run must leave behind: compared byte for byte, or, for
+// NAME.hex, against the bytes it lists. A .hex file lists two-digit hexadecimal
+// bytes separated by blanks; `#` starts a comment. A run may create no file that
+// is not expected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +20,18 @@ namespace {
 
 const std::set<std::string> kCaseFiles = {"args", "stdout", "stderr", "exit", "expected"};
 
+// "bvxc/NAME" and "bvxdis/NAME", one per case folder.
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_CASES_DIR)) {
-        if (entry.is_directory()) {
-            names.push_back(entry.path().filename().string());
+    for (const std::string program : {"bvxc", "bvxdis"}) {
+        const fs::path dir = fs::path(BVXC_CASES_DIR) / program;
+        if (!fs::is_directory(dir)) {
+            continue;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+            if (entry.is_directory()) {
+                names.push_back(program + "/" + entry.path().filename().string());
+            }
         }
     }
     std::sort(names.begin(), names.end());
@@ -41,12 +51,24 @@ std::string optional_text(const fs::path& file, const std::string& fallback) {
     return fs::exists(file) ? read_file(file) : fallback;
 }
 
-std::string decode_hex(const std::string& listing) {
+bool is_hex_digit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The bytes a .hex listing names; a word that is not two hexadecimal digits fails the case.
+std::string decode_hex(const std::string& listing, const std::string& what) {
     std::string bytes;
     std::istringstream lines(listing);
+    int number = 0;
     for (std::string line; std::getline(lines, line);) {
+        ++number;
         std::istringstream words(line.substr(0, line.find('#')));
         for (std::string word; words >> word;) {
+            if (word.size() != 2 || !is_hex_digit(word[0]) || !is_hex_digit(word[1])) {
+                ADD_FAILURE() << what << " line " << number << ": '" << word
+                              << "' is not a two-digit hexadecimal byte";
+                continue;
+            }
             bytes.push_back(static_cast<char>(std::stoi(word, nullptr, 16)));
         }
     }
@@ -63,24 +85,40 @@ std::string hex_of(const std::string& bytes) {
     return text.str();
 }
 
+// Copies the case's inputs into `dir`, writing NAME.hex as NAME; gives the names written.
+std::set<std::string> place_inputs(const fs::path& case_dir, const fs::path& dir) {
+    std::set<std::string> inputs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(case_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (kCaseFiles.count(name) != 0) {
+            continue;
+        }
+        if (entry.path().extension() == ".hex") {
+            const std::string stem = entry.path().stem().string();
+            write_file(dir / stem, decode_hex(read_file(entry.path()), name));
+            inputs.insert(stem);
+        } else {
+            fs::copy(entry.path(), dir / name, fs::copy_options::recursive);
+            inputs.insert(name);
+        }
+    }
+    return inputs;
+}
+
 class GoldenCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenCase, MatchesExpectedOutput) {
     const fs::path case_dir = fs::path(BVXC_CASES_DIR) / GetParam();
+    const std::string program = GetParam().substr(0, GetParam().find('/'));
     ScratchDir scratch;
-    std::set<std::string> inputs;
-    for (const fs::directory_entry& entry : fs::directory_iterator(case_dir)) {
-        const std::string name = entry.path().filename().string();
-        if (kCaseFiles.count(name) == 0) {
-            fs::copy(entry.path(), scratch.path() / name, fs::copy_options::recursive);
-            inputs.insert(name);
-        }
-    }
+    const std::set<std::string> inputs = place_inputs(case_dir, scratch.path());
 
-    const RunResult run = run_bvxc_binary(scratch.path(), read_args(case_dir / "args"));
+    const RunResult run = run_binary(program == "bvxdis" ? BVXDIS_BINARY : BVXC_BINARY,
+                                     scratch.path(), read_args(case_dir / "args"));
     EXPECT_EQ(run.out, optional_text(case_dir / "stdout", ""));
     EXPECT_EQ(run.err, optional_text(case_dir / "stderr", ""));
-    EXPECT_EQ(std::to_string(run.exit_status) + "\n", optional_text(case_dir / "exit", "0\n"));
+    ASSERT_TRUE(run.exit_status.has_value()) << "crashed or hung";
+    EXPECT_EQ(std::to_string(*run.exit_status) + "\n", optional_text(case_dir / "exit", "0\n"));
 
     std::set<std::string> expected;
     if (fs::exists(case_dir / "expected")) {
@@ -88,8 +126,8 @@ TEST_P(GoldenCase, MatchesExpectedOutput) {
             std::string name = entry.path().filename().string();
             std::string want = read_file(entry.path());
             if (entry.path().extension() == ".hex") {
+                want = decode_hex(want, name);
                 name = entry.path().stem().string();
-                want = decode_hex(want);
             }
             expected.insert(name);
             ASSERT_TRUE(fs::exists(scratch.path() / name)) << name << " was not written";

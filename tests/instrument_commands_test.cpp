@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes body_of(const std::string& body) {
     const CompiledInstruments compiled = compile_instruments("x 1\n{\n" + body + "\n}\n");
     EXPECT_EQ(compiled.err, "") << body;
-    if (compiled.table.instrument_count() != 1) {
+    if (compiled.table.instrument_count() != 1U) {
         return {};
     }
     const Bytes& script = compiled.table.instruments()[0].script;
@@ -25,7 +25,7 @@ Bytes body_of(const std::string& body) {
 Bytes header_of(const std::string& header) {
     const CompiledInstruments compiled = compile_instruments("x 1\n" + header + "\n{\n}\n");
     EXPECT_EQ(compiled.err, "") << header;
-    if (compiled.table.instrument_count() != 1) {
+    if (compiled.table.instrument_count() != 1U) {
         return {};
     }
     return compiled.table.instruments()[0].script;
@@ -55,25 +55,21 @@ TEST(InstrumentCommands, BodyBytes) {
         {"end\nend\nloop 2", {0x00, 0x00, 0x05, 0x02}},  // nothing checks how commands combine
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(body_of(c.line), c.bytes) << c.line;
+        EXPECT_EQ(body_of(c.line), c.bytes) << "line '" << c.line << "'";
     }
 }
 
-// The command table's operand sizes are what readers of scripts rely on.
-TEST(InstrumentCommands, TableMatchesTheBytesWritten) {
-    const std::string samples[] = {"end",         "rest 1", "waveform 1", "volume 1",
-                                   "frequency 1", "loop 1", "endloop"};
-    for (std::size_t opcode = 0; opcode < std::size(samples); ++opcode) {
-        const Bytes bytes = body_of(samples[opcode]);
-        ASSERT_FALSE(bytes.empty()) << samples[opcode];
-        EXPECT_EQ(bytes[0], opcode) << samples[opcode];
-        EXPECT_EQ(bytes.size(), 1U + instrument_commands[opcode].body_operand_bytes)
-            << samples[opcode];
-        EXPECT_EQ(instrument_commands[opcode].long_name,
-                  samples[opcode].substr(0, samples[opcode].find(' ')));
+// The operand sizes that readers of scripts rely on are the bytes each command writes.
+TEST(InstrumentCommands, OperandSizesMatchTheBytesWritten) {
+    for (std::size_t opcode = 0; opcode < kScriptOpcodes; ++opcode) {
+        const std::string name(instrument_commands[opcode].long_name);
+        const std::string line = name + (instrument_operand_bytes[opcode] > 0 ? " 1" : "");
+        const Bytes bytes = body_of(line);
+        ASSERT_FALSE(bytes.empty()) << "command '" << line << "'";
+        EXPECT_EQ(bytes[0], opcode) << "command '" << line << "'";
+        EXPECT_EQ(bytes.size(), 1U + instrument_operand_bytes[opcode])
+            << "command '" << line << "'";
     }
-    EXPECT_EQ(instrument_commands[7].body_operand_bytes, -1);  // noteoff
-    EXPECT_EQ(instrument_commands[8].body_operand_bytes, -1);  // tuning
 }
 
 TEST(InstrumentCommands, HeaderBytes) {
@@ -88,7 +84,7 @@ TEST(InstrumentCommands, HeaderBytes) {
         {"tuning 1.5\nt 0", Bytes(14, 0)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(header_of(c.lines), c.header) << c.lines;
+        EXPECT_EQ(header_of(c.lines), c.header) << "lines '" << c.lines << "'";
     }
 }
 
@@ -99,7 +95,7 @@ TEST(InstrumentCommands, NoteOffAndTuning) {
         "c 1\ntuning 1e-1\n{\n}\n"
         "d 1\nt 0x1p3\n{\n}\n"
         "e 1\ntuning 3.5xyz\n{\n}\n");
-    ASSERT_EQ(compiled.table.instrument_count(), 5) << compiled.err;
+    ASSERT_EQ(compiled.table.instrument_count(), 5U) << compiled.err;
     const std::vector<Instrument>& all = compiled.table.instruments();
     EXPECT_EQ(all[0].note_off, 14);
     EXPECT_EQ(all[1].note_off, 20);
@@ -145,7 +141,7 @@ TEST(InstrumentCommands, Failures) {
         const int line = c.header.empty() ? 4 : 2;
         const std::string where = " fx.txt," + std::to_string(line) + "\n";
         const CompiledInstruments compiled = compile_instruments(source);
-        EXPECT_EQ(compiled.result, -1) << source;
+        EXPECT_FALSE(compiled.compiled) << source;
         EXPECT_EQ(compiled.err, c.message + "Error- Invalid command syntax in :" + where +
                                     "Error- Unexpected end of instrument in :" + where)
             << source;

@@ -10,7 +10,7 @@ TEST(InstrumentReader, AcceptedSources) {
     const struct {
         std::string source;
         bool sfx_mode;
-        int count;
+        std::size_t count;
     } cases[] = {
         {"", true, 0},
         {"; only\n\n  , \t\n;comments\n", true, 0},
@@ -23,7 +23,7 @@ TEST(InstrumentReader, AcceptedSources) {
     };
     for (const auto& c : cases) {
         const CompiledInstruments compiled = compile_instruments(c.source, c.sfx_mode);
-        EXPECT_EQ(compiled.result, 0) << c.source << compiled.err;
+        EXPECT_TRUE(compiled.compiled) << c.source << compiled.err;
         EXPECT_EQ(compiled.err, "") << c.source;
         EXPECT_EQ(compiled.table.instrument_count(), c.count) << c.source;
     }
@@ -32,7 +32,7 @@ TEST(InstrumentReader, AcceptedSources) {
 TEST(InstrumentReader, HeaderLineFields) {
     const CompiledInstruments compiled =
         compile_instruments("a 300\n}\nb -1\n}\nc 7x\n}\nd 99999999999\n}\n");
-    ASSERT_EQ(compiled.table.instrument_count(), 4) << compiled.err;
+    ASSERT_EQ(compiled.table.instrument_count(), 4U) << compiled.err;
     const std::vector<Instrument>& all = compiled.table.instruments();
     EXPECT_EQ(all[0].priority, 44);
     EXPECT_EQ(all[1].priority, 255);
@@ -78,17 +78,17 @@ TEST(InstrumentReader, Messages) {
     };
     for (const auto& c : cases) {
         const CompiledInstruments compiled = compile_instruments(c.source, c.sfx_mode);
-        EXPECT_EQ(compiled.result, -1) << c.source;
+        EXPECT_FALSE(compiled.compiled) << c.source;
         EXPECT_EQ(compiled.err, c.err) << c.source;
     }
 }
 
 TEST(InstrumentReader, CommittedRecordsSurviveALaterFailure) {
     const CompiledInstruments compiled = compile_instruments("a 1\n{\n}\nb 2\n{\nzap\n");
-    EXPECT_EQ(compiled.result, -1);
-    ASSERT_EQ(compiled.table.instrument_count(), 1);
+    EXPECT_FALSE(compiled.compiled);
+    ASSERT_EQ(compiled.table.instrument_count(), 1U);
     EXPECT_EQ(compiled.table.instruments()[0].name, "a");
-    EXPECT_EQ(compiled.table.find_instrument("b"), -1);
+    EXPECT_EQ(compiled.table.find_instrument("b"), std::nullopt);
 }
 
 TEST(InstrumentReader, ManyDefinitionsKeepTheirNumbers) {
@@ -97,11 +97,11 @@ TEST(InstrumentReader, ManyDefinitionsKeepTheirNumbers) {
         source += "fx" + std::to_string(i) + " " + std::to_string(i) + "\n{\n}\n";
     }
     const CompiledInstruments compiled = compile_instruments(source);
-    ASSERT_EQ(compiled.table.instrument_count(), 70) << compiled.err;
-    EXPECT_EQ(compiled.table.find_instrument("fx39"), 39);
+    ASSERT_EQ(compiled.table.instrument_count(), 70U) << compiled.err;
+    EXPECT_EQ(compiled.table.find_instrument("fx39"), 39U);
     EXPECT_EQ(compiled.table.instruments()[39].priority, 39);
     EXPECT_EQ(compiled.table.find_instrument_record("fx69")->name, "fx69");
-    EXPECT_EQ(compiled.table.find_instrument("FX1"), -1);
+    EXPECT_EQ(compiled.table.find_instrument("FX1"), std::nullopt);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "instruments/name_index.h"
+#include "io/name_index.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ TEST(NameIndex, FindsEveryNameThroughGrowth) {
     std::vector<std::string> names;
     NameIndex index;
     const auto name_of = [&names](std::size_t i) { return std::string_view(names[i]); };
-    EXPECT_EQ(index.find("a", name_of), -1);
+    EXPECT_EQ(index.find("a", name_of), std::nullopt);
     for (int i = 0; i < 10000; ++i) {
         names.push_back(std::string("n").append(std::to_string(i)));
         index.insert(names.back(), names.size() - 1);
@@ -19,12 +19,10 @@ TEST(NameIndex, FindsEveryNameThroughGrowth) {
     names.push_back("");
     index.insert("", names.size() - 1);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(index.find(names[i], name_of), static_cast<int64_t>(i)) << names[i];
+        ASSERT_EQ(index.find(names[i], name_of), i) << "name '" << names[i] << "'";
     }
-    EXPECT_EQ(index.find("N1", name_of), -1);
-    EXPECT_EQ(index.find("n10000", name_of), -1);
-    index.clear();
-    EXPECT_EQ(index.find("n1", name_of), -1);
+    EXPECT_EQ(index.find("N1", name_of), std::nullopt);
+    EXPECT_EQ(index.find("n10000", name_of), std::nullopt);
 }
 
 }  // namespace

@@ -1,98 +1,97 @@
+#include "io/operand.h"
+
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
+#include "io/output_name.h"
 
 namespace {
 
 struct OperandCase {
     std::string token;
-    int result;
-    Operand value;  // low, high, fraction
+    std::optional<Operand> value;  // low, high, fraction; none when the token fails
 };
+
+constexpr std::nullopt_t kFails = std::nullopt;
+
+void expect_operands(const std::vector<OperandCase>& cases) {
+    for (const OperandCase& c : cases) {
+        EXPECT_EQ(parse_operand(c.token), c.value) << "token '" << c.token << "'";
+    }
+}
 
 TEST(ParseOperand, WrittenForms) {
     const std::string sixteen_ones(16, '1');
-    const OperandCase cases[] = {
-        {"$4000", 0, {0x00, 0x40, 0x00}},
-        {"64.128", 0, {0x40, 0x00, 0x80}},
-        {"5.5", 0, {0x05, 0x00, 0x05}},  // the fraction counts 1/256 units
-        {"5.", 0, {0x05, 0x00, 0x00}},
-        {"-1", 0, {0xFF, 0xFF, 0x00}},
-        {"-5.0", 0, {0xFB, 0xFF, 0x00}},
-        {"-5.3", 0, {0xFA, 0xFF, 0xFD}},
-        {"-0.3", 0, {0xFF, 0xFF, 0xFD}},
-        {"65536", 0, {0xFF, 0xFF, 0x00}},
-        {"-32769", 0, {0x00, 0x80, 0x00}},
-        {"5.300", 0, {0x05, 0x00, 0xFF}},
-        {"12abc", 0, {0x0C, 0x00, 0x00}},
-        {"abc", -1, {}},
-        {".5", -1, {}},
-        {"$.8", -1, {}},
-        {"$1F.80", 0, {0x1F, 0x00, 0x80}},
-        {"$-5", 0, {0xFB, 0xFF, 0x00}},
-        {"$0x1f", 0, {0x1F, 0x00, 0x00}},
-        {"$", 0, {}},
-        {"%", 0, {}},
-        {"", 0, {}},
-        {"%101", 0, {0x05, 0x00, 0x00}},
-        {"%101.11", 0, {0x05, 0x00, 0x03}},
-        {"%.11", 0, {}},
-        {"%102", -1, {}},
-        {"%101.2", 0, {0x05, 0x00, 0x00}},
-        {"%1.111111111", 0, {0x01, 0x00, 0xFF}},
-        {"%111111111111111", 0, {0xFF, 0x7F, 0x00}},
-        {"%0000000000000001", 0, {0xFF, 0xFF, 0x00}},
-        {"%" + sixteen_ones + "x", 0, {0xFF, 0xFF, 0x00}},
-        {"5.-3", 0, {0x05, 0x00, 0xFD}},  // a negative fraction has no lower bound
-    };
-    for (const OperandCase& c : cases) {
-        Operand value{1, 2, 3};
-        EXPECT_EQ(parse_operand(c.token, value), c.result) << c.token;
-        EXPECT_EQ(value, c.value) << c.token;
-    }
+    expect_operands({
+        {"$4000", Operand{0x00, 0x40, 0x00}},
+        {"64.128", Operand{0x40, 0x00, 0x80}},
+        {"5.5", Operand{0x05, 0x00, 0x05}},  // the fraction counts 1/256 units
+        {"5.", Operand{0x05, 0x00, 0x00}},
+        {"-1", Operand{0xFF, 0xFF, 0x00}},
+        {"-5.0", Operand{0xFB, 0xFF, 0x00}},
+        {"-5.3", Operand{0xFA, 0xFF, 0xFD}},
+        {"-0.3", Operand{0xFF, 0xFF, 0xFD}},
+        {"65536", Operand{0xFF, 0xFF, 0x00}},
+        {"-32769", Operand{0x00, 0x80, 0x00}},
+        {"5.300", Operand{0x05, 0x00, 0xFF}},
+        {"12abc", Operand{0x0C, 0x00, 0x00}},
+        {"abc", kFails},
+        {".5", kFails},
+        {"$.8", kFails},
+        {"$1F.80", Operand{0x1F, 0x00, 0x80}},
+        {"$-5", Operand{0xFB, 0xFF, 0x00}},
+        {"$0x1f", Operand{0x1F, 0x00, 0x00}},
+        {"$", Operand{}},
+        {"%", Operand{}},
+        {"", Operand{}},
+        {"%101", Operand{0x05, 0x00, 0x00}},
+        {"%101.11", Operand{0x05, 0x00, 0x03}},
+        {"%.11", Operand{}},
+        {"%102", kFails},
+        {"%101.2", Operand{0x05, 0x00, 0x00}},
+        {"%1.111111111", Operand{0x01, 0x00, 0xFF}},
+        {"%111111111111111", Operand{0xFF, 0x7F, 0x00}},
+        {"%0000000000000001", Operand{0xFF, 0xFF, 0x00}},
+        {"%" + sixteen_ones + "x", Operand{0xFF, 0xFF, 0x00}},
+        {"5.-3", Operand{0x05, 0x00, 0xFD}},  // a negative fraction has no lower bound
+    });
 }
 
 // Fields beyond 32 bits saturate before the clamps instead of wrapping.
 TEST(ParseOperand, LargeFieldsSaturate) {
-    const OperandCase cases[] = {
-        {"4294967296", 0, {0xFF, 0xFF, 0x00}},
-        {"99999999999", 0, {0xFF, 0xFF, 0x00}},
-        {"-99999999999", 0, {0x00, 0x80, 0x00}},
-        {"$FFFFFFFB", 0, {0xFF, 0xFF, 0x00}},
-        {"$100000000", 0, {0xFF, 0xFF, 0x00}},
-        {"1.99999999999", 0, {0x01, 0x00, 0xFF}},
-        {"-99999999999.5", 0, {0x00, 0x80, 0xFB}},
-        {"-", -1, {}},
-        {"+", -1, {}},
-        {"$-", -1, {}},
-        {"$+", -1, {}},
-        {"\v7", 0, {0x07, 0x00, 0x00}},  // leading white space inside a token is skipped
-        {"\r", 0, {}},                   // nothing but white space reads as 0
-        {"+7", 0, {0x07, 0x00, 0x00}},
-    };
-    for (const OperandCase& c : cases) {
-        Operand value;
-        EXPECT_EQ(parse_operand(c.token, value), c.result) << c.token;
-        EXPECT_EQ(value, c.value) << c.token;
-    }
+    expect_operands({
+        {"4294967296", Operand{0xFF, 0xFF, 0x00}},
+        {"99999999999", Operand{0xFF, 0xFF, 0x00}},
+        {"-99999999999", Operand{0x00, 0x80, 0x00}},
+        {"$FFFFFFFB", Operand{0xFF, 0xFF, 0x00}},
+        {"$100000000", Operand{0xFF, 0xFF, 0x00}},
+        {"1.99999999999", Operand{0x01, 0x00, 0xFF}},
+        {"-99999999999.5", Operand{0x00, 0x80, 0xFB}},
+        {"-", kFails},
+        {"+", kFails},
+        {"$-", kFails},
+        {"$+", kFails},
+        {"\v7", Operand{0x07, 0x00, 0x00}},  // leading white space inside a token is skipped
+        {"\r", Operand{}},                   // nothing but white space reads as 0
+        {"+7", Operand{0x07, 0x00, 0x00}},
+    });
 }
 
 TEST(ParseBinaryDigits, StopsAtDotAndSaturatesAtSixteenDigits) {
     const struct {
         std::string text;
-        int32_t value;
+        std::optional<int32_t> value;  // none: a character other than 0 and 1 stopped it
     } cases[] = {
         {"", 0},
         {"101", 5},
         {"101.1", 5},
-        {"12", -1},
+        {"12", std::nullopt},
         {"111111111111111", 32767},
         {"0000000000000000", 65535},
         {"00000000000000002", 65535},
-        {"000000000000002", -1},
+        {"000000000000002", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_binary_digits(c.text), c.value) << c.text;
+        EXPECT_EQ(parse_binary_digits(c.text), c.value) << "text '" << c.text << "'";
     }
 }
 
@@ -112,7 +111,7 @@ TEST(ReplaceExtension, CutsOnlyInTheFileName) {
         {"", ".sfx"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(replace_extension(c.name, "sfx"), c.result) << c.name;
+        EXPECT_EQ(replace_extension(c.name, "sfx"), c.result) << "name '" << c.name << "'";
     }
 }
 

@@ -9,10 +9,9 @@
 namespace {
 
 uint16_t setting_of(const std::string& note, double tuning = 2.0) {
-    CapturedConsole captured;
-    const double frequency = note_frequency(note, captured.console());
-    EXPECT_GE(frequency, 0.0) << note;
-    return timer_setting(frequency, tuning);
+    const std::optional<double> frequency = note_frequency(note);
+    EXPECT_TRUE(frequency.has_value()) << "note '" << note << "'";
+    return timer_setting(frequency.value_or(0.0), tuning);
 }
 
 TEST(Pitch, WorkedExamples) {
@@ -41,41 +40,34 @@ TEST(Pitch, WorkedExamples) {
         {"a.-99999999999", 2.0, 1023},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(setting_of(c.note, c.tuning), c.setting) << c.note << " tuning " << c.tuning;
+        EXPECT_EQ(setting_of(c.note, c.tuning), c.setting)
+            << "note '" << c.note << "' tuning " << c.tuning;
     }
     EXPECT_EQ(setting_of("es4"), setting_of("f.4"));
     EXPECT_EQ(setting_of("fb4"), setting_of("e.4"));
 }
 
 TEST(Pitch, Frequencies) {
-    CapturedConsole captured;
-    EXPECT_EQ(note_frequency("a.4", captured.console()), 440.0);
-    EXPECT_NEAR(note_frequency("c.4", captured.console()), 261.6256, 1e-4);
-    EXPECT_NEAR(note_frequency("a.-1", captured.console()), 13.75, 1e-9);
-    EXPECT_EQ(captured.err(), "");
+    EXPECT_EQ(note_frequency("a.4"), 440.0);
+    EXPECT_NEAR(note_frequency("c.4").value_or(0), 261.6256, 1e-4);
+    EXPECT_NEAR(note_frequency("a.-1").value_or(0), 13.75, 1e-9);
 }
 
 // Common pitches come from a table: it must agree with the formula everywhere,
 // including both sides of its edges.
 TEST(Pitch, TabledPitchesMatchTheFormula) {
-    CapturedConsole captured;
     for (int octave = -30; octave <= 30; ++octave) {
         const std::string note = "a." + std::to_string(octave);
-        EXPECT_EQ(note_frequency(note, captured.console()),
-                  semitone_frequency(12 * int64_t{octave} - 48))
-            << note;
-        EXPECT_EQ(note_frequency("cb" + std::to_string(octave), captured.console()),
+        EXPECT_EQ(note_frequency(note), semitone_frequency(12 * int64_t{octave} - 48)) << note;
+        EXPECT_EQ(note_frequency("cb" + std::to_string(octave)),
                   semitone_frequency(12 * int64_t{octave} - 58))
-            << octave;
+            << "octave " << octave;
     }
-    EXPECT_EQ(captured.err(), "");
 }
 
 TEST(Pitch, NoteParseFailures) {
     for (const std::string note : {"a.", "a.x", "a", "x.4", "A.4", "", "h.4"}) {
-        CapturedConsole captured;
-        EXPECT_EQ(note_frequency(note, captured.console()), -1.0) << note;
-        EXPECT_EQ(captured.err(), "Error- note parse failure.\n") << note;
+        EXPECT_EQ(note_frequency(note), std::nullopt) << "note '" << note << "'";
     }
 }
 

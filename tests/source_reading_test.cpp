@@ -1,20 +1,19 @@
 // Lines and tokens: how both readers cut a source before they look at it.
 #include <gtest/gtest.h>
 
-#include "instruments/line_reader.h"
-#include "instruments/token_cursor.h"
+#include "io/line_reader.h"
+#include "io/token_cursor.h"
 #include "tests/support.h"
 
 namespace {
 
 std::vector<std::string> pieces_of(const std::string& text) {
-    std::FILE* stream = source_stream(text);
-    LineReader reader(stream);
+    SourceFile source = source_of(text, "src.txt");
+    LineReader reader(source);
     std::vector<std::string> pieces;
-    for (std::string_view piece; reader.read_line(piece);) {
-        pieces.emplace_back(piece);
+    while (const std::optional<std::string_view> piece = reader.read_line()) {
+        pieces.emplace_back(*piece);
     }
-    std::fclose(stream);
     return pieces;
 }
 
@@ -66,8 +65,8 @@ TEST(LineReader, PiecesOfAtMost255Characters) {
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pieces_of(c.text), c.pieces) << c.text;
-        EXPECT_EQ(reference_pieces(c.text), c.pieces) << c.text;
+        EXPECT_EQ(pieces_of(c.text), c.pieces) << "text '" << c.text << "'";
+        EXPECT_EQ(reference_pieces(c.text), c.pieces) << "text '" << c.text << "'";
     }
 }
 
@@ -111,19 +110,20 @@ TEST(TokenCursor, SeparatorsAndNul) {
         {"\n", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tokens_of(c.line), c.tokens) << c.line;
+        EXPECT_EQ(tokens_of(c.line), c.tokens) << "line '" << c.line << "'";
     }
 }
 
 TEST(TokenCursor, CheckLineEnd) {
     const struct {
         std::string rest;
-        int result;
-    } cases[] = {{"", 0}, {"  \n", 0}, {"; comment", 0}, {";x y", 0}, {"x ;", -1}, {"0", -1}};
+        bool ends;
+    } cases[] = {{"", true},     {"  \n", true}, {"; comment", true},
+                 {";x y", true}, {"x ;", false}, {"0", false}};
     for (const auto& c : cases) {
         TokenCursor cursor;
         cursor.set_line(c.rest);
-        EXPECT_EQ(cursor.check_line_end(), c.result) << c.rest;
+        EXPECT_EQ(cursor.check_line_end(), c.ends) << "rest '" << c.rest << "'";
     }
 }
 

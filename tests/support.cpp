@@ -1,6 +1,7 @@
 #include "tests/support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -28,34 +30,36 @@ std::string read_stream(std::FILE* stream) {
 
 }  // namespace
 
-CapturedConsole::CapturedConsole()
-    : out_(std::tmpfile()), err_(std::tmpfile()), console_(out_, err_) {}
+CapturedReporter::CapturedReporter()
+    : out_(std::tmpfile()), err_(std::tmpfile()), reporter_(out_, err_) {}
 
-CapturedConsole::~CapturedConsole() {
+CapturedReporter::~CapturedReporter() {
     std::fclose(out_);
     std::fclose(err_);
 }
 
-std::string CapturedConsole::out() {
+std::string CapturedReporter::out() {
     return read_stream(out_);
 }
-std::string CapturedConsole::err() {
+std::string CapturedReporter::err() {
     return read_stream(err_);
 }
 
-std::FILE* source_stream(const std::string& text) {
-    std::FILE* stream = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
-    return stream;
+SourceFile source_of(const std::string& text, const std::string& name) {
+    std::optional<SourceFile> source = SourceFile::from_text(text, name);
+    if (!source) {
+        throw std::runtime_error("no temporary file for source " + name);
+    }
+    return std::move(*source);
 }
 
 CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode) {
     CompiledInstruments compiled;
-    CapturedConsole captured;
+    CapturedReporter captured;
     TokenCursor cursor;
-    compiled.result = compile_instrument_source(sfx_mode, source_stream(source), "fx.txt",
-                                                compiled.table, cursor, captured.console());
+    SourceFile file = source_of(source, "fx.txt");
+    compiled.compiled =
+        compile_instrument_source(sfx_mode, file, compiled.table, cursor, captured.reporter());
     compiled.err = captured.err();
     return compiled;
 }
@@ -95,8 +99,34 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// In a child process: gives up root, as a run with `unprivileged` asks; false on failure.
+bool drop_privileges() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+}  // namespace
+
+bool unreadable_to_runs(const std::filesystem::path& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = drop_privileges();
+        const int fd = dropped ? open(path.c_str(), O_RDONLY) : -1;
+        _exit(dropped && fd < 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 RunResult run_binary(const std::string& binary, const std::filesystem::path& dir,
-                     const std::vector<std::string>& args, int timeout_seconds) {
+                     const std::vector<std::string>& args, RunOptions options) {
     const std::filesystem::path out_path = dir / ".stdout";
     const std::filesystem::path err_path = dir / ".stderr";
     std::vector<std::string> argv_text{binary};
@@ -113,7 +143,8 @@ RunResult run_binary(const std::string& binary, const std::filesystem::path& dir
     if (child == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) {
+        if (out < 0 || err < 0 || (options.unprivileged && !drop_privileges()) ||
+            chdir(dir.c_str()) != 0) {
             _exit(127);
         }
         dup2(out, 1);
@@ -123,7 +154,8 @@ RunResult run_binary(const std::string& binary, const std::filesystem::path& dir
     }
     RunResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);

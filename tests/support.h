@@ -1,40 +1,42 @@
-// Helpers shared by the tests: captured consoles, in-memory sources, running
+// Helpers shared by the tests: captured reporters, in-memory sources, running
 // the real binary in a scratch directory.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
 #include "instruments/instruments.h"
+#include "io/reporter.h"
+#include "io/source_file.h"
 
-// A console whose two streams are read back as text.
-class CapturedConsole {
+// A reporter whose two streams are read back as text.
+class CapturedReporter {
   public:
-    CapturedConsole();
-    ~CapturedConsole();
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
+    CapturedReporter();
+    ~CapturedReporter();
+    CapturedReporter(const CapturedReporter&) = delete;
+    CapturedReporter& operator=(const CapturedReporter&) = delete;
 
-    Console& console() { return console_; }
+    Reporter& reporter() { return reporter_; }
     std::string out();
     std::string err();
 
   private:
     std::FILE* out_;
     std::FILE* err_;
-    Console console_;
+    Reporter reporter_;
 };
 
-// An open stream holding `text`, as a reader is given one.
-std::FILE* source_stream(const std::string& text);
+// A source holding `text` under `name`, as a reader is given one.
+SourceFile source_of(const std::string& text, const std::string& name);
 
 // An instrument source compiled in process under the name fx.txt.
 struct CompiledInstruments {
-    int result = 0;
+    bool compiled = false;
     std::string err;
     InstrumentTable table;
 };
@@ -58,17 +60,28 @@ class ScratchDir {
 };
 
 struct RunResult {
-    int exit_status = -1;  // -1 when the program did not exit normally
+    std::optional<int> exit_status;  // none when the program did not exit normally
     std::string out;
     std::string err;
 };
 
+// How a run is started.
+struct RunOptions {
+    int timeout_seconds = 60;
+    // Run as the unprivileged user `nobody` when the tests run as root, so that file
+    // permissions apply to the run as they do to a user's.
+    bool unprivileged = false;
+};
+
 // Runs `binary` in `dir` with `args` under LC_ALL=C.
 RunResult run_binary(const std::string& binary, const std::filesystem::path& dir,
-                     const std::vector<std::string>& args, int timeout_seconds = 60);
+                     const std::vector<std::string>& args, RunOptions options = {});
+
+// True when a run started with `unprivileged` can't open `path` for reading.
+bool unreadable_to_runs(const std::filesystem::path& path);
 
 // Runs the bvxc binary in `dir` with `args` under LC_ALL=C.
 inline RunResult run_bvxc_binary(const std::filesystem::path& dir,
-                                 const std::vector<std::string>& args, int timeout_seconds = 60) {
-    return run_binary(BVXC_BINARY, dir, args, timeout_seconds);
+                                 const std::vector<std::string>& args, RunOptions options = {}) {
+    return run_binary(BVXC_BINARY, dir, args, options);
 }

@@ -11,34 +11,42 @@ using Bytes = std::vector<uint8_t>;
 // Four instruments, so that `using d` chooses index 3; b is tuned an octave down.
 const std::string kInstruments = "a\n}\nb\ntuning 1.0\n}\nc\n}\nd\n}\n";
 
+// Compiles track sources one after another as a run does: each with a fresh track
+// state, numbered in order, the current instrument index carried from one to the next.
 class TrackCompiler {
   public:
     TrackCompiler() {
         TokenCursor setup;
-        EXPECT_EQ(compile_instrument_source(false, source_stream(kInstruments), "inst.txt",
-                                            instruments_, setup, captured_.console()),
-                  0);
+        SourceFile source = source_of(kInstruments, "inst.txt");
+        EXPECT_TRUE(
+            compile_instrument_source(false, source, instruments_, setup, captured_.reporter()));
     }
 
-    int compile(const std::string& source, const std::string& name = "trk.txt") {
-        MusicContext context{captured_.console(), cursor_, instruments_, lists_, state_};
-        return compile_track_source(source_stream(source), name, context);
+    bool compile(const std::string& text, const std::string& name = "trk.txt") {
+        SourceFile source = source_of(text, name);
+        TrackState state;
+        state.track_index = tracks_compiled_++;
+        state.current_instrument_index = current_instrument_index_;
+        MusicContext context{captured_.reporter(), cursor_, instruments_, lists_, state};
+        const bool compiled = compile_track_source(source, context);
+        current_instrument_index_ = state.current_instrument_index;
+        return compiled;
     }
 
     std::string err() { return captured_.err(); }
     const MusicLists& lists() const { return lists_; }
-    const TrackState& state() const { return state_; }
+    int32_t tracks_compiled() const { return tracks_compiled_; }
 
     // The bytes of the block labelled `label`.
     Bytes block(const std::string& label) const {
-        const int64_t found = lists_.find_block(label);
-        if (found < 0) {
+        const std::optional<std::size_t> found = lists_.find_block(label);
+        if (!found) {
             ADD_FAILURE() << "no block " << label;
             return {};
         }
         // Closed blocks lie end to end: a block ends where the next one begins.
         const std::vector<BlockEntry>& blocks = lists_.blocks;
-        const auto i = static_cast<std::size_t>(found);
+        const std::size_t i = *found;
         const int64_t end = i + 1 < blocks.size() ? blocks[i + 1].offset
                                                   : static_cast<int64_t>(lists_.block_bytes.size());
         return Bytes(lists_.block_bytes.begin() + blocks[i].offset,
@@ -46,17 +54,18 @@ class TrackCompiler {
     }
 
   private:
-    CapturedConsole captured_;
+    CapturedReporter captured_;
     TokenCursor cursor_;
     InstrumentTable instruments_;
     MusicLists lists_;
-    TrackState state_;
+    int32_t tracks_compiled_ = 0;
+    int32_t current_instrument_index_ = 0;
 };
 
 // The bytes of one block holding `body`.
 Bytes bytes_of(const std::string& body) {
     TrackCompiler compiler;
-    EXPECT_EQ(compiler.compile("blk\n{\n" + body + "\n}\n"), 0) << body << compiler.err();
+    EXPECT_TRUE(compiler.compile("blk\n{\n" + body + "\n}\n")) << body << compiler.err();
     return compiler.block("blk");
 }
 
@@ -86,7 +95,7 @@ TEST(TrackCommands, Bytes) {
         {"  ; a comment\n\nwait 1 ; and another", {7, 1, 0}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bytes_of(c.body), c.bytes) << c.body;
+        EXPECT_EQ(bytes_of(c.body), c.bytes) << "body '" << c.body << "'";
     }
 }
 
@@ -102,7 +111,7 @@ TEST(TrackCommands, RestAfterANote) {
         {"using a\na.4 1\nsfx 1\nrest 5", {2, 0, 0x0E, 0x02, 1, 11, 0, 0, 1, 7, 5, 0}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bytes_of(c.body), c.bytes) << c.body;
+        EXPECT_EQ(bytes_of(c.body), c.bytes) << "body '" << c.body << "'";
     }
 }
 
@@ -117,13 +126,13 @@ TEST(NoteStatements, Bytes) {
         {"using d\nb.4 -1 ; longest", {2, 3, 0xFD, 0x01, 255, 7, 0, 255}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bytes_of(c.body), c.bytes) << c.body;
+        EXPECT_EQ(bytes_of(c.body), c.bytes) << "body '" << c.body << "'";
     }
 }
 
 TEST(NoteStatements, EveryBlockStartsWithTheInstrument) {
     TrackCompiler compiler;
-    ASSERT_EQ(compiler.compile("x\n{\nusing c\na.4 1\n}\ny\n{\na.4 1\n}\n"), 0) << compiler.err();
+    ASSERT_TRUE(compiler.compile("x\n{\nusing c\na.4 1\n}\ny\n{\na.4 1\n}\n")) << compiler.err();
     EXPECT_EQ(compiler.block("y"), (Bytes{2, 2, 0x0E, 0x02, 1}));
 }
 
@@ -145,7 +154,7 @@ TEST(NoteStatements, Failures) {
     };
     for (const auto& c : cases) {
         TrackCompiler compiler;
-        EXPECT_EQ(compiler.compile("blk\n{\n" + c.before + "\n" + c.note + "\n}\n"), -1);
+        EXPECT_FALSE(compiler.compile("blk\n{\n" + c.before + "\n" + c.note + "\n}\n"));
         EXPECT_EQ(compiler.err(), c.message + reader) << c.note;
     }
 }
@@ -153,20 +162,20 @@ TEST(NoteStatements, Failures) {
 // A track source starts without an instrument, whatever the one before chose.
 TEST(NoteStatements, UsingDoesNotCarryOverToTheNextTrack) {
     TrackCompiler compiler;
-    ASSERT_EQ(compiler.compile("x\n{\nusing d\n}\n"), 0);
-    EXPECT_EQ(compiler.compile("y\n{\na.4 1\n}\n", "t2.txt"), -1);
+    ASSERT_TRUE(compiler.compile("x\n{\nusing d\n}\n"));
+    EXPECT_FALSE(compiler.compile("y\n{\na.4 1\n}\n", "t2.txt"));
     EXPECT_EQ(compiler.err(),
               "Error- Instrument not set\n"
               "Error- Invalid command syntax in : t2.txt,3\n"
               "Error- Unexpected end of music block in : t2.txt,3\n");
     // sfx needs no using: it sends the index chosen last.
-    ASSERT_EQ(compiler.compile("z\n{\nsfx 1\nusing d\nsfx 1\n}\n", "t3.txt"), 0);
+    ASSERT_TRUE(compiler.compile("z\n{\nsfx 1\nusing d\nsfx 1\n}\n", "t3.txt"));
     EXPECT_EQ(compiler.block("z"), (Bytes{2, 3, 0, 0, 1, 2, 3, 0, 0, 1}));
 }
 
 TEST(TrackCommands, CallRecordsAFixup) {
     TrackCompiler compiler;
-    ASSERT_EQ(compiler.compile("pad\n{\nwait 1\n}\nx\n{\npan 1\n\ncall verse\n}\n"), 0)
+    ASSERT_TRUE(compiler.compile("pad\n{\nwait 1\n}\nx\n{\npan 1\n\ncall verse\n}\n"))
         << compiler.err();
     ASSERT_EQ(compiler.lists().fixups.size(), 1U);
     const LabelFixup& fixup = compiler.lists().fixups[0];
@@ -178,10 +187,10 @@ TEST(TrackCommands, CallRecordsAFixup) {
 
 TEST(TrackReader, MainBlocksAndOffsets) {
     TrackCompiler compiler;
-    ASSERT_EQ(compiler.compile("A\n{\nwait 1\npan 1\n}\nB\n{\nwait 1\n}\n"), 0);
-    ASSERT_EQ(compiler.compile("C 7 ; main\n{\n}\nD\n{\n}\n"), 0) << compiler.err();
-    ASSERT_EQ(compiler.compile("E ;main\n{\n}\nF 0\n{\n}\n"), 0) << compiler.err();
-    ASSERT_EQ(compiler.compile("G $10\n{\n}\n"), 0) << compiler.err();
+    ASSERT_TRUE(compiler.compile("A\n{\nwait 1\npan 1\n}\nB\n{\nwait 1\n}\n"));
+    ASSERT_TRUE(compiler.compile("C 7 ; main\n{\n}\nD\n{\n}\n")) << compiler.err();
+    ASSERT_TRUE(compiler.compile("E ;main\n{\n}\nF 0\n{\n}\n")) << compiler.err();
+    ASSERT_TRUE(compiler.compile("G $10\n{\n}\n")) << compiler.err();
     const std::vector<Track>& tracks = compiler.lists().tracks;
     EXPECT_FALSE(tracks[0].main_defined);
     EXPECT_TRUE(tracks[1].main_defined);
@@ -190,7 +199,7 @@ TEST(TrackReader, MainBlocksAndOffsets) {
     EXPECT_TRUE(tracks[2].main_defined);
     EXPECT_EQ(tracks[2].priority, 0);
     EXPECT_FALSE(tracks[3].main_defined);  // the priority is decimal only
-    EXPECT_EQ(compiler.state().track_index, 4);
+    EXPECT_EQ(compiler.tracks_compiled(), 4);
     EXPECT_EQ(compiler.lists().blocks.size(), 7U);
     EXPECT_EQ(compiler.block("D"), Bytes{});
 }
@@ -227,15 +236,15 @@ TEST(TrackReader, Messages) {
     };
     for (const auto& c : cases) {
         TrackCompiler compiler;
-        EXPECT_EQ(compiler.compile(c.source), -1) << c.source;
+        EXPECT_FALSE(compiler.compile(c.source)) << c.source;
         EXPECT_EQ(compiler.err(), c.err) << c.source;
     }
 }
 
 TEST(TrackReader, LabelsAreUniqueOverTheRun) {
     TrackCompiler compiler;
-    ASSERT_EQ(compiler.compile("verse\n{\n}\n"), 0);
-    EXPECT_EQ(compiler.compile("Verse 1\n{\n}\nverse\n{\n}\n", "t2.txt"), -1);
+    ASSERT_TRUE(compiler.compile("verse\n{\n}\n"));
+    EXPECT_FALSE(compiler.compile("Verse 1\n{\n}\nverse\n{\n}\n", "t2.txt"));
     EXPECT_EQ(compiler.err(),
               "Error- Block already defined with label : verse\n"
               "Error- Invalid command syntax in : t2.txt,4\n");

@@ -1,4 +1,4 @@
-#include "instruments/line_reader.h"
+#include "io/line_reader.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@ constexpr std::size_t kLookahead = LineReader::kMaxPiece + 2;
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* stream) : stream_(stream), buffer_(kChunk + kLookahead) {}
+LineReader::LineReader(SourceFile& source) : source_(source), buffer_(kChunk + kLookahead) {}
 
 void LineReader::fill(std::size_t wanted) {
     if (end_ - begin_ >= wanted || at_eof_) {
@@ -20,27 +20,25 @@ void LineReader::fill(std::size_t wanted) {
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !at_eof_) {
-        const std::size_t got =
-            std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
+        const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
         end_ += got;
         // A read error ends the source like end of file does.
         at_eof_ = got == 0;
     }
 }
 
-bool LineReader::read_line(std::string_view& piece) {
+std::optional<std::string_view> LineReader::read_line() {
     if (end_ - begin_ < kLookahead) {
         fill(kLookahead);
     }
     if (begin_ == end_) {
-        return false;
+        return std::nullopt;
     }
     const char* start = buffer_.data() + begin_;
     // Blank lines are common enough in sources to skip the search for them.
     if (*start == '\n') {
-        piece = std::string_view(start, 0);
         ++begin_;
-        return true;
+        return std::string_view(start, 0);
     }
     const std::size_t available = end_ - begin_;
     const std::size_t window = available < kLookahead ? available : kLookahead;
@@ -50,13 +48,11 @@ bool LineReader::read_line(std::string_view& piece) {
         const bool crlf = lf > 0 && start[lf - 1] == '\r';
         const std::size_t text = crlf ? lf - 1 : lf;
         if (text + 1 <= kMaxPiece) {
-            piece = std::string_view(start, text);
             begin_ += lf + 1;
-            return true;
+            return std::string_view(start, text);
         }
     }
     const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
-    piece = std::string_view(start, size);
     begin_ += size;
-    return true;
+    return std::string_view(start, size);
 }

@@ -1,4 +1,4 @@
-#include "instruments/name_index.h"
+#include "io/name_index.h"
 
 #include <new>
 

@@ -4,31 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 class NameIndex {
   public:
-    // The position of the first entry called exactly `name`, or -1.
+    // The position of the first entry called exactly `name`, or none.
     // `name_of(position)` gives the name of the listed entry at that position.
     template <typename NameOf>
-    int64_t find(std::string_view name, NameOf name_of) const {
+    std::optional<std::size_t> find(std::string_view name, NameOf name_of) const {
         if (slots_.empty()) {
-            return -1;
+            return std::nullopt;
         }
         const uint32_t hash = hash_name(name);
         for (std::size_t at = hash & mask(); slots_[at].position != 0; at = (at + 1) & mask()) {
             const Slot& slot = slots_[at];
             if (slot.hash == hash && name_of(slot.position - 1) == name) {
-                return static_cast<int64_t>(slot.position - 1);
+                return slot.position - 1;
             }
         }
-        return -1;
+        return std::nullopt;
     }
 
     // Records `name` at `position`; callers record each name once.
     void insert(std::string_view name, std::size_t position);
-    void clear() { *this = NameIndex{}; }
 
   private:
     // Eight bytes a slot keep a large table in cache as long as can be.

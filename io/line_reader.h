@@ -1,27 +1,29 @@
 // Reads a source in lines of at most 255 characters, as the readers number them.
 #pragma once
 
-#include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "io/source_file.h"
 
 class LineReader {
   public:
     static constexpr std::size_t kMaxPiece = 255;
 
-    explicit LineReader(std::FILE* stream);
+    explicit LineReader(SourceFile& source);
 
     // The next piece without its line feed: a line of up to 255 characters
     // counting its line feed, where a CR LF pair counts as the line feed alone.
     // A longer line comes in several pieces. The view lasts until the next call.
-    // False at end of file.
-    bool read_line(std::string_view& piece);
+    // None at end of file.
+    std::optional<std::string_view> read_line();
 
   private:
     // Makes at least `wanted` unread bytes available unless the file ends first.
     void fill(std::size_t wanted);
 
-    std::FILE* stream_;
+    SourceFile& source_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last byte read from the file

@@ -18,8 +18,9 @@ class TokenCursor {
     // Tokens are separated by runs of space, comma, tab and line feed.
     std::optional<std::string_view> next_token();
 
-    // Takes one more token: 0 if there is none or it begins with ";", else -1.
-    int check_line_end();
+    // Takes one more token: true if there is none or it begins with ";", so that
+    // nothing but a comment follows a statement.
+    [[nodiscard]] bool check_line_end();
 
   private:
     std::string_view line_;

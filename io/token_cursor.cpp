@@ -1,4 +1,4 @@
-#include "instruments/token_cursor.h"
+#include "io/token_cursor.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +43,7 @@ std::optional<std::string_view> TokenCursor::next_token() {
     return token;
 }
 
-int TokenCursor::check_line_end() {
+bool TokenCursor::check_line_end() {
     const std::optional<std::string_view> token = next_token();
-    return !token || token->front() == ';' ? 0 : -1;
+    return !token || token->front() == ';';
 }

@@ -1,0 +1,64 @@
+// Every message bvxdis prints: the usage, the error lines, and the reasons an
+// error line gives for a file that is no output of bvxc.
+#pragma once
+
+#include "io/message.h"
+
+namespace dis_msg {
+
+inline constexpr Message usage{
+    Stream::err, "",
+    "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\nbvxdis FILE.mus",
+    "\n"};
+// What bvxdis shows: the listing, or the rebuilt source, on standard output.
+inline constexpr Message listing{Stream::out, "", "{}", ""};
+inline constexpr Message cant_open{Stream::err, "Error- ", "Can't open {}", "\n"};
+// A reason, then where in the file it was found.
+inline constexpr Message bad_binary{Stream::err, "Error- ", "{}", " at offset {} in {}\n"};
+inline constexpr Message bad_equates{Stream::err, "Error- ", "{}", " of {}\n"};
+
+// Reasons: equates files. Their offset is a line number.
+inline constexpr Message not_equates{Stream::err, "", "not an equates file of bvxc (line 1)", ""};
+inline constexpr Message expected_equate{Stream::err, "", "expected {} on line {}", ""};
+inline constexpr Message bad_equate_value{Stream::err, "", "bad value on line {}", ""};
+inline constexpr Message count_mismatch{Stream::err, "",
+                                        "the count or base address does not match (line 2)", ""};
+inline constexpr Message table_mismatch{Stream::err, "",
+                                        "the table addresses do not match (line 4)", ""};
+inline constexpr Message expected_sfx_equate{Stream::err, "", "expected SFX_ equate {} on line {}",
+                                             ""};
+inline constexpr Message impossible_name{Stream::err, "",
+                                         "no source can define the name on line {}", ""};
+
+// Reasons: instrument scripts, in .sfx and .mus files alike.
+inline constexpr Message script_too_short{Stream::err, "",
+                                          "instrument script shorter than its 14-byte header", ""};
+inline constexpr Message unknown_instrument_opcode{Stream::err, "", "unknown instrument opcode {}",
+                                                   ""};
+inline constexpr Message command_cut_off{Stream::err, "",
+                                         "command cut off by the end of its script", ""};
+inline constexpr Message note_off_misplaced{Stream::err, "",
+                                            "note-off address not at a command of its script", ""};
+
+// Reasons: .sfx files.
+inline constexpr Message sfx_too_short{
+    Stream::err, "", "file too short for the {} sound effects of its equates", ""};
+inline constexpr Message sfx_table_mismatch{
+    Stream::err, "", "address table entry {} does not match the equates", ""};
+inline constexpr Message name_too_long{Stream::err, "",
+                                       "name of sound effect {} too long for a source line", ""};
+
+// Reasons: .mus files.
+inline constexpr Message image_too_short{Stream::err, "", "file shorter than the 16-byte header",
+                                         ""};
+inline constexpr Message instrument_tables_outside{
+    Stream::err, "", "instrument table addresses do not fit the file", ""};
+inline constexpr Message instrument_entry_misplaced{
+    Stream::err, "", "instrument address table entry {} out of place", ""};
+inline constexpr Message main_block_outside{Stream::err, "",
+                                            "main block of track {} outside the music data", ""};
+inline constexpr Message event_cut_off{Stream::err, "",
+                                       "track event cut off by the end of the file", ""};
+inline constexpr Message unknown_track_opcode{Stream::err, "", "unknown track opcode {}", ""};
+
+}  // namespace dis_msg

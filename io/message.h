@@ -1,0 +1,37 @@
+// One message a program prints, as its catalogue defines it, and how its
+// text is filled in.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+enum class Stream { out, err };
+
+// A message in three parts, so that each part can be shown on its own: the prefix
+// ("Error- " from the compilers, "ERROR- " from the command, or none), the text, and
+// the place, which names the source place where the message has one and ends the line.
+// In text and place, "{}" stands for the next value given with the message, "{file}"
+// and "{line}" for the source place.
+struct Message {
+    Stream stream;
+    std::string_view prefix;
+    std::string_view text;
+    std::string_view place;
+};
+
+// Where in the sources a message points.
+struct SourcePlace {
+    std::string file;
+    int64_t line = 0;
+};
+
+// `pattern` with its "{}" replaced by `values` in order and "{file}" and "{line}"
+// by `place`; other braces stand for themselves.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values,
+                 const SourcePlace& place = {});
+
+// The whole message: prefix, text and place, filled in.
+std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
+                         const SourcePlace& place = {});

@@ -1,0 +1,156 @@
+// Every text bvxc prints, one named message each: first the errors in the order
+// of the manual's error table, then the progress lines in the order a run prints them.
+#pragma once
+
+#include <array>
+
+#include "io/message.h"
+
+namespace msg {
+
+inline constexpr std::string_view kUsageText =
+    "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
+    "[trk_2.txt] [trk_3.txt] [trk_4.txt]";
+
+// The command line.
+inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
+inline constexpr Message invalid_base_address{Stream::err, "", "Invalid Base Address", "\n"};
+inline constexpr Message cant_open_source{Stream::err, "ERROR- ", "Can't Open Source File:  {}",
+                                          "\n"};
+
+// Instrument sources.
+inline constexpr Message header_unparsable{
+    Stream::err, "Error- ", "Unable to parse instrument/sfx header", " in :  {file},{line}\n"};
+inline constexpr Message garbage_on_line{Stream::err, "Error- ", "Garbage on line",
+                                         " in : {file},{line}\n"};
+inline constexpr Message instrument_exists{Stream::err, "Error- ", "Instrument '{}' already exists",
+                                           " : {file},{line}\n"};
+inline constexpr Message invalid_command{Stream::err, "Error- ", "Invalid command '{}'",
+                                         " in : {file},{line}\n"};
+inline constexpr Message invalid_syntax{Stream::err, "Error- ", "Invalid command syntax",
+                                        " in : {file},{line}\n"};
+inline constexpr Message unexpected_end_of_instrument{
+    Stream::err, "Error- ", "Unexpected end of instrument", " in : {file},{line}\n"};
+inline constexpr Message operand_out_of_range{Stream::err, "Error- ", "Operand out of range.",
+                                              "\n"};
+inline constexpr Message end_in_header{Stream::err, "Error- ", "Can't END in instrument header.",
+                                       "\n"};
+inline constexpr Message rest_in_header{Stream::err, "Error- ", "Can't REST in instrument header.",
+                                        "\n"};
+inline constexpr Message loop_in_header{Stream::err, "Error- ", "Can't LOOP in instrument header.",
+                                        "\n"};
+inline constexpr Message note_end_in_header{Stream::err, "Error- ",
+                                            "Can't set NOTE END in instrument header.", "\n"};
+inline constexpr Message tuning_in_body{Stream::err, "Error- ",
+                                        "Can only set TUNING in instrument header.", "\n"};
+
+// Instrument table block and equates file.
+inline constexpr Message no_instruments{Stream::err, "Error- ",
+                                        "No instruments/sfx found in source.", "\n"};
+inline constexpr Message instrument_table_too_large{
+    Stream::err, "Error- ", "Instrument/sfx table is larger than 65536 bytes.", "\n"};
+inline constexpr Message cant_create_equates{Stream::err, "Error- ",
+                                             "Couldn't create equate file for sfx.", "\n"};
+
+// Track sources.
+inline constexpr Message expecting_brace{Stream::err, "Error- ", "Expecting '{'", "\n"};
+inline constexpr Message unexpected_end_of_block{
+    Stream::err, "Error- ", "Unexpected end of music block", " in : {file},{line}\n"};
+inline constexpr Message second_main_block{Stream::err, "Error- ", "Second main block defined",
+                                           " in : {file},{line}\n"};
+inline constexpr Message block_already_defined{Stream::err, "Error- ",
+                                               "Block already defined with label : {}", "\n"};
+inline constexpr Message instrument_not_defined{Stream::err, "Error- ",
+                                                "Instrument not defined : {}", "\n"};
+inline constexpr Message instrument_not_set{Stream::err, "Error- ", "Instrument not set", "\n"};
+inline constexpr Message note_parse_failure{Stream::err, "Error- ", "note parse failure.", "\n"};
+
+// Music image.
+inline constexpr Message unresolved_label{Stream::err, "Error- ", "Unable to resolve label '{}'",
+                                          " in : {line}\n"};
+inline constexpr Message music_image_too_large{Stream::err, "Error- ",
+                                               "Music image is larger than 65536 bytes.", "\n"};
+
+// Any stage.
+inline constexpr Message cannot_close_instrument_source{Stream::err, "Error- ",
+                                                        "Cannot close instrument/sfx file.", "\n"};
+inline constexpr Message cannot_close_track_source{Stream::err, "Error- ",
+                                                   "Cannot close music file.", "\n"};
+inline constexpr Message out_of_memory{Stream::err, "Error- ", "Out of Memory.", "\n"};
+
+// The command's line after a failed build stage, saying which output was not made.
+inline constexpr Message couldnt_make_equates{Stream::err, "ERROR- ",
+                                              "Couldn't make sfx equates file.", "\n"};
+inline constexpr Message couldnt_generate_instrument_block{
+    Stream::err, "ERROR- ", "Couldn't generate instrument/sfx binary block.", "\n"};
+inline constexpr Message couldnt_write_sfx{Stream::err, "ERROR- ",
+                                           "Couldn't write instrument/sfx output file.", "\n"};
+inline constexpr Message couldnt_generate_music{Stream::err, "ERROR- ",
+                                                "Couldn't generate music binary block.", "\n"};
+inline constexpr Message couldnt_write_music{Stream::err, "ERROR- ",
+                                             "Couldn't write music output file.", "\n"};
+
+// Standard output: help, version and progress.
+inline constexpr Message help{Stream::out, "", kUsageText, "\n"};
+inline constexpr Message version{Stream::out, "", "bvxc {}", "\n"};
+inline constexpr Message sfx_mode{Stream::out, "", "Sound Effects Mode...", "\n"};
+inline constexpr Message music_mode{Stream::out, "", "Music Mode...", "\n"};
+inline constexpr Message saving_equates{Stream::out, "", "Saving sfx equates to : {}", "\n"};
+inline constexpr Message instruments_found{Stream::out, "", "{} instruments/sfx were found", "\n"};
+inline constexpr Message instrument_table_size{
+    Stream::out, "", "The current instrument/sfx table is: {} bytes", "\n"};
+inline constexpr Message saving_sfx{Stream::out, "", "Saving sfx binary to : {}", "\n"};
+inline constexpr Message music_size{Stream::out, "", "The current music binary size is : {} bytes",
+                                    "\n"};
+inline constexpr Message saving_music{Stream::out, "", "Saving music binary to : {}", "\n"};
+
+// Every message above, in the same order, for the checks of the catalogue against the manual.
+inline constexpr std::array kCatalogue = {
+    &usage,
+    &invalid_base_address,
+    &cant_open_source,
+    &header_unparsable,
+    &garbage_on_line,
+    &instrument_exists,
+    &invalid_command,
+    &invalid_syntax,
+    &unexpected_end_of_instrument,
+    &operand_out_of_range,
+    &end_in_header,
+    &rest_in_header,
+    &loop_in_header,
+    &note_end_in_header,
+    &tuning_in_body,
+    &no_instruments,
+    &instrument_table_too_large,
+    &cant_create_equates,
+    &expecting_brace,
+    &unexpected_end_of_block,
+    &second_main_block,
+    &block_already_defined,
+    &instrument_not_defined,
+    &instrument_not_set,
+    &note_parse_failure,
+    &unresolved_label,
+    &music_image_too_large,
+    &cannot_close_instrument_source,
+    &cannot_close_track_source,
+    &out_of_memory,
+    &couldnt_make_equates,
+    &couldnt_generate_instrument_block,
+    &couldnt_write_sfx,
+    &couldnt_generate_music,
+    &couldnt_write_music,
+    &help,
+    &version,
+    &sfx_mode,
+    &music_mode,
+    &saving_equates,
+    &instruments_found,
+    &instrument_table_size,
+    &saving_sfx,
+    &music_size,
+    &saving_music,
+};
+
+}  // namespace msg

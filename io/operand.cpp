@@ -1,0 +1,107 @@
+#include "io/operand.h"
+
+#include <algorithm>
+
+#include "io/number_scan.h"
+
+namespace {
+
+// The fields of a "%d.%d" or "%x.%x" scan that were converted.
+struct ScannedFields {
+    int64_t integer = 0;
+    std::optional<int64_t> fraction;
+};
+
+// A text of nothing but white space reads as 0 with fraction 0, as the C scanners
+// report end of input rather than a failed field; no field at all gives none.
+std::optional<ScannedFields> scan_fields(std::string_view text, int base) {
+    if (only_white_space(text)) {
+        return ScannedFields{0, 0};
+    }
+    const std::optional<IntegerField> integer = scan_integer(text, 0, base);
+    if (!integer) {
+        return std::nullopt;
+    }
+    ScannedFields fields{integer->value, std::nullopt};
+    if (integer->next < text.size() && text[integer->next] == '.') {
+        if (const std::optional<IntegerField> fraction =
+                scan_integer(text, integer->next + 1, base)) {
+            fields.fraction = fraction->value;
+        }
+    }
+    return fields;
+}
+
+Operand from_integer(int64_t integer, uint8_t fraction) {
+    return Operand{static_cast<uint8_t>(integer & 0xFF),
+                   static_cast<uint8_t>((integer >> 8) & 0xFF), fraction};
+}
+
+std::optional<Operand> finish_scanned(const std::optional<ScannedFields>& fields) {
+    if (!fields) {
+        return std::nullopt;
+    }
+    const int64_t integer = std::clamp<int64_t>(fields->integer, -32768, 65535);
+    const int64_t fraction = std::min<int64_t>(fields->fraction.value_or(0), 255);
+    return from_integer(integer, static_cast<uint8_t>((integer < 0 ? -fraction : fraction) & 0xFF));
+}
+
+std::optional<Operand> parse_decimal(std::string_view token) {
+    std::optional<ScannedFields> fields = scan_fields(token, 10);
+    // "-5.3" means minus (5 + 3/256): the integer field moves one down to carry the fraction.
+    if (fields && !token.empty() && token[0] == '-' && fields->fraction.value_or(0) != 0) {
+        fields->integer -= 1;
+    }
+    return finish_scanned(fields);
+}
+
+std::optional<Operand> parse_binary(std::string_view token) {
+    const std::string_view digits = token.substr(1);
+    const std::optional<int32_t> integer = parse_binary_digits(digits);
+    if (!integer) {
+        return std::nullopt;
+    }
+    int32_t fraction = 0;
+    const std::size_t dot = digits.find('.');
+    if (dot != std::string_view::npos && dot != 0) {
+        // A bad fraction digit gives fraction 0, not a failure.
+        fraction = std::min(parse_binary_digits(digits.substr(dot + 1)).value_or(0), 255);
+    }
+    return from_integer(*integer, static_cast<uint8_t>(fraction));
+}
+
+}  // namespace
+
+std::optional<int32_t> parse_binary_digits(std::string_view text) {
+    int32_t value = 0;
+    std::size_t digits = 0;
+    bool stopped = false;
+    for (const char c : text) {
+        if (c == '.') {
+            break;
+        }
+        if (c != '0' && c != '1') {
+            stopped = true;
+            break;
+        }
+        // Fifteen digits fit; from sixteen on the result is 65535 whatever they hold.
+        if (digits < 16) {
+            value = value * 2 + (c - '0');
+        }
+        ++digits;
+    }
+    if (digits >= 16) {
+        return 65535;
+    }
+    return stopped ? std::nullopt : std::optional<int32_t>(value);
+}
+
+std::optional<Operand> parse_operand(std::string_view token) {
+    if (!token.empty() && token[0] == '%') {
+        return parse_binary(token);
+    }
+    if (!token.empty() && token[0] == '$') {
+        return finish_scanned(scan_fields(token.substr(1), 16));
+    }
+    return parse_decimal(token);
+}

@@ -1,0 +1,25 @@
+// Numeric operands: one token read as a 16-bit integer part and a fraction in
+// 1/256 units, written in decimal, $hexadecimal or %binary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+struct Operand {
+    uint8_t low = 0;       // bits 0-7 of the integer part
+    uint8_t high = 0;      // bits 8-15 of the integer part
+    uint8_t fraction = 0;  // the fraction, in units of 1/256
+
+    // The integer part read as an unsigned 16-bit number.
+    uint16_t word() const { return static_cast<uint16_t>(low | (high << 8)); }
+    bool operator==(const Operand&) const = default;
+};
+
+// Reads a decimal, $hexadecimal or %binary operand with an optional fraction;
+// none when the token holds no number.
+std::optional<Operand> parse_operand(std::string_view token);
+
+// The value of the binary digits at the start of `text`, read up to a '.':
+// 65535 from 16 digits on, none when another character stops the reading first.
+std::optional<int32_t> parse_binary_digits(std::string_view text);

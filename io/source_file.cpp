@@ -1,0 +1,40 @@
+#include "io/source_file.h"
+
+#include <filesystem>
+
+std::optional<SourceFile> SourceFile::open(const std::string& name) {
+    std::error_code error;
+    // A directory opens for reading on some systems, but every read of it fails.
+    if (std::filesystem::is_directory(name, error)) {
+        return std::nullopt;
+    }
+    std::FILE* stream = std::fopen(name.c_str(), "rb");
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    return SourceFile(stream, name);
+}
+
+std::optional<SourceFile> SourceFile::from_text(std::string_view text, const std::string& name) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    SourceFile source(stream, name);
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
+        std::fseek(stream, 0, SEEK_SET) != 0) {
+        return std::nullopt;
+    }
+    return source;
+}
+
+std::size_t SourceFile::read(char* into, std::size_t size) {
+    return stream_ ? std::fread(into, 1, size, stream_.get()) : 0;
+}
+
+bool SourceFile::close() {
+    if (!stream_) {
+        return true;
+    }
+    return std::fclose(stream_.release()) == 0;
+}

@@ -1,0 +1,34 @@
+// A source opened for reading, closed when it ends; the name is kept as the
+// command line spells it, for messages.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class SourceFile {
+  public:
+    // The named file, or none when it can't be opened for reading (a directory included).
+    static std::optional<SourceFile> open(const std::string& name);
+    // A source holding `text`, for builds that don't read from disk; none without storage.
+    static std::optional<SourceFile> from_text(std::string_view text, const std::string& name);
+
+    const std::string& name() const { return name_; }
+
+    // Reads up to `size` bytes; 0 at the end of the source or after a read error.
+    std::size_t read(char* into, std::size_t size);
+
+    // Closes the source now; false when closing failed. Later calls do nothing.
+    [[nodiscard]] bool close();
+
+  private:
+    struct Closer {
+        void operator()(std::FILE* stream) const { std::fclose(stream); }
+    };
+    SourceFile(std::FILE* stream, std::string name) : stream_(stream), name_(std::move(name)) {}
+
+    std::unique_ptr<std::FILE, Closer> stream_;
+    std::string name_;
+};

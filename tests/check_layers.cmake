@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a file includes a header of a layer it may not depend on.
+# The layers, bottom first: io, instruments, music, then driver and bvxdis beside
+# each other on top. A layer may include its own headers and those of the layers
+# below it; nothing includes driver/ or bvxdis/ but their own files.
+# Run as: cmake -DROOT=<project root> -P check_layers.cmake
+set(allowed_io io)
+set(allowed_instruments io instruments)
+set(allowed_music io instruments music)
+set(allowed_driver io instruments music driver)
+set(allowed_bvxdis io instruments music bvxdis)
+set(project_folders io instruments music driver bvxdis fuzz bench tests)
+
+set(failures "")
+foreach(layer io instruments music driver bvxdis)
+  file(GLOB files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+      string(REGEX MATCH "^[^/]+" folder "${header}")
+      if(NOT header MATCHES "/")
+        list(APPEND failures "${file}: \"${header}\" names no layer folder")
+      elseif(folder IN_LIST project_folders AND NOT folder IN_LIST allowed_${layer})
+        file(RELATIVE_PATH where ${ROOT} ${file})
+        list(APPEND failures "${where}: ${layer}/ may not include ${header}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" report)
+  message(FATAL_ERROR "Includes against the direction of the layers:\n${report}")
+endif()
+message(STATUS "Every include follows the direction of the layers")
