@@ -12,7 +12,6 @@ struct Malformed {
     std::string name;
     std::string bytes;
     bool is_directory = false;
-    bool unreadable = false;
 };
 
 std::string junk(std::size_t size) {
@@ -35,7 +34,6 @@ std::vector<Malformed> malformed_sources() {
         {"1 MB line of separators", std::string(1 << 20, ',')},
         {"empty file", ""},
         {"directory", "", true},
-        {"unreadable file", "a 1\n{\n}\n", false, true},
         {"ends inside CR LF", "a 1\r\n{\r\n}\r"},
         {"ends inside CR LF in a block", "x\r\n{\r\nwait 1\r"},
     };
@@ -47,14 +45,11 @@ void place(const fs::path& path, const Malformed& source) {
         return;
     }
     write_file(path, source.bytes);
-    if (source.unreadable) {
-        fs::permissions(path, fs::perms::none);
-    }
 }
 
 void expect_sound_outcome(const RunResult& run, const fs::path& dir, const std::string& output,
                           const std::string& what) {
-    ASSERT_NE(run.exit_status, -1) << what << ": crashed or hung";
+    ASSERT_TRUE(run.exit_status.has_value()) << what << ": crashed or hung";
     if (run.exit_status == 0) {
         EXPECT_EQ(run.err, "") << what;
         EXPECT_TRUE(fs::exists(dir / output)) << what;
@@ -99,6 +94,32 @@ TEST(MalformedInput, AsTrackSource) {
         const RunResult run =
             run_bvxc_binary(dir.path(), {"$8000", "out.mus", "inst.txt", "t1.txt", "t2.txt"});
         expect_sound_outcome(run, dir.path(), "out.mus", source.name);
+    }
+}
+
+// A source the user may not read, in each role. Root reads any file, so under root
+// the runs go as an unprivileged user.
+TEST(MalformedInput, UnreadableSource) {
+    const struct {
+        std::string name;
+        std::vector<std::string> args;
+    } roles[] = {
+        {"fx.txt", {"$8000", "fx.txt"}},
+        {"inst.txt", {"$8000", "out.mus", "inst.txt", "t1.txt"}},
+        {"t1.txt", {"$8000", "out.mus", "inst.txt", "t1.txt"}},
+    };
+    for (const auto& role : roles) {
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
+        write_file(dir.path() / "t1.txt", "a 1\n{\nusing lead\na.4 1\n}\n");
+        write_file(dir.path() / role.name, "a 1\n{\n}\n");
+        fs::permissions(dir.path() / role.name, fs::perms::none);
+        if (!unreadable_to_runs(dir.path() / role.name)) {
+            GTEST_SKIP() << "this machine lets the test's runs read a file without permissions";
+        }
+        const RunResult run = run_bvxc_binary(dir.path(), role.args, {.unprivileged = true});
+        EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  " + role.name + "\n") << role.name;
+        EXPECT_EQ(run.exit_status, 1) << role.name;
     }
 }
 
