@@ -20,9 +20,9 @@ TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
         ScratchDir dir;
         write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
         const RunResult run = run_bvxc_binary(dir.path(), args);
-        EXPECT_EQ(run.out, "") << args.size() << " arguments";
-        EXPECT_EQ(run.err, kUsage) << args.size() << " arguments";
-        EXPECT_EQ(run.exit_status, 1) << args.size() << " arguments";
+        EXPECT_EQ(run.out, "") << "arguments " << testing::PrintToString(args);
+        EXPECT_EQ(run.err, kUsage) << "arguments " << testing::PrintToString(args);
+        EXPECT_EQ(run.exit_status, 1) << "arguments " << testing::PrintToString(args);
     }
 }
 
@@ -58,23 +58,26 @@ TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
     }
 }
 
+// Alone on the command line they answer; anywhere else they are ordinary arguments.
 TEST(CommandLine, HelpAndVersion) {
-    ScratchDir dir;
-    RunResult run = run_bvxc_binary(dir.path(), {"--help"});
-    EXPECT_EQ(run.out, kUsage);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_status, 0);
-    run = run_bvxc_binary(dir.path(), {"--version"});
-    EXPECT_EQ(run.out.rfind("bvxc ", 0), 0U) << run.out;
-    EXPECT_EQ(run.exit_status, 0);
-    // Anywhere else they are ordinary arguments.
-    run = run_bvxc_binary(dir.path(), {"0", "--help"});
-    EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  --help\n");
-    EXPECT_EQ(run.exit_status, 1);
-    run = run_bvxc_binary(dir.path(), {"--help", "fx.txt"});
-    EXPECT_EQ(run.out, "Sound Effects Mode...\n");
-    EXPECT_EQ(run.err, "Invalid Base Address\n");
-    EXPECT_EQ(run.exit_status, 1);
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+        int exit_status;
+    } cases[] = {
+        {{"--help"}, kUsage, "", 0},
+        {{"--version"}, "bvxc " BVXC_VERSION "\n", "", 0},
+        {{"0", "--help"}, "Sound Effects Mode...\n", "ERROR- Can't Open Source File:  --help\n", 1},
+        {{"--help", "fx.txt"}, "Sound Effects Mode...\n", "Invalid Base Address\n", 1},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const RunResult run = run_bvxc_binary(dir.path(), c.args);
+        EXPECT_EQ(run.out, c.out) << "arguments " << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << "arguments " << testing::PrintToString(c.args);
+        EXPECT_EQ(run.exit_status, c.exit_status) << "arguments " << testing::PrintToString(c.args);
+    }
 }
 
 TEST(CommandLine, SourcesThatCannotBeRead) {
@@ -82,8 +85,8 @@ TEST(CommandLine, SourcesThatCannotBeRead) {
     std::filesystem::create_directory(dir.path() / "adir");
     for (const std::string name : {"nothere.txt", "adir"}) {
         const RunResult run = run_bvxc_binary(dir.path(), {"0", name});
-        EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  " + name + "\n");
-        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "ERROR- Can't Open Source File:  " + name + "\n") << name;
+        EXPECT_EQ(run.exit_status, 1) << name;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),

@@ -1,6 +1,8 @@
 // Outputs must fit the target's 16-bit address space: 65536 bytes load, one more does not.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -21,47 +23,60 @@ std::string sfx_source(int body_bytes) {
            "}\n";
 }
 
-TEST(Limits, SfxBlockOf65536BytesIsTheLargest) {
-    ScratchDir dir;
-    write_file(dir.path() / "big.txt", sfx_source(65536 - 17));
-    RunResult run = run_bvxc_binary(dir.path(), {"0", "big.txt"});
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(fs::file_size(dir.path() / "big.sfx"), 65536U);
+// One track block after a 16-byte header and a 16-byte instrument block: 3 bytes per
+// wait, 2 for the pan, and 1 more for `return` in the block one byte too large.
+const std::string kSong = "song 1\n{\n" + repeated("wait 1\n", 21834) + "pan 1\n";
 
-    fs::remove(dir.path() / "big.sfx");
-    write_file(dir.path() / "big.txt", sfx_source(65537 - 17));
-    run = run_bvxc_binary(dir.path(), {"0", "big.txt"});
-    EXPECT_EQ(run.out,
-              "Sound Effects Mode...\nSaving sfx equates to : big.equ\n"
-              "1 instruments/sfx were found\nThe current instrument/sfx table is: 65537 bytes\n");
-    EXPECT_EQ(run.err,
-              "Error- Instrument/sfx table is larger than 65536 bytes.\n"
-              "ERROR- Couldn't generate instrument/sfx binary block.\n");
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_FALSE(fs::exists(dir.path() / "big.sfx"));
-}
+struct LimitCase {
+    std::string what;
+    std::vector<std::string> args;
+    std::string output;
+    std::map<std::string, std::string> at_limit;  // sources of an output of 65536 bytes
+    std::map<std::string, std::string> over;      // sources of one of 65537 bytes
+    std::string out;                              // what the run over the limit prints
+    std::string err;
+};
 
-TEST(Limits, MusicImageOf65536BytesIsTheLargest) {
-    // 16 header bytes, a 16-byte instrument block, then the music data.
-    const std::string block = "song 1\n{\n" + repeated("wait 1\n", 21834) + "pan 1\n";
-    ScratchDir dir;
-    write_file(dir.path() / "inst.txt", "a\n}\n");
-    write_file(dir.path() / "trk.txt", block + "}\n");
-    RunResult run = run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "trk.txt"});
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(fs::file_size(dir.path() / "out.mus"), 65536U);
+TEST(Limits, OutputsOf65536BytesAreTheLargest) {
+    const LimitCase cases[] = {
+        {"sfx block",
+         {"0", "big.txt"},
+         "big.sfx",
+         {{"big.txt", sfx_source(65536 - 17)}},
+         {{"big.txt", sfx_source(65537 - 17)}},
+         "Sound Effects Mode...\nSaving sfx equates to : big.equ\n"
+         "1 instruments/sfx were found\nThe current instrument/sfx table is: 65537 bytes\n",
+         "Error- Instrument/sfx table is larger than 65536 bytes.\n"
+         "ERROR- Couldn't generate instrument/sfx binary block.\n"},
+        {"music image",
+         {"0", "out.mus", "inst.txt", "trk.txt"},
+         "out.mus",
+         {{"inst.txt", "a\n}\n"}, {"trk.txt", kSong + "}\n"}},
+         {{"inst.txt", "a\n}\n"}, {"trk.txt", kSong + "return\n}\n"}},
+         "Music Mode...\n1 instruments/sfx were found\n"
+         "The current instrument/sfx table is: 16 bytes\n",
+         "Error- Music image is larger than 65536 bytes.\n"
+         "ERROR- Couldn't generate music binary block.\n"},
+    };
+    for (const LimitCase& c : cases) {
+        ScratchDir at_limit;
+        for (const auto& [name, text] : c.at_limit) {
+            write_file(at_limit.path() / name, text);
+        }
+        const RunResult fits = run_bvxc_binary(at_limit.path(), c.args);
+        EXPECT_EQ(fits.exit_status, 0) << c.what << ": " << fits.err;
+        EXPECT_EQ(fs::file_size(at_limit.path() / c.output), 65536U) << c.what;
 
-    fs::remove(dir.path() / "out.mus");
-    write_file(dir.path() / "trk.txt", block + "return\n}\n");
-    run = run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "trk.txt"});
-    EXPECT_EQ(run.out,
-              "Music Mode...\n1 instruments/sfx were found\n"
-              "The current instrument/sfx table is: 16 bytes\n");
-    EXPECT_EQ(run.err,
-              "Error- Music image is larger than 65536 bytes.\n"
-              "ERROR- Couldn't generate music binary block.\n");
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_FALSE(fs::exists(dir.path() / "out.mus"));
+        ScratchDir over;
+        for (const auto& [name, text] : c.over) {
+            write_file(over.path() / name, text);
+        }
+        const RunResult too_large = run_bvxc_binary(over.path(), c.args);
+        EXPECT_EQ(too_large.out, c.out) << c.what;
+        EXPECT_EQ(too_large.err, c.err) << c.what;
+        EXPECT_EQ(too_large.exit_status, 1) << c.what;
+        EXPECT_FALSE(fs::exists(over.path() / c.output)) << c.what;
+    }
 }
 
 }  // namespace
