@@ -39,18 +39,19 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
 
 std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
                                                    int32_t block_base) {
-    std::optional<InstrumentBlock> block =
-        build_instrument_block(run.instruments, with_priorities, block_base, run.reporter);
-    if (!block) {
+    const std::size_t count = run.instruments.instrument_count();
+    if (count == 0) {
+        run.reporter.report(msg::no_instruments);
         return std::nullopt;
     }
-    run.reporter.report(msg::instruments_found, {std::to_string(block->instrument_count)});
-    run.reporter.report(msg::instrument_table_size, {std::to_string(block->bytes.size())});
-    if (block->bytes.size() > kMaxOutputSize) {
+    const std::size_t size = instrument_block_size(run.instruments, with_priorities);
+    run.reporter.report(msg::instruments_found, {std::to_string(count)});
+    run.reporter.report(msg::instrument_table_size, {std::to_string(size)});
+    if (size > kMaxOutputSize) {
         run.reporter.report(msg::instrument_table_too_large);
         return std::nullopt;
     }
-    return block;
+    return build_instrument_block(run.instruments, with_priorities, block_base);
 }
 
 int run_bvxc(const std::vector<std::string>& args, Reporter& reporter) {

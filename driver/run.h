@@ -25,8 +25,8 @@ struct Run {
 // Opens a source for reading, or reports the open failure and gives none.
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
 
-// The instrument table laid out for `block_base`, with its two progress lines; none
-// after reporting that there is nothing to lay out or that it can't be loaded.
+// The instrument table laid out for `block_base`, after its two progress lines; none
+// after reporting that the table is empty or that its block would not fit the target.
 std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
                                                    int32_t block_base);
 

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "instruments/instruments.h"
-#include "io/messages.h"
 
 namespace {
 
@@ -13,21 +12,20 @@ void put_address(std::vector<uint8_t>& bytes, std::size_t low_at, std::size_t hi
 
 }  // namespace
 
-std::optional<InstrumentBlock> build_instrument_block(const InstrumentTable& table,
-                                                      bool with_priorities, int32_t block_base,
-                                                      Reporter& reporter) {
-    const std::size_t n = table.instrument_count();
-    if (n == 0) {
-        reporter.report(msg::no_instruments);
-        return std::nullopt;
-    }
-    const std::size_t tables = (with_priorities ? 3 : 2) * n;
-    std::size_t size = tables;
+std::size_t instrument_block_size(const InstrumentTable& table, bool with_priorities) {
+    std::size_t size = (with_priorities ? 3 : 2) * table.instrument_count();
     for (const Instrument& instrument : table.instruments()) {
         size += instrument.script.size();
     }
+    return size;
+}
+
+InstrumentBlock build_instrument_block(const InstrumentTable& table, bool with_priorities,
+                                       int32_t block_base) {
+    const std::size_t n = table.instrument_count();
+    const std::size_t tables = (with_priorities ? 3 : 2) * n;
     InstrumentBlock block;
-    block.bytes.assign(size, 0);
+    block.bytes.assign(instrument_block_size(table, with_priorities), 0);
     block.instrument_count = n;
     std::size_t offset = tables;
     for (std::size_t i = 0; i < n; ++i) {

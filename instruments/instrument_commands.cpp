@@ -30,28 +30,20 @@ void emit_opcode(Instrument& instrument, InstrumentOpcode opcode) {
     emit_instrument_byte(instrument, static_cast<uint8_t>(opcode));
 }
 
-uint8_t operand_byte(OperandByte which, const Operand& a, const Operand& b) {
-    switch (which) {
-        case OperandByte::a_low:
-            return a.low;
-        case OperandByte::a_high:
-            return a.high;
-        case OperandByte::a_fraction:
-            return a.fraction;
-        case OperandByte::b_low:
-            return b.low;
-        case OperandByte::b_high:
-            return b.high;
-        case OperandByte::b_fraction:
-            return b.fraction;
-    }
-    return 0;
+// The six bytes of A and B, indexed by OperandByte.
+std::array<uint8_t, 6> operand_bytes(const Operand& a, const Operand& b) {
+    return {a.low, a.high, a.fraction, b.low, b.high, b.fraction};
+}
+
+uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
+    return bytes[static_cast<std::size_t>(which)];
 }
 
 // waveform, volume and frequency: A and an optional B, range-tested, then placed in
-// the header slot or after the opcode in the body, as the command's layout says.
-bool place_header_value(const HeaderValueLayout& layout, InstrumentCommandContext& ctx,
-                        ReaderState state, Instrument& instrument) {
+// the header slot or after the opcode in the body, as the command's layout says. The
+// layout is a constant of each handler, so that its loops unroll.
+template <const HeaderValueLayout& layout>
+bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     const std::optional<Operand> a = required_operand(ctx.cursor);
     if (!a) {
         return false;
@@ -60,21 +52,21 @@ bool place_header_value(const HeaderValueLayout& layout, InstrumentCommandContex
     if (!b) {
         return false;
     }
+    const std::array<uint8_t, 6> bytes = operand_bytes(*a, *b);
     for (std::size_t i = 0; i < layout.zero_count; ++i) {
-        if (operand_byte(layout.must_be_zero[i], *a, *b) != 0) {
+        if (byte_of(bytes, layout.must_be_zero[i]) != 0) {
             return fail_with(ctx, msg::operand_out_of_range);
         }
     }
-    if (state == ReaderState::body) {
-        emit_opcode(instrument, layout.opcode);
-    }
-    for (std::size_t i = 0; i < layout.size; ++i) {
-        const uint8_t byte = operand_byte(layout.bytes[i], *a, *b);
-        if (state == ReaderState::header) {
-            instrument.script[layout.header_offset + i] = byte;
-        } else {
-            emit_instrument_byte(instrument, byte);
+    if (state == ReaderState::header) {
+        for (std::size_t i = 0; i < layout.size; ++i) {
+            instrument.script[layout.header_offset + i] = byte_of(bytes, layout.bytes[i]);
         }
+        return true;
+    }
+    emit_opcode(instrument, layout.opcode);
+    for (std::size_t i = 0; i < layout.size; ++i) {
+        emit_instrument_byte(instrument, byte_of(bytes, layout.bytes[i]));
     }
     return true;
 }
@@ -84,7 +76,7 @@ bool do_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrumen
     constexpr std::size_t kRow =
         static_cast<std::size_t>(opcode) - static_cast<std::size_t>(InstrumentOpcode::waveform);
     static_assert(header_value_layouts[kRow].opcode == opcode);
-    return place_header_value(header_value_layouts[kRow], ctx, state, instrument);
+    return place_header_value<header_value_layouts[kRow]>(ctx, state, instrument);
 }
 
 bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {

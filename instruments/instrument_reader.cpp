@@ -17,16 +17,17 @@ class InstrumentReader {
 
     // Reads every line; false after the messages of the first failure.
     bool read_all(SourceFile& source) {
+        const ReadingPlace place(reporter_, source.name(), line_number_);
         LineReader lines(source);
+        std::string_view piece;
         bool result = true;
         table_.grow_instrument_table();
-        for (int64_t line_number = 1;; ++line_number) {
-            reporter_.set_line(line_number);
-            const std::optional<std::string_view> piece = lines.read_line();
-            if (!piece) {
+        for (;;) {
+            ++line_number_;
+            if (!lines.read_line(piece)) {
                 break;
             }
-            cursor_.set_line(*piece);
+            cursor_.set_line(piece);
             const std::optional<std::string_view> first = cursor_.next_token();
             if (first && !handle_line(*first)) {
                 result = false;
@@ -112,13 +113,13 @@ class InstrumentReader {
     Reporter& reporter_;
     ReaderState state_ = ReaderState::outside;
     Instrument open_;
+    int64_t line_number_ = 0;
 };
 
 }  // namespace
 
 bool compile_instrument_source(bool sfx_mode, SourceFile& source, InstrumentTable& table,
                                TokenCursor& cursor, Reporter& reporter) {
-    reporter.set_source(source.name());
     bool result = InstrumentReader(sfx_mode, table, cursor, reporter).read_all(source);
     if (!source.close()) {
         reporter.report(msg::cannot_close_instrument_source);

@@ -64,11 +64,14 @@ struct InstrumentBlock {
     std::size_t instrument_count = 0;
 };
 
-// Lays out the table for `block_base`, with a priority table in sfx mode; none
-// after reporting that the table is empty.
-std::optional<InstrumentBlock> build_instrument_block(const InstrumentTable& table,
-                                                      bool with_priorities, int32_t block_base,
-                                                      Reporter& reporter);
+// The size of the block the table lays out as: its address tables, the priority
+// table in sfx mode, and every script.
+std::size_t instrument_block_size(const InstrumentTable& table, bool with_priorities);
+
+// Lays out the table for `block_base`, with a priority table in sfx mode. The
+// command checks first that the table holds an instrument and that the block fits.
+InstrumentBlock build_instrument_block(const InstrumentTable& table, bool with_priorities,
+                                       int32_t block_base);
 
 // The text of the assembler equates file for an sfx source laid out at `block_base`.
 std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,

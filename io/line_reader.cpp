@@ -27,18 +27,19 @@ void LineReader::fill(std::size_t wanted) {
     }
 }
 
-std::optional<std::string_view> LineReader::read_line() {
+bool LineReader::read_line(std::string_view& piece) {
     if (end_ - begin_ < kLookahead) {
         fill(kLookahead);
     }
     if (begin_ == end_) {
-        return std::nullopt;
+        return false;
     }
     const char* start = buffer_.data() + begin_;
     // Blank lines are common enough in sources to skip the search for them.
     if (*start == '\n') {
         ++begin_;
-        return std::string_view(start, 0);
+        piece = std::string_view(start, 0);
+        return true;
     }
     const std::size_t available = end_ - begin_;
     const std::size_t window = available < kLookahead ? available : kLookahead;
@@ -49,10 +50,12 @@ std::optional<std::string_view> LineReader::read_line() {
         const std::size_t text = crlf ? lf - 1 : lf;
         if (text + 1 <= kMaxPiece) {
             begin_ += lf + 1;
-            return std::string_view(start, text);
+            piece = std::string_view(start, text);
+            return true;
         }
     }
     const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
     begin_ += size;
-    return std::string_view(start, size);
+    piece = std::string_view(start, size);
+    return true;
 }

@@ -16,8 +16,8 @@ class LineReader {
     // The next piece without its line feed: a line of up to 255 characters
     // counting its line feed, where a CR LF pair counts as the line feed alone.
     // A longer line comes in several pieces. The view lasts until the next call.
-    // None at end of file.
-    std::optional<std::string_view> read_line();
+    // False at end of file.
+    [[nodiscard]] bool read_line(std::string_view& piece);
 
   private:
     // Makes at least `wanted` unread bytes available unless the file ends first.

@@ -8,17 +8,18 @@ bool is_c_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The value of `c` as a digit of `base`, or none when it is no such digit.
-std::optional<int> digit_value(char c, int base) {
-    int value = base;
+// Reads `c` as a digit of `base` into `value`; false when it is no such digit.
+bool read_digit(char c, int base, int& value) {
     if (c >= '0' && c <= '9') {
         value = c - '0';
     } else if (c >= 'a' && c <= 'f') {
         value = c - 'a' + 10;
     } else if (c >= 'A' && c <= 'F') {
         value = c - 'A' + 10;
+    } else {
+        return false;
     }
-    return value < base ? std::optional<int>(value) : std::nullopt;
+    return value < base;
 }
 
 std::size_t skip_white_space(std::string_view text, std::size_t pos) {
@@ -41,8 +42,9 @@ std::optional<IntegerField> scan_integer(std::string_view text, std::size_t pos,
         negative = text[pos] == '-';
         ++pos;
     }
+    int digit = 0;
     if (base == 16 && pos + 2 < text.size() && text[pos] == '0' &&
-        (text[pos + 1] == 'x' || text[pos + 1] == 'X') && digit_value(text[pos + 2], 16)) {
+        (text[pos + 1] == 'x' || text[pos + 1] == 'X') && read_digit(text[pos + 2], 16, digit)) {
         pos += 2;
     }
     // Magnitudes stop growing one past the largest 32-bit one, which is enough to saturate.
@@ -50,11 +52,10 @@ std::optional<IntegerField> scan_integer(std::string_view text, std::size_t pos,
     int64_t magnitude = 0;
     std::size_t digits = 0;
     for (; pos < text.size(); ++pos, ++digits) {
-        const std::optional<int> d = digit_value(text[pos], base);
-        if (!d) {
+        if (!read_digit(text[pos], base, digit)) {
             break;
         }
-        magnitude = magnitude * base + *d;
+        magnitude = magnitude * base + digit;
         if (magnitude > kCap) {
             magnitude = kCap;
         }

@@ -9,27 +9,27 @@ namespace {
 // The fields of a "%d.%d" or "%x.%x" scan that were converted.
 struct ScannedFields {
     int64_t integer = 0;
-    std::optional<int64_t> fraction;
+    int64_t fraction = 0;
+    bool has_fraction = false;
 };
 
-// A text of nothing but white space reads as 0 with fraction 0, as the C scanners
-// report end of input rather than a failed field; no field at all gives none.
-std::optional<ScannedFields> scan_fields(std::string_view text, int base) {
-    if (only_white_space(text)) {
-        return ScannedFields{0, 0};
-    }
+// Scans the two fields; false when not even the integer field converts. A text of
+// nothing but white space reads as 0 with fraction 0, as the C scanners report end
+// of input rather than a failed field.
+[[nodiscard]] bool scan_fields(std::string_view text, int base, ScannedFields& fields) {
     const std::optional<IntegerField> integer = scan_integer(text, 0, base);
     if (!integer) {
-        return std::nullopt;
+        return only_white_space(text);
     }
-    ScannedFields fields{integer->value, std::nullopt};
+    fields.integer = integer->value;
     if (integer->next < text.size() && text[integer->next] == '.') {
         if (const std::optional<IntegerField> fraction =
                 scan_integer(text, integer->next + 1, base)) {
             fields.fraction = fraction->value;
+            fields.has_fraction = true;
         }
     }
-    return fields;
+    return true;
 }
 
 Operand from_integer(int64_t integer, uint8_t fraction) {
@@ -37,20 +37,28 @@ Operand from_integer(int64_t integer, uint8_t fraction) {
                    static_cast<uint8_t>((integer >> 8) & 0xFF), fraction};
 }
 
-std::optional<Operand> finish_scanned(const std::optional<ScannedFields>& fields) {
-    if (!fields) {
-        return std::nullopt;
-    }
-    const int64_t integer = std::clamp<int64_t>(fields->integer, -32768, 65535);
-    const int64_t fraction = std::min<int64_t>(fields->fraction.value_or(0), 255);
+Operand finish_scanned(const ScannedFields& fields) {
+    const int64_t integer = std::clamp<int64_t>(fields.integer, -32768, 65535);
+    const int64_t fraction = std::min<int64_t>(fields.fraction, 255);
     return from_integer(integer, static_cast<uint8_t>((integer < 0 ? -fraction : fraction) & 0xFF));
 }
 
 std::optional<Operand> parse_decimal(std::string_view token) {
-    std::optional<ScannedFields> fields = scan_fields(token, 10);
+    ScannedFields fields;
+    if (!scan_fields(token, 10, fields)) {
+        return std::nullopt;
+    }
     // "-5.3" means minus (5 + 3/256): the integer field moves one down to carry the fraction.
-    if (fields && !token.empty() && token[0] == '-' && fields->fraction.value_or(0) != 0) {
-        fields->integer -= 1;
+    if (!token.empty() && token[0] == '-' && fields.has_fraction && fields.fraction != 0) {
+        fields.integer -= 1;
+    }
+    return finish_scanned(fields);
+}
+
+std::optional<Operand> parse_hexadecimal(std::string_view digits) {
+    ScannedFields fields;
+    if (!scan_fields(digits, 16, fields)) {
+        return std::nullopt;
     }
     return finish_scanned(fields);
 }
@@ -101,7 +109,7 @@ std::optional<Operand> parse_operand(std::string_view token) {
         return parse_binary(token);
     }
     if (!token.empty() && token[0] == '$') {
-        return finish_scanned(scan_fields(token.substr(1), 16));
+        return parse_hexadecimal(token.substr(1));
     }
     return parse_decimal(token);
 }

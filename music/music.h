@@ -99,7 +99,10 @@ struct MusicContext {
 };
 
 // Appends one byte to the open block and advances the music offset.
-void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte);
+inline void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
+    block.bytes.push_back(byte);
+    ++context.lists.music_offset;
+}
 // Moves a closed block onto the block list, leaving `block` empty for the next one.
 void add_block(MusicLists& lists, MusicBlock& block);
 // Records the placeholder of one call.

@@ -2,11 +2,6 @@
 
 #include "music/music.h"
 
-void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
-    block.bytes.push_back(byte);
-    ++context.lists.music_offset;
-}
-
 void add_block(MusicLists& lists, MusicBlock& block) {
     // Label positions are kept in 32 bits: beyond them the stores count as exhausted.
     if (lists.labels.size() + block.label.size() > UINT32_MAX) {

@@ -19,14 +19,15 @@ class TrackReader {
         : context_(context), state_(context.state), reporter_(context.reporter) {}
 
     bool read_all(SourceFile& source) {
+        const ReadingPlace place(reporter_, source.name(), state_.line_number);
         LineReader lines(source);
+        std::string_view piece;
         for (;;) {
-            reporter_.set_line(++state_.line_number);
-            const std::optional<std::string_view> piece = lines.read_line();
-            if (!piece) {
+            ++state_.line_number;
+            if (!lines.read_line(piece)) {
                 break;
             }
-            context_.cursor.set_line(*piece);
+            context_.cursor.set_line(piece);
             const std::optional<std::string_view> first = context_.cursor.next_token();
             if (!first || first->front() == ';') {
                 continue;
@@ -139,7 +140,6 @@ class TrackReader {
 }  // namespace
 
 bool compile_track_source(SourceFile& source, MusicContext& context) {
-    context.reporter.set_source(source.name());
     bool result = TrackReader(context).read_all(source);
     if (!source.close()) {
         context.reporter.report(msg::cannot_close_track_source);

@@ -11,8 +11,8 @@ std::vector<std::string> pieces_of(const std::string& text) {
     SourceFile source = source_of(text, "src.txt");
     LineReader reader(source);
     std::vector<std::string> pieces;
-    while (const std::optional<std::string_view> piece = reader.read_line()) {
-        pieces.emplace_back(*piece);
+    for (std::string_view piece; reader.read_line(piece);) {
+        pieces.emplace_back(piece);
     }
     return pieces;
 }
