@@ -42,8 +42,9 @@ uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
 // waveform, volume and frequency: A and an optional B, range-tested, then placed in
 // the header slot or after the opcode in the body, as the command's layout says. The
 // layout is a constant of each handler, so that its loops unroll.
-template <const HeaderValueLayout& layout>
+template <std::size_t kRow>
 bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
+    constexpr const HeaderValueLayout& layout = header_value_layouts[kRow];
     const std::optional<Operand> a = required_operand(ctx.cursor);
     if (!a) {
         return false;
@@ -76,7 +77,7 @@ bool do_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrumen
     constexpr std::size_t kRow =
         static_cast<std::size_t>(opcode) - static_cast<std::size_t>(InstrumentOpcode::waveform);
     static_assert(header_value_layouts[kRow].opcode == opcode);
-    return place_header_value<header_value_layouts[kRow]>(ctx, state, instrument);
+    return place_header_value<kRow>(ctx, state, instrument);
 }
 
 bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
