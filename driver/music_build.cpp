@@ -47,7 +47,7 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});
     run.reporter.report(msg::saving_music, {output_name});
-    if (!write_binary_file(output_name, *image)) {
+    if (!write_binary_output(run.outputs, output_name, *image) || run.outputs.commit()) {
         run.reporter.report(msg::couldnt_write_music);
         return false;
     }

@@ -5,7 +5,6 @@
 #include "driver/driver.h"
 #include "io/exit_status.h"
 #include "io/messages.h"
-#include "io/operand.h"
 #include "io/output_file.h"
 
 namespace {
@@ -69,16 +68,20 @@ int run_bvxc(const std::vector<std::string>& args, Reporter& reporter) {
         return kExitFailure;
     }
     reporter.report(args.size() == 2 ? msg::sfx_mode : msg::music_mode);
-    const std::optional<Operand> base = parse_operand(args[0]);
-    if (!base || base->fraction != 0) {
+    const std::optional<uint16_t> base = parse_base_address(args[0]);
+    if (!base) {
         reporter.report(msg::invalid_base_address);
+        return kExitFailure;
+    }
+    // Before any source is opened: no output may be one of them.
+    if (!outputs_spare_sources(output_names(args), source_names(args), reporter)) {
         return kExitFailure;
     }
     bool built = false;
     {
         Run run(reporter);
         try {
-            built = compile_and_build(run, args, base->word());
+            built = compile_and_build(run, args, *base);
         } catch (const std::bad_alloc&) {
             reporter.report(msg::out_of_memory);
         }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "instruments/instruments.h"
+#include "io/output_file.h"
 #include "io/reporter.h"
 #include "io/source_file.h"
 #include "io/token_cursor.h"
@@ -20,7 +22,25 @@ struct Run {
     TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
+    OutputSet outputs;  // put in place only when the build stage has written them all
 };
+
+// The base address as the command line must write it: one operand and nothing else,
+// whose integer part as written lies in -32768 to 65535 and whose fraction is 0.
+// Negative addresses count from the top: -1 is 65535.
+std::optional<uint16_t> parse_base_address(std::string_view text);
+
+// The outputs a command line names, in the order they are checked: .equ, .sfx, .mus.
+std::vector<std::string> output_names(const std::vector<std::string>& args);
+
+// The sources a command line names.
+std::vector<std::string> source_names(const std::vector<std::string>& args);
+
+// False, after reporting the first clash, when an output is the same file as a
+// source or two outputs are one file.
+[[nodiscard]] bool outputs_spare_sources(const std::vector<std::string>& outputs,
+                                         const std::vector<std::string>& sources,
+                                         Reporter& reporter);
 
 // Opens a source for reading, or reports the open failure and gives none.
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);

@@ -6,10 +6,10 @@
 namespace {
 
 // Writes the equates file named after the sfx source; false after reporting the failure.
-bool write_sfx_equates(const Run& run, int32_t block_base, const std::string& source_name) {
+bool write_sfx_equates(Run& run, int32_t block_base, const std::string& source_name) {
     const std::string name = replace_extension(source_name, "equ");
-    std::optional<OutputFile> file = OutputFile::create(name, OutputFile::Mode::text);
-    if (!file) {
+    OutputFile* file = run.outputs.create(name, OutputFile::Mode::text);
+    if (file == nullptr) {
         run.reporter.report(msg::cant_create_equates);
         return false;
     }
@@ -36,8 +36,18 @@ bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
     }
     const std::string output_name = replace_extension(source_name, "sfx");
     run.reporter.report(msg::saving_sfx, {output_name});
-    if (!write_binary_file(output_name, block->bytes)) {
+    if (!write_binary_output(run.outputs, output_name, block->bytes)) {
         run.reporter.report(msg::couldnt_write_sfx);
+        return false;
+    }
+    // Both files are written: only now do they replace the earlier ones.
+    if (const std::optional<std::string> failed = run.outputs.commit()) {
+        if (*failed == output_name) {
+            run.reporter.report(msg::couldnt_write_sfx);
+        } else {
+            run.reporter.report(msg::cant_create_equates);
+            run.reporter.report(msg::couldnt_make_equates);
+        }
         return false;
     }
     return true;

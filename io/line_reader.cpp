@@ -31,6 +31,12 @@ bool LineReader::read_line(std::string_view& piece) {
     if (end_ - begin_ < kLookahead) {
         fill(kLookahead);
     }
+    if (at_start_) {
+        at_start_ = false;
+        if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) {
+            begin_ += 3;
+        }
+    }
     if (begin_ == end_) {
         return false;
     }

@@ -16,6 +16,7 @@ class LineReader {
     // The next piece without its line feed: a line of up to 255 characters
     // counting its line feed, where a CR LF pair counts as the line feed alone.
     // A longer line comes in several pieces. The view lasts until the next call.
+    // A UTF-8 byte order mark at the very start of the source is skipped.
     // False at end of file.
     [[nodiscard]] bool read_line(std::string_view& piece);
 
@@ -28,4 +29,5 @@ class LineReader {
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last byte read from the file
     bool at_eof_ = false;
+    bool at_start_ = true;  // a byte order mark may stand here
 };

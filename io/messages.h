@@ -17,6 +17,10 @@ inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
 inline constexpr Message invalid_base_address{Stream::err, "", "Invalid Base Address", "\n"};
 inline constexpr Message cant_open_source{Stream::err, "ERROR- ", "Can't Open Source File:  {}",
                                           "\n"};
+inline constexpr Message output_overwrites_source{
+    Stream::err, "ERROR- ", "Output file would overwrite a source file: {}", "\n"};
+inline constexpr Message outputs_name_one_file{Stream::err, "ERROR- ",
+                                               "Two outputs name the same file: {}", "\n"};
 
 // Instrument sources.
 inline constexpr Message header_unparsable{
@@ -62,6 +66,8 @@ inline constexpr Message block_already_defined{Stream::err, "Error- ",
                                                "Block already defined with label : {}", "\n"};
 inline constexpr Message instrument_not_defined{Stream::err, "Error- ",
                                                 "Instrument not defined : {}", "\n"};
+inline constexpr Message instrument_number_too_large{Stream::err, "Error- ",
+                                                     "Instrument number above 255 : {}", "\n"};
 inline constexpr Message instrument_not_set{Stream::err, "Error- ", "Instrument not set", "\n"};
 inline constexpr Message note_parse_failure{Stream::err, "Error- ", "note parse failure.", "\n"};
 
@@ -109,6 +115,8 @@ inline constexpr std::array kCatalogue = {
     &usage,
     &invalid_base_address,
     &cant_open_source,
+    &output_overwrites_source,
+    &outputs_name_one_file,
     &header_unparsable,
     &garbage_on_line,
     &instrument_exists,
@@ -129,6 +137,7 @@ inline constexpr std::array kCatalogue = {
     &second_main_block,
     &block_already_defined,
     &instrument_not_defined,
+    &instrument_number_too_large,
     &instrument_not_set,
     &note_parse_failure,
     &unresolved_label,

@@ -81,27 +81,19 @@ std::optional<Operand> parse_binary(std::string_view token) {
 }  // namespace
 
 std::optional<int32_t> parse_binary_digits(std::string_view text) {
+    // The value stops growing once above 65535, which is enough to give 65535.
+    constexpr int32_t kCap = 65536;
     int32_t value = 0;
-    std::size_t digits = 0;
-    bool stopped = false;
     for (const char c : text) {
         if (c == '.') {
             break;
         }
         if (c != '0' && c != '1') {
-            stopped = true;
-            break;
+            return std::nullopt;
         }
-        // Fifteen digits fit; from sixteen on the result is 65535 whatever they hold.
-        if (digits < 16) {
-            value = value * 2 + (c - '0');
-        }
-        ++digits;
+        value = std::min(value * 2 + (c - '0'), kCap);
     }
-    if (digits >= 16) {
-        return 65535;
-    }
-    return stopped ? std::nullopt : std::optional<int32_t>(value);
+    return std::min(value, int32_t{65535});
 }
 
 std::optional<Operand> parse_operand(std::string_view token) {

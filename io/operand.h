@@ -20,6 +20,6 @@ struct Operand {
 // none when the token holds no number.
 std::optional<Operand> parse_operand(std::string_view token);
 
-// The value of the binary digits at the start of `text`, read up to a '.':
-// 65535 from 16 digits on, none when another character stops the reading first.
+// The value of the binary digits at the start of `text`, read up to a '.': 65535
+// when the value is larger; none when a character other than '0' and '1' stops it.
 std::optional<int32_t> parse_binary_digits(std::string_view text);

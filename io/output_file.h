@@ -1,6 +1,7 @@
-// Output files: created anew or truncated, given exactly the bytes written,
-// then closed. A file whose bytes could not all be written is removed again:
-// a cut-off output would load as garbage, and no file is better than a corrupt one.
+// The outputs of a run, all or nothing: each is written aside, to a new temporary
+// file in the directory of its target, and only once the run has written every
+// output are they renamed onto their targets together. A failed run leaves every
+// existing file as it was and no temporary file behind.
 #pragma once
 
 #include <cstdint>
@@ -14,29 +15,63 @@
 // The target has a 16-bit address space: no output may be larger than it.
 inline constexpr std::size_t kMaxOutputSize = 65536;
 
+// One output being written. Where its bytes go:
+// - a new temporary file beside the target (for a symbolic link, beside the link's
+//   final target), renamed onto it when the run commits;
+// - the target itself, when it exists and is no regular file (a device, a FIFO),
+//   or when its directory admits no new file but the target may be written.
 class OutputFile {
   public:
     enum class Mode { binary, text };
 
-    // The file, created or truncated for writing; none when that fails.
-    static std::optional<OutputFile> create(const std::string& name, Mode mode);
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    const std::string& name() const { return name_; }
 
     // Writes all of `bytes`; false when the write failed.
     [[nodiscard]] bool write(std::string_view bytes);
 
-    // Closes the file; false, with the file removed, when closing or any write failed.
+    // Closes the file; false when closing or any write failed, and the temporary
+    // file is removed then.
     [[nodiscard]] bool close();
 
   private:
+    friend class OutputSet;
     struct Closer {
         void operator()(std::FILE* stream) const { std::fclose(stream); }
     };
-    OutputFile(std::FILE* stream, std::string name) : stream_(stream), name_(std::move(name)) {}
+    OutputFile() = default;
 
+    std::string name_;       // as the command line gives it
+    std::string target_;     // the file that receives the bytes
+    std::string temporary_;  // where they are written until the commit; empty in place
     std::unique_ptr<std::FILE, Closer> stream_;
-    std::string name_;
     bool failed_ = false;
+    bool closed_ = false;
+    bool committed_ = false;
 };
 
-// Creates `name`, writes the whole buffer in one write and closes it; false on any failure.
-[[nodiscard]] bool write_binary_file(const std::string& name, const std::vector<uint8_t>& bytes);
+// Every output of one run.
+class OutputSet {
+  public:
+    OutputSet() = default;
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    // Opens the output `name` for writing; none when it can't be created.
+    OutputFile* create(const std::string& name, OutputFile::Mode mode);
+
+    // Puts every closed output in place, in the order they were created; gives the
+    // name of the first that could not be put in place, or none when all were.
+    std::optional<std::string> commit();
+
+  private:
+    std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+// Creates the output `name` in `outputs`, writes the whole buffer and closes it; false
+// on any failure.
+[[nodiscard]] bool write_binary_output(OutputSet& outputs, const std::string& name,
+                                       const std::vector<uint8_t>& bytes);

@@ -61,6 +61,11 @@ bool do_using(MusicContext& context, MusicBlock&) {
         context.reporter.report(msg::instrument_not_defined, {*name});
         return false;
     }
+    // The instrument-select prefix holds the number in one byte.
+    if (*index > 255) {
+        context.reporter.report(msg::instrument_number_too_large, {*name});
+        return false;
+    }
     TrackState& state = context.state;
     const auto chosen = static_cast<int32_t>(*index);
     if (chosen == state.current_instrument_index && state.instrument_chosen) {

@@ -26,35 +26,73 @@ TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
     }
 }
 
-// The base address shows in the equates file as the address of the first table.
+// The base address is one operand written whole; it shows in the equates file as the
+// address of the first table.
 TEST(CommandLine, BaseAddressForms) {
     const struct {
         std::string argument;
         std::string table_address;
     } cases[] = {
-        {"-1", "65535"},    {"70000", "65535"},      {"%0", "0"},
-        {"0", "0"},         {"$8000", "32768"},      {"%1000000000000000", "65535"},
-        {"$FFFF", "65535"}, {"4294967296", "65535"},
+        {"-1", "65535"},
+        {"%0", "0"},
+        {"0", "0"},
+        {"$8000", "32768"},
+        {"$c000", "49152"},
+        {"49152", "49152"},
+        {"0049152", "49152"},
+        {"%1100000000000000", "49152"},
+        {"%1000000000000000", "32768"},
+        {"+5", "5"},
+        {"$40.00", "64"},
+        {"5.", "5"},
+        {"$FFFF", "65535"},
+        {"65535", "65535"},
+        {"-32768", "32768"},
+        {"$-1", "65535"},
+        {"%1.0", "1"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
         write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
         const RunResult run = run_bvxc_binary(dir.path(), {c.argument, "fx.txt"});
-        EXPECT_EQ(run.exit_status, 0) << c.argument << run.err;
+        EXPECT_EQ(run.exit_status, 0) << "argument '" << c.argument << "': " << run.err;
         EXPECT_NE(read_file(dir.path() / "fx.equ")
                       .find("Brevoxa_SFX_ATableLo\tEQU " + c.table_address + "\n"),
                   std::string::npos)
-            << c.argument;
+            << "argument '" << c.argument << "'";
     }
 }
 
 TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
-    for (const std::string argument : {"$40.80", "abc", "%2", "1.1", "-"}) {
+    for (const std::string argument : {"$40.80",
+                                       "abc",
+                                       "%2",
+                                       "1.1",
+                                       "-",
+                                       "",
+                                       "$",
+                                       "%",
+                                       "$C0OO",
+                                       "0x4000",
+                                       "$10000",
+                                       "70000",
+                                       "-40000",
+                                       " 5",
+                                       "5 ",
+                                       "$-",
+                                       "12abc",
+                                       "4294967296",
+                                       "%10000000000000000",
+                                       "%-1",
+                                       "5.x",
+                                       "$4.0.0",
+                                       "+",
+                                       ".5"}) {
         ScratchDir dir;
         const RunResult run = run_bvxc_binary(dir.path(), {argument, "missing.txt"});
-        EXPECT_EQ(run.out, "Sound Effects Mode...\n") << argument;
-        EXPECT_EQ(run.err, "Invalid Base Address\n") << argument;
-        EXPECT_EQ(run.exit_status, 1) << argument;
+        EXPECT_EQ(run.out, "Sound Effects Mode...\n") << "argument '" << argument << "'";
+        EXPECT_EQ(run.err, "Invalid Base Address\n") << "argument '" << argument << "'";
+        EXPECT_EQ(run.exit_status, 1) << "argument '" << argument << "'";
     }
 }
 

@@ -68,9 +68,8 @@ TEST(MalformedInput, AsSfxSource) {
         place(dir.path() / "fx.txt", source);
         const RunResult run = run_bvxc_binary(dir.path(), {"$8000", "fx.txt"});
         expect_sound_outcome(run, dir.path(), "fx.sfx", source.name);
-        // The equates file is written only once reading is over and reported as saved.
-        const bool saved = run.out.find("Saving sfx equates to") != std::string::npos;
-        EXPECT_EQ(fs::exists(dir.path() / "fx.equ"), saved) << source.name;
+        // The equates file is put in place only with the .sfx file, by a run that succeeds.
+        EXPECT_EQ(fs::exists(dir.path() / "fx.equ"), run.exit_status == 0) << source.name;
     }
 }
 

@@ -50,8 +50,14 @@ TEST(ParseOperand, WrittenForms) {
         {"%101.2", Operand{0x05, 0x00, 0x00}},
         {"%1.111111111", Operand{0x01, 0x00, 0xFF}},
         {"%111111111111111", Operand{0xFF, 0x7F, 0x00}},
-        {"%0000000000000001", Operand{0xFF, 0xFF, 0x00}},
-        {"%" + sixteen_ones + "x", Operand{0xFF, 0xFF, 0x00}},
+        // Binary digits are read as their value; leading zeros don't count.
+        {"%0000000000000001", Operand{0x01, 0x00, 0x00}},
+        {"%1100000000000000", Operand{0x00, 0xC0, 0x00}},
+        {"%0000000011111111", Operand{0xFF, 0x00, 0x00}},
+        {"%" + sixteen_ones, Operand{0xFF, 0xFF, 0x00}},
+        {"%1" + std::string(16, '0'), Operand{0xFF, 0xFF, 0x00}},  // 65536 reads as 65535
+        {"%" + sixteen_ones + "x", kFails},
+        {"%" + sixteen_ones + "2", kFails},
         {"5.-3", Operand{0x05, 0x00, 0xFD}},  // a negative fraction has no lower bound
     });
 }
@@ -76,7 +82,7 @@ TEST(ParseOperand, LargeFieldsSaturate) {
     });
 }
 
-TEST(ParseBinaryDigits, StopsAtDotAndSaturatesAtSixteenDigits) {
+TEST(ParseBinaryDigits, ValueOfTheDigitsUpToADot) {
     const struct {
         std::string text;
         std::optional<int32_t> value;  // none: a character other than 0 and 1 stopped it
@@ -86,8 +92,12 @@ TEST(ParseBinaryDigits, StopsAtDotAndSaturatesAtSixteenDigits) {
         {"101.1", 5},
         {"12", std::nullopt},
         {"111111111111111", 32767},
-        {"0000000000000000", 65535},
-        {"00000000000000002", 65535},
+        {"0000000000000000", 0},
+        {"0000000000000001", 1},
+        {"1100000000000000", 49152},
+        {"10000000000000000", 65535},
+        {std::string(40, '1'), 65535},
+        {"00000000000000002", std::nullopt},
         {"000000000000002", std::nullopt},
     };
     for (const auto& c : cases) {
