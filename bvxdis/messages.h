@@ -13,6 +13,11 @@ inline constexpr Message usage{
 // What bvxdis shows: the listing, or the rebuilt source, on standard output.
 inline constexpr Message listing{Stream::out, "", "{}", ""};
 inline constexpr Message cant_open{Stream::err, "Error- ", "Can't open {}", "\n"};
+inline constexpr Message too_large{Stream::err, "Error- ",
+                                   "{} is larger than any output of bvxc ({} bytes)", "\n"};
+inline constexpr Message cant_write_listing{Stream::err, "Error- ",
+                                            "Couldn't write the listing to standard output", "\n"};
+inline constexpr Message out_of_memory{Stream::err, "Error- ", "Out of Memory.", "\n"};
 // A reason, then where in the file it was found.
 inline constexpr Message bad_binary{Stream::err, "Error- ", "{}", " at offset {} in {}\n"};
 inline constexpr Message bad_equates{Stream::err, "Error- ", "{}", " of {}\n"};

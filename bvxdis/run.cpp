@@ -1,25 +1,45 @@
 #include <fstream>
+#include <new>
 #include <optional>
-#include <sstream>
 
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
 #include "io/exit_status.h"
+#include "io/output_file.h"
 #include "io/output_name.h"
 
 namespace {
 
-std::optional<std::string> read_whole(const std::string& name) {
+// The largest files bvxc writes: .sfx and .mus outputs, and equates files.
+constexpr std::size_t kMaxBinarySize = kMaxOutputSize;
+constexpr std::size_t kMaxEquatesSize = 2 * 1024 * 1024;
+
+// What reading a file gave: its bytes, or why there are none.
+struct ReadFile {
+    std::string bytes;
+    const Message* failure = nullptr;
+};
+
+// Reads at most `limit` bytes of the file, and one more to tell that it is larger,
+// whatever the file is (a device, a FIFO, a sparse file).
+ReadFile read_bounded(const std::string& name, std::size_t limit) {
+    ReadFile file;
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        return std::nullopt;
+        file.failure = &dis_msg::cant_open;
+        return file;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    file.bytes.resize(limit + 1);
+    in.read(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
     if (in.bad()) {
-        return std::nullopt;
+        file.failure = &dis_msg::cant_open;
+        return file;
     }
-    return text.str();
+    file.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (file.bytes.size() > limit) {
+        file.failure = &dis_msg::too_large;
+    }
+    return file;
 }
 
 bool ends_with(const std::string& text, std::string_view end) {
@@ -33,9 +53,13 @@ int fail(Reporter& reporter, const Message& message,
     return kExitFailure;
 }
 
-}  // namespace
+int fail_to_read(Reporter& reporter, const ReadFile& file, const std::string& name,
+                 std::size_t limit) {
+    return fail(reporter, *file.failure, {name, std::to_string(limit)});
+}
 
-int run_bvxdis(const std::vector<std::string>& args, Reporter& reporter) {
+// The run itself; running out of memory may end it anywhere.
+int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     const bool as_source = !args.empty() && args[0] == "--source";
     const std::vector<std::string> files(args.begin() + (as_source ? 1 : 0), args.end());
     if (files.empty() || files.size() > 2 || (ends_with(files[0], ".mus") && files.size() > 1) ||
@@ -44,22 +68,22 @@ int run_bvxdis(const std::vector<std::string>& args, Reporter& reporter) {
         return kExitFailure;
     }
     const std::string& binary_name = files[0];
-    const std::optional<std::string> binary = read_whole(binary_name);
-    if (!binary) {
-        return fail(reporter, dis_msg::cant_open, {binary_name});
+    const ReadFile binary = read_bounded(binary_name, kMaxBinarySize);
+    if (binary.failure != nullptr) {
+        return fail_to_read(reporter, binary, binary_name, kMaxBinarySize);
     }
-    const std::vector<uint8_t> bytes(binary->begin(), binary->end());
+    const std::vector<uint8_t> bytes(binary.bytes.begin(), binary.bytes.end());
     Decoded<std::string> listing = std::string();
     if (ends_with(binary_name, ".mus")) {
         listing = disassemble_music(bytes);
     } else {
         const std::string equates_name =
             files.size() == 2 ? files[1] : replace_extension(binary_name, "equ");
-        const std::optional<std::string> equates_text = read_whole(equates_name);
-        if (!equates_text) {
-            return fail(reporter, dis_msg::cant_open, {equates_name});
+        const ReadFile equates_text = read_bounded(equates_name, kMaxEquatesSize);
+        if (equates_text.failure != nullptr) {
+            return fail_to_read(reporter, equates_text, equates_name, kMaxEquatesSize);
         }
-        const Decoded<Equates> equates = parse_equates(*equates_text);
+        const Decoded<Equates> equates = parse_equates(equates_text.bytes);
         if (!equates) {
             return fail(reporter, dis_msg::bad_equates, {equates.error().reason, equates_name});
         }
@@ -70,5 +94,19 @@ int run_bvxdis(const std::vector<std::string>& args, Reporter& reporter) {
                     {listing.error().reason, std::to_string(listing.error().offset), binary_name});
     }
     reporter.report(dis_msg::listing, {*listing});
+    // A listing cut off by a full disk must not pass for a whole one.
+    if (!reporter.flush()) {
+        return fail(reporter, dis_msg::cant_write_listing, {});
+    }
     return kExitSuccess;
+}
+
+}  // namespace
+
+int run_bvxdis(const std::vector<std::string>& args, Reporter& reporter) {
+    try {
+        return disassemble(args, reporter);
+    } catch (const std::bad_alloc&) {
+        return fail(reporter, dis_msg::out_of_memory, {});
+    }
 }

@@ -52,8 +52,8 @@ std::optional<uint16_t> parse_base_address(std::string_view text) {
         // A fraction, possibly of no digits, whose value must be 0.
         int64_t fraction = 0;
         ++at;
-        if (text[at - 1] != '.' || (read_digits(text, at, base, fraction, digits) && fraction != 0) ||
-            at < text.size()) {
+        if (text[at - 1] != '.' ||
+            (read_digits(text, at, base, fraction, digits) && fraction != 0) || at < text.size()) {
             return std::nullopt;
         }
     }

@@ -85,7 +85,8 @@ int run_bvxc(const std::vector<std::string>& args, Reporter& reporter) {
         } catch (const std::bad_alloc&) {
             reporter.report(msg::out_of_memory);
         }
-        // Everything is printed before the run's tables end with it.
+        // Everything is printed before the run's tables end with it; standard output
+        // that can't be written does not fail a build whose outputs are written.
         reporter.flush();
     }
     return built ? kExitSuccess : kExitFailure;

@@ -5,7 +5,8 @@
 // source, then in music mode one to four track sources.
 //
 // Every run must end with status 0 and its outputs, or with status 1, an error line
-// on standard error and no output that a failure at that point may not leave.
+// on standard error and no output at all; no run changes a source or leaves a
+// temporary file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,11 @@ constexpr char kSeparator = '\x1e';
 
 void write_source(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> split_sources(const uint8_t* data, size_t size) {
@@ -84,8 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    std::map<std::string, std::string> before;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+        before[entry.path().string()] = read_file(entry.path());
+    }
     std::string err;
     const int status = run_build(args, err);
+    // No source changes and no temporary file stays, whatever the run did.
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+        check(entry.path().filename().string().find(".bvxc-") == std::string::npos);
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (const auto source = before.find(args[i]);
+            source != before.end() && args[i] != in_scratch("out.mus")) {
+            check(read_file(args[i]) == source->second);
+        }
+    }
     check(status == 0 || status == 1);
     const bool has_error =
         err.find("Error-") != std::string::npos || err.find("ERROR-") != std::string::npos;
@@ -96,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!sfx_mode || fs::exists(in_scratch("fx.equ")));
     } else {
         check(has_error);
-        check(!fs::exists(in_scratch("fx.sfx")) && !fs::exists(in_scratch("out.mus")));
+        check(!fs::exists(in_scratch("fx.sfx")) && !fs::exists(in_scratch("out.mus")) &&
+              !fs::exists(in_scratch("fx.equ")));
     }
     return 0;
 }

@@ -35,7 +35,8 @@ class Reporter {
     // Prints `message` to its stream, filled in with `values` and the current place.
     void report(const Message& message, std::initializer_list<std::string_view> values = {});
 
-    void flush();
+    // Flushes both streams; false when either could not be written.
+    bool flush();
 
   private:
     friend class ReadingPlace;

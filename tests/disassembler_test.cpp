@@ -207,6 +207,10 @@ TEST_F(BadInput, MusicFiles) {
                         std::string("\0\0", 2);
     std::string unknown = image;
     unknown[32] = '\x0D';
+    std::string main_at_end = image;  // an empty main block closed last
+    main_at_end[4] = '\x22';
+    std::string main_beyond = image;
+    main_beyond[4] = '\x23';
     const struct {
         std::string image;
         std::string err;
@@ -219,6 +223,11 @@ TEST_F(BadInput, MusicFiles) {
         {unknown, "Error- unknown track opcode 13 at offset 32 in x.mus\n"},
         {image.substr(0, 17),
          "Error- instrument table addresses do not fit the file at offset 12 in x.mus\n"},
+        {main_at_end, ""},
+        {main_beyond, "Error- main block of track 0 outside the music data at offset 4 in x.mus\n"},
+        {image + std::string(65536 - image.size(), '\0'), ""},  // `end` events up to 64 KiB
+        {image + std::string(65537 - image.size(), '\0'),
+         "Error- x.mus is larger than any output of bvxc (65536 bytes)\n"},
     };
     for (const auto& c : cases) {
         write("x.mus", c.image);
@@ -226,6 +235,29 @@ TEST_F(BadInput, MusicFiles) {
         EXPECT_EQ(run.err, c.err) << "case " << &c - cases;
         EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.err;
     }
+}
+
+TEST_F(BadInput, EquatesLargerThanBvxcWrites) {
+    write("fx.sfx", kSfx);
+    write("fx.equ", kEquates + std::string(2 * 1024 * 1024, ';'));
+    EXPECT_EQ(disassemble({"fx.sfx"}).err,
+              "Error- fx.equ is larger than any output of bvxc (2097152 bytes)\n");
+    // A device that never ends is read no further than the bound.
+    EXPECT_EQ(disassemble({"/dev/zero"}).err,
+              "Error- /dev/zero is larger than any output of bvxc (65536 bytes)\n");
+}
+
+// A listing that can't be written is a failure, not a success with nothing shown.
+TEST_F(BadInput, StandardOutputThatCannotBeWritten) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "this machine has no /dev/full to stand for a full disk";
+    }
+    write("fx.sfx", kSfx);
+    write("fx.equ", kEquates);
+    const RunResult run = run_binary(
+        "/bin/sh", dir_.path(), {"-c", "exec \"$0\" --source fx.sfx > /dev/full", BVXDIS_BINARY});
+    EXPECT_EQ(run.err, "Error- Couldn't write the listing to standard output\n");
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 TEST_F(BadInput, CommandLine) {

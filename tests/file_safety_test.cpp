@@ -1,0 +1,323 @@
+// What bvxc promises about files: no source is ever overwritten, outputs are replaced
+// whole or not at all, and what the sources hold is read as the user meant it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kEffect = "beep 1\n{\nend\n}\n";
+const std::string kInstruments = "lead\n{\nend\n}\n";
+const std::string kTrack = "song 1\n{\nusing lead\na.4 1\n}\n";
+
+void write_all(const fs::path& dir, const Files& files) {
+    for (const auto& [name, text] : files) {
+        write_file(dir / name, text);
+    }
+}
+
+// Every regular file of the directory with its bytes; links are listed as "-> target".
+Files files_in(const fs::path& dir) {
+    Files files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            files[name] = read_file(entry.path());
+        }
+    }
+    return files;
+}
+
+bool holds_temporary_file(const fs::path& dir) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".bvxc-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run that must stop with `err` and leave every file of its directory as it was.
+struct RefusedRun {
+    std::string what;
+    Files files;
+    std::function<void(const fs::path&)> prepare;  // links and the like
+    std::vector<std::string> args;
+    std::string err;
+};
+
+TEST(FileSafety, NoSourceIsEverOverwritten) {
+    const auto link = [](std::string target, std::string name) {
+        return [=](const fs::path& dir) { fs::create_symlink(target, dir / name); };
+    };
+    const auto hard_link = [](std::string target, std::string name) {
+        return [=](const fs::path& dir) { fs::create_hard_link(dir / target, dir / name); };
+    };
+    const Files music = {{"inst.txt", kInstruments}, {"t1.txt", kTrack}, {"t2.txt", kTrack}};
+    const RefusedRun cases[] = {
+        {"output named as a track",
+         music,
+         nullptr,
+         {"$4000", "t1.txt", "inst.txt", "t2.txt", "t1.txt"},
+         "ERROR- Output file would overwrite a source file: t1.txt\n"},
+        {"output spelled otherwise",
+         music,
+         nullptr,
+         {"$4000", "./inst.txt", "inst.txt", "t1.txt"},
+         "ERROR- Output file would overwrite a source file: ./inst.txt\n"},
+        {"output a hard link to a track",
+         music,
+         hard_link("t2.txt", "out.mus"),
+         {"$4000", "out.mus", "inst.txt", "t1.txt", "t2.txt"},
+         "ERROR- Output file would overwrite a source file: out.mus\n"},
+        {"output a symbolic link to a track",
+         music,
+         link("t1.txt", "out.mus"),
+         {"$4000", "out.mus", "inst.txt", "t1.txt"},
+         "ERROR- Output file would overwrite a source file: out.mus\n"},
+        {"sfx source named .equ",
+         {{"x.equ", kEffect}},
+         nullptr,
+         {"0", "x.equ"},
+         "ERROR- Output file would overwrite a source file: x.equ\n"},
+        {"sfx source named .sfx",
+         {{"x.sfx", kEffect}},
+         nullptr,
+         {"0", "x.sfx"},
+         "ERROR- Output file would overwrite a source file: x.sfx\n"},
+        {"the .equ first",
+         {{"fx.txt", kEffect}},
+         [](const fs::path& dir) {
+             fs::create_symlink("fx.txt", dir / "fx.equ");
+             fs::create_symlink("fx.txt", dir / "fx.sfx");
+         },
+         {"0", "fx.txt"},
+         "ERROR- Output file would overwrite a source file: fx.equ\n"},
+        {"two outputs, one file",
+         {{"fx.txt", kEffect}, {"fx.sfx", "earlier"}},
+         link("fx.sfx", "fx.equ"),
+         {"0", "fx.txt"},
+         "ERROR- Two outputs name the same file: fx.sfx\n"},
+    };
+    for (const RefusedRun& c : cases) {
+        ScratchDir dir;
+        write_all(dir.path(), c.files);
+        if (c.prepare) {
+            c.prepare(dir.path());
+        }
+        const Files before = files_in(dir.path());
+        const RunResult run = run_bvxc_binary(dir.path(), c.args);
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_EQ(run.out, c.args.size() == 2 ? "Sound Effects Mode...\n" : "Music Mode...\n")
+            << c.what;
+        EXPECT_EQ(files_in(dir.path()), before) << c.what;
+    }
+}
+
+// Earlier outputs that a failed run must leave byte for byte.
+const Files kEarlierSfx = {{"fx.equ", "earlier equates\n"}, {"fx.sfx", "earlier block"}};
+const Files kEarlierMusic = {{"out.mus", "earlier image"}};
+
+TEST(FileSafety, AFailedRunChangesNoFile) {
+    std::string too_large = "big 1\n{\n";
+    for (int i = 0; i < 32800; ++i) {
+        too_large += "rest 1\n";
+    }
+    too_large += "}\n";
+    const struct {
+        std::string what;
+        Files files;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a compile failure", {{"fx.txt", "beep\n"}}, {"0", "fx.txt"}},
+        {"no definitions", {{"fx.txt", "; nothing\n"}}, {"0", "fx.txt"}},
+        {"a table over 64 KiB", {{"fx.txt", too_large}}, {"0", "fx.txt"}},
+        {"a track failure",
+         {{"inst.txt", kInstruments}, {"t1.txt", "song 1\n{\nbogus\n}\n"}},
+         {"0", "out.mus", "inst.txt", "t1.txt"}},
+        {"an unresolved call",
+         {{"inst.txt", kInstruments}, {"t1.txt", "song 1\n{\ncall nowhere\n}\n"}},
+         {"0", "out.mus", "inst.txt", "t1.txt"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_all(dir.path(), c.files);
+        write_all(dir.path(), c.args.size() == 2 ? kEarlierSfx : kEarlierMusic);
+        const Files before = files_in(dir.path());
+        const RunResult run = run_bvxc_binary(dir.path(), c.args);
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_EQ(files_in(dir.path()), before) << c.what;
+        EXPECT_FALSE(holds_temporary_file(dir.path())) << c.what;
+    }
+}
+
+TEST(FileSafety, OutputsThroughLinksAndDevices) {
+    ScratchDir dir;
+    write_all(dir.path(), {{"fx.txt", kEffect}, {"real.sfx", "earlier"}});
+    fs::create_symlink("real.sfx", dir.path() / "fx.sfx");  // the link stays, its target changes
+    fs::create_symlink("made.equ", dir.path() / "fx.equ");  // a link to no file yet
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "fx.txt"}).exit_status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "fx.sfx"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "fx.equ"));
+    EXPECT_EQ(fs::file_size(dir.path() / "real.sfx"), 18U);
+    EXPECT_TRUE(fs::exists(dir.path() / "made.equ"));
+    EXPECT_FALSE(holds_temporary_file(dir.path()));
+
+    // A device is written directly and never removed, whether the run succeeds or not.
+    ScratchDir music;
+    write_all(music.path(), {{"inst.txt", kInstruments}, {"t1.txt", kTrack}});
+    fs::create_symlink("/dev/null", music.path() / "out.mus");
+    EXPECT_EQ(run_bvxc_binary(music.path(), {"0", "out.mus", "inst.txt", "t1.txt"}).exit_status, 0);
+    EXPECT_TRUE(fs::is_symlink(music.path() / "out.mus"));
+    if (fs::exists("/dev/full")) {
+        fs::remove(music.path() / "out.mus");
+        fs::create_symlink("/dev/full", music.path() / "out.mus");
+        EXPECT_EQ(run_bvxc_binary(music.path(), {"0", "out.mus", "inst.txt", "t1.txt"}).exit_status,
+                  1);
+        EXPECT_TRUE(fs::is_symlink(music.path() / "out.mus"));
+    }
+    EXPECT_FALSE(holds_temporary_file(music.path()));
+}
+
+TEST(FileSafety, AReplacedOutputKeepsItsPermissions) {
+    ScratchDir dir;
+    write_all(dir.path(), {{"fx.txt", kEffect}, {"fx.sfx", "earlier"}});
+    fs::permissions(dir.path() / "fx.sfx",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "fx.txt"}).exit_status, 0);
+    EXPECT_EQ(fs::status(dir.path() / "fx.sfx").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::file_size(dir.path() / "fx.sfx"), 18U);
+}
+
+// A file-size limit makes the write fail: reported, with the earlier outputs intact.
+TEST(FileSafety, AFileSizeLimitFailsTheRun) {
+    std::string long_effect = "long 1\n{\n";
+    for (int i = 0; i < 2000; ++i) {
+        long_effect += "rest 1\n";
+    }
+    long_effect += "}\n";
+    ScratchDir dir;
+    write_all(dir.path(), {{"fx.txt", long_effect}});
+    write_all(dir.path(), kEarlierSfx);
+    const Files before = files_in(dir.path());
+    const RunResult run = run_binary("/bin/sh", dir.path(),
+                                     {"-c", "ulimit -f 2 && exec \"$0\" 0 fx.txt", BVXC_BINARY});
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_EQ(run.err, "ERROR- Couldn't write instrument/sfx output file.\n");
+    EXPECT_EQ(files_in(dir.path()), before);
+    EXPECT_FALSE(holds_temporary_file(dir.path()));
+}
+
+// Directories the run may not add files to, which only an unprivileged run shows.
+TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to run as another user than the directory's owner";
+    }
+    const fs::perms all_write = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read |
+                                fs::perms::others_write;
+    {
+        // No new file, but writable outputs: they are written in place.
+        ScratchDir dir;
+        write_all(dir.path(), {{"fx.txt", kEffect}});
+        write_all(dir.path(), kEarlierSfx);
+        fs::permissions(dir.path() / "fx.equ", all_write);
+        fs::permissions(dir.path() / "fx.sfx", all_write);
+        if (!unreadable_to_runs(dir.path() / "no-such-file")) {
+            GTEST_SKIP() << "this machine can't run the test as an unprivileged user";
+        }
+        const RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"}, {.unprivileged = true});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(fs::file_size(dir.path() / "fx.sfx"), 18U);
+        EXPECT_NE(read_file(dir.path() / "fx.equ").find("SFX_beep"), std::string::npos);
+    }
+    {
+        // A sticky directory lets the run make its temporary files but not rename them
+        // onto outputs of another user: the rename fails and nothing changes.
+        ScratchDir dir;
+        write_all(dir.path(), {{"fx.txt", kEffect}});
+        write_all(dir.path(), kEarlierSfx);
+        fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
+        const Files before = files_in(dir.path());
+        const RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"}, {.unprivileged = true});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err,
+                  "Error- Couldn't create equate file for sfx.\n"
+                  "ERROR- Couldn't make sfx equates file.\n");
+        EXPECT_EQ(files_in(dir.path()), before);
+        EXPECT_FALSE(holds_temporary_file(dir.path()));
+    }
+}
+
+TEST(SourceText, ByteOrderMarkAndControlCharacters) {
+    const std::string mark = "\xEF\xBB\xBF";
+    ScratchDir dir;
+    // The mark is skipped; the line after it is line 1.
+    write_file(dir.path() / "fx.txt", mark + "beep 1\n{\n}\n");
+    RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(read_file(dir.path() / "fx.equ").find("\nSFX_beep\tEQU 0\n"), std::string::npos);
+    write_file(dir.path() / "fx.txt", mark + "beep\n");
+    run = run_bvxc_binary(dir.path(), {"0", "fx.txt"});
+    EXPECT_EQ(run.err, "Error- Unable to parse instrument/sfx header in :  fx.txt,1\n");
+    // Elsewhere the bytes are ordinary characters of a name.
+    write_file(dir.path() / "fx.txt", "a 1\n}\n" + mark + "b 2\n}\n");
+    run = run_bvxc_binary(dir.path(), {"0", "fx.txt"});
+    EXPECT_NE(read_file(dir.path() / "fx.equ").find("SFX_" + mark + "b\tEQU 1"), std::string::npos);
+    // A line feed in the source's name stays out of the equates' comment line.
+    write_file(dir.path() / "f\nx\x7f.txt", kEffect);
+    run = run_bvxc_binary(dir.path(), {"0", "f\nx\x7f.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(read_file(dir.path() / "f\nx\x7f.equ").substr(0, 40),
+              "; Autogenerated equates for f?x?.txt\nBre");
+}
+
+TEST(SourceText, TrackSourcesSkipTheMarkToo) {
+    ScratchDir dir;
+    write_file(dir.path() / "inst.txt", kInstruments);
+    write_file(dir.path() / "t1.txt",
+               "\xEF\xBB\xBF"
+               "song 1\n{\nbogus\n}\n");
+    const RunResult run = run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "t1.txt"});
+    EXPECT_EQ(run.err,
+              "Error- note parse failure.\n"
+              "Error- Invalid command syntax in : t1.txt,3\n"
+              "Error- Unexpected end of music block in : t1.txt,3\n");
+}
+
+TEST(SourceText, InstrumentNumbersAbove255CantBeSelected) {
+    std::string instruments;
+    for (int i = 0; i < 257; ++i) {
+        instruments += "i" + std::to_string(i) + "\n}\n";
+    }
+    ScratchDir dir;
+    write_file(dir.path() / "inst.txt", instruments);
+    write_file(dir.path() / "t1.txt", "song 1\n{\nusing i255\na.4 1\nusing i256\n}\n");
+    const RunResult run = run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "t1.txt"});
+    EXPECT_EQ(run.err,
+              "Error- Instrument number above 255 : i256\n"
+              "Error- Invalid command syntax in : t1.txt,5\n"
+              "Error- Unexpected end of music block in : t1.txt,5\n");
+    EXPECT_EQ(run.exit_status, 1);
+    write_file(dir.path() / "t1.txt", "song 1\n{\nusing i255\na.4 1\n}\n");
+    EXPECT_EQ(run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "t1.txt"}).exit_status, 0);
+    const std::vector<uint8_t> image = read_bytes(dir.path() / "out.mus");
+    ASSERT_GE(image.size(), 5U);
+    EXPECT_EQ(std::vector<uint8_t>(image.end() - 5, image.end()),
+              (std::vector<uint8_t>{2, 255, 0x0E, 0x02, 1}));
+}
+
+}  // namespace
