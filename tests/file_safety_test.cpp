@@ -262,6 +262,19 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
     }
 }
 
+// Progress that can't be shown does not fail a build whose outputs are written.
+TEST(FileSafety, StandardOutputThatCannotBeWritten) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "this machine has no /dev/full to stand for a full disk";
+    }
+    ScratchDir dir;
+    write_all(dir.path(), {{"fx.txt", kEffect}});
+    const RunResult run =
+        run_binary("/bin/sh", dir.path(), {"-c", "exec \"$0\" 0 fx.txt > /dev/full", BVXC_BINARY});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(fs::file_size(dir.path() / "fx.sfx"), 18U);
+}
+
 TEST(SourceText, ByteOrderMarkAndControlCharacters) {
     const std::string mark = "\xEF\xBB\xBF";
     ScratchDir dir;
