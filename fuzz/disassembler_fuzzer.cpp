@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    rest.end());
     const Decoded<std::string> listing = disassemble_sfx(sfx, *equates, false);
     const Decoded<std::string> source = disassemble_sfx(sfx, *equates, true);
-    // Both views of one file agree on whether it is a bvxc output.
-    check(listing.has_value() == source.has_value());
+    // A file that can be rebuilt as a source can be listed too; a listing can show
+    // names too long for a source line.
+    check(listing.has_value() || !source.has_value());
     if (source) {
         check_compiles_back(*source, equates->base_address, sfx);
     }

@@ -14,6 +14,9 @@ inline constexpr std::string_view kUsageText =
 
 // The command line.
 inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
+inline constexpr Message unknown_option{Stream::err, "ERROR- ", "Unknown option: {}", "\n"};
+inline constexpr Message option_needs_value{Stream::err, "ERROR- ", "Option needs a value: {}",
+                                            "\n"};
 inline constexpr Message invalid_base_address{Stream::err, "", "Invalid Base Address", "\n"};
 inline constexpr Message cant_open_source{Stream::err, "ERROR- ", "Can't Open Source File:  {}",
                                           "\n"};
@@ -97,7 +100,7 @@ inline constexpr Message couldnt_write_music{Stream::err, "ERROR- ",
                                              "Couldn't write music output file.", "\n"};
 
 // Standard output: help, version and progress.
-inline constexpr Message help{Stream::out, "", kUsageText, "\n"};
+inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};
 inline constexpr Message version{Stream::out, "", "bvxc {}", "\n"};
 inline constexpr Message sfx_mode{Stream::out, "", "Sound Effects Mode...", "\n"};
 inline constexpr Message music_mode{Stream::out, "", "Music Mode...", "\n"};
@@ -109,10 +112,14 @@ inline constexpr Message saving_sfx{Stream::out, "", "Saving sfx binary to : {}"
 inline constexpr Message music_size{Stream::out, "", "The current music binary size is : {} bytes",
                                     "\n"};
 inline constexpr Message saving_music{Stream::out, "", "Saving music binary to : {}", "\n"};
+inline constexpr Message saving_listing{Stream::out, "", "Saving listing to : {}", "\n"};
+inline constexpr Message saving_symbols{Stream::out, "", "Saving symbols to : {}", "\n"};
 
 // Every message above, in the same order, for the checks of the catalogue against the manual.
 inline constexpr std::array kCatalogue = {
     &usage,
+    &unknown_option,
+    &option_needs_value,
     &invalid_base_address,
     &cant_open_source,
     &output_overwrites_source,
@@ -160,6 +167,8 @@ inline constexpr std::array kCatalogue = {
     &saving_sfx,
     &music_size,
     &saving_music,
+    &saving_listing,
+    &saving_symbols,
 };
 
 }  // namespace msg
