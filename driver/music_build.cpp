@@ -1,4 +1,6 @@
+#include "driver/listing.h"
 #include "driver/run.h"
+#include "driver/symbols.h"
 #include "io/messages.h"
 #include "io/output_file.h"
 
@@ -17,7 +19,8 @@ bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
         TrackState state;
         state.track_index = static_cast<int32_t>(t);
         state.current_instrument_index = current_instrument_index;
-        MusicContext context{run.reporter, run.cursor, run.instruments, run.lists, state};
+        MusicContext context{run.reporter, run.cursor, run.instruments,
+                             run.lists,    state,      run.line_record()};
         if (!compile_track_source(*source, context)) {
             return false;
         }
@@ -47,9 +50,22 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});
     run.reporter.report(msg::saving_music, {output_name});
-    if (!write_binary_output(run.outputs, output_name, *image) || run.outputs.commit()) {
+    if (!write_binary_output(run.outputs, output_name, *image)) {
         run.reporter.report(msg::couldnt_write_music);
         return false;
     }
-    return true;
+    const std::size_t block_size = block->bytes.size();
+    const bool extras = write_listing_and_symbols(
+        run,
+        [&] {
+            return music_listing_text({run.instruments, run.lists, *run.record}, *image,
+                                      base_address, block_size, output_name);
+        },
+        [&] {
+            return music_symbols_text(run.instruments, run.lists, *image, base_address, block_size,
+                                      output_name);
+        });
+    return extras && commit_outputs(run, [&](const std::string&) {
+               run.reporter.report(msg::couldnt_write_music);
+           });
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "driver/driver.h"
+#include "driver/options.h"
 #include "io/exit_status.h"
 #include "io/messages.h"
 #include "io/output_file.h"
@@ -15,8 +16,8 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
     const int32_t block_base = sfx_mode ? base_address : base_address + 16;
     const std::string& instrument_source = sfx_mode ? args[1] : args[2];
     std::optional<SourceFile> source = open_source(instrument_source, run.reporter);
-    if (!source ||
-        !compile_instrument_source(sfx_mode, *source, run.instruments, run.cursor, run.reporter)) {
+    if (!source || !compile_instrument_source(sfx_mode, *source, run.instruments, run.cursor,
+                                              run.reporter, run.line_record())) {
         return false;
     }
     if (sfx_mode) {
@@ -27,6 +28,43 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
 }
 
 }  // namespace
+
+bool write_text_output(Run& run, const std::string& name, const Message& saving,
+                       const std::string& text, const Message& failure) {
+    run.reporter.report(saving, {name});
+    OutputFile* file = run.outputs.create(name, OutputFile::Mode::text);
+    const bool wrote = file != nullptr && file->write(text);
+    if (file == nullptr || !file->close() || !wrote) {
+        run.reporter.report(failure);
+        return false;
+    }
+    return true;
+}
+
+bool write_listing_and_symbols(Run& run, const std::function<std::string()>& listing,
+                               const std::function<std::string()>& symbols) {
+    if (run.options.listing && !write_text_output(run, *run.options.listing, msg::saving_listing,
+                                                  listing(), msg::couldnt_write_listing)) {
+        return false;
+    }
+    return !run.options.symbols || write_text_output(run, *run.options.symbols, msg::saving_symbols,
+                                                     symbols(), msg::couldnt_write_symbols);
+}
+
+bool commit_outputs(Run& run, const std::function<void(const std::string&)>& report_own) {
+    const std::optional<std::string> failed = run.outputs.commit();
+    if (!failed) {
+        return true;
+    }
+    if (run.options.listing && *failed == *run.options.listing) {
+        run.reporter.report(msg::couldnt_write_listing);
+    } else if (run.options.symbols && *failed == *run.options.symbols) {
+        run.reporter.report(msg::couldnt_write_symbols);
+    } else {
+        report_own(*failed);
+    }
+    return false;
+}
 
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(name);
@@ -53,16 +91,20 @@ std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_prioritie
     return build_instrument_block(run.instruments, with_priorities, block_base);
 }
 
-int run_bvxc(const std::vector<std::string>& args, Reporter& reporter) {
-    // Alone on the command line; with any other arguments they are ordinary ones.
-    if (args.size() == 1 && args[0] == "--help") {
-        reporter.report(msg::help);
+int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter) {
+    std::optional<CommandLine> parsed = parse_command_line(command_line, reporter);
+    if (!parsed) {
+        return kExitFailure;
+    }
+    if (parsed->options.help) {
+        reporter.report(msg::help, {options_help()});
         return kExitSuccess;
     }
-    if (args.size() == 1 && args[0] == "--version") {
+    if (parsed->options.version) {
         reporter.report(msg::version, {BVXC_VERSION});
         return kExitSuccess;
     }
+    const std::vector<std::string>& args = parsed->arguments;
     if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
         reporter.report(msg::usage);
         return kExitFailure;
@@ -74,12 +116,19 @@ int run_bvxc(const std::vector<std::string>& args, Reporter& reporter) {
         return kExitFailure;
     }
     // Before any source is opened: no output may be one of them.
-    if (!outputs_spare_sources(output_names(args), source_names(args), reporter)) {
+    std::vector<std::string> outputs = output_names(args);
+    for (const std::optional<std::string>& extra :
+         {parsed->options.listing, parsed->options.symbols}) {
+        if (extra) {
+            outputs.push_back(*extra);
+        }
+    }
+    if (!outputs_spare_sources(outputs, source_names(args), reporter)) {
         return kExitFailure;
     }
     bool built = false;
     {
-        Run run(reporter);
+        Run run(reporter, std::move(parsed->options));
         try {
             built = compile_and_build(run, args, *base);
         } catch (const std::bad_alloc&) {

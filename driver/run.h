@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "driver/options.h"
 #include "instruments/instruments.h"
+#include "io/line_record.h"
 #include "io/output_file.h"
 #include "io/reporter.h"
 #include "io/source_file.h"
@@ -16,13 +19,22 @@
 #include "music/music.h"
 
 struct Run {
-    explicit Run(Reporter& run_reporter) : reporter(run_reporter) {}
+    Run(Reporter& run_reporter, Options run_options)
+        : reporter(run_reporter), options(std::move(run_options)) {
+        if (options.listing) {
+            record.emplace();
+        }
+    }
 
     Reporter& reporter;
+    Options options;
     TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
+    std::optional<LineRecord> record;  // the sources' lines, kept only for a listing
     OutputSet outputs;  // put in place only when the build stage has written them all
+
+    LineRecord* line_record() { return record ? &*record : nullptr; }
 };
 
 // The base address as the command line must write it: one operand and nothing else,
@@ -49,6 +61,20 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
 // after reporting that the table is empty or that its block would not fit the target.
 std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
                                                    int32_t block_base);
+
+// Writes a listing or symbols text as an output of the run, after its progress line;
+// false after reporting `failure`.
+[[nodiscard]] bool write_text_output(Run& run, const std::string& name, const Message& saving,
+                                     const std::string& text, const Message& failure);
+
+// Writes the listing and symbols files the options ask for, each made by its function.
+[[nodiscard]] bool write_listing_and_symbols(Run& run, const std::function<std::string()>& listing,
+                                             const std::function<std::string()>& symbols);
+
+// Puts the run's outputs in place; false after reporting the failure lines of the
+// output that could not be (`report_own` reports those of the build stage's own).
+[[nodiscard]] bool commit_outputs(Run& run,
+                                  const std::function<void(const std::string&)>& report_own);
 
 // The build stage of sfx mode; false after reporting its failure.
 [[nodiscard]] bool build_sfx(Run& run, int32_t block_base, const std::string& source_name);

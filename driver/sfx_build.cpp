@@ -1,4 +1,6 @@
+#include "driver/listing.h"
 #include "driver/run.h"
+#include "driver/symbols.h"
 #include "io/messages.h"
 #include "io/output_file.h"
 #include "io/output_name.h"
@@ -40,15 +42,20 @@ bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
         run.reporter.report(msg::couldnt_write_sfx);
         return false;
     }
-    // Both files are written: only now do they replace the earlier ones.
-    if (const std::optional<std::string> failed = run.outputs.commit()) {
-        if (*failed == output_name) {
-            run.reporter.report(msg::couldnt_write_sfx);
-        } else {
-            run.reporter.report(msg::cant_create_equates);
-            run.reporter.report(msg::couldnt_make_equates);
-        }
-        return false;
-    }
-    return true;
+    const bool extras = write_listing_and_symbols(
+        run,
+        [&] {
+            return sfx_listing_text({run.instruments, run.lists, *run.record}, block->bytes,
+                                    block_base, output_name);
+        },
+        [&] { return sfx_symbols_text(run.instruments, block_base, output_name); });
+    // Every file is written: only now do they replace the earlier ones.
+    return extras && commit_outputs(run, [&](const std::string& failed) {
+               if (failed == output_name) {
+                   run.reporter.report(msg::couldnt_write_sfx);
+               } else {
+                   run.reporter.report(msg::cant_create_equates);
+                   run.reporter.report(msg::couldnt_make_equates);
+               }
+           });
 }

@@ -12,8 +12,9 @@ namespace {
 // The reading of one instrument source: the state machine over its lines.
 class InstrumentReader {
   public:
-    InstrumentReader(bool sfx_mode, InstrumentTable& table, TokenCursor& cursor, Reporter& reporter)
-        : sfx_mode_(sfx_mode), table_(table), cursor_(cursor), reporter_(reporter) {}
+    InstrumentReader(bool sfx_mode, InstrumentTable& table, TokenCursor& cursor, Reporter& reporter,
+                     LineRecord* record)
+        : sfx_mode_(sfx_mode), table_(table), cursor_(cursor), reporter_(reporter), record_(record) {}
 
     // Reads every line; false after the messages of the first failure.
     bool read_all(SourceFile& source) {
@@ -22,16 +23,23 @@ class InstrumentReader {
         std::string_view piece;
         bool result = true;
         table_.grow_instrument_table();
+        const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         for (;;) {
             ++line_number_;
             if (!lines.read_line(piece)) {
                 break;
             }
             cursor_.set_line(piece);
+            const bool open_before = state_ != ReaderState::outside;
+            const std::size_t length_before = open_.script.size();
+            const auto number = static_cast<uint32_t>(table_.instrument_count());
             const std::optional<std::string_view> first = cursor_.next_token();
             if (first && !handle_line(*first)) {
                 result = false;
                 break;
+            }
+            if (record_ != nullptr) {
+                record_line(source_index, piece, open_before, length_before, number);
             }
         }
         if (state_ != ReaderState::outside) {
@@ -42,6 +50,21 @@ class InstrumentReader {
     }
 
   private:
+    // Records the line just handled, with the script bytes it appended.
+    void record_line(uint32_t source_index, std::string_view piece, bool open_before,
+                     std::size_t length_before, uint32_t number) {
+        RecordedLine line{source_index, line_number_, std::string(piece), std::nullopt, 0, 0};
+        if (open_before || state_ != ReaderState::outside) {
+            line.instrument = number;
+        }
+        if (open_before) {
+            line.start = static_cast<int64_t>(length_before);
+            line.end = state_ != ReaderState::outside ? static_cast<int64_t>(open_.script.size())
+                                                      : line.start;
+        }
+        record_->lines.push_back(std::move(line));
+    }
+
     bool handle_line(std::string_view first) {
         if (state_ == ReaderState::outside) {
             return first.front() == ';' || open_definition(first);
@@ -114,13 +137,14 @@ class InstrumentReader {
     ReaderState state_ = ReaderState::outside;
     Instrument open_;
     int64_t line_number_ = 0;
+    LineRecord* record_;
 };
 
 }  // namespace
 
 bool compile_instrument_source(bool sfx_mode, SourceFile& source, InstrumentTable& table,
-                               TokenCursor& cursor, Reporter& reporter) {
-    bool result = InstrumentReader(sfx_mode, table, cursor, reporter).read_all(source);
+                               TokenCursor& cursor, Reporter& reporter, LineRecord* record) {
+    bool result = InstrumentReader(sfx_mode, table, cursor, reporter, record).read_all(source);
     if (!source.close()) {
         reporter.report(msg::cannot_close_instrument_source);
         result = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/line_record.h"
 #include "io/name_index.h"
 #include "io/reporter.h"
 #include "io/source_file.h"
@@ -53,10 +54,10 @@ class InstrumentTable {
 void emit_instrument_byte(Instrument& instrument, uint8_t byte);
 
 // Reads a whole instrument source into the table and closes it; false after
-// reporting what went wrong.
+// reporting what went wrong. With a `record`, every line is kept there for a listing.
 [[nodiscard]] bool compile_instrument_source(bool sfx_mode, SourceFile& source,
                                              InstrumentTable& table, TokenCursor& cursor,
-                                             Reporter& reporter);
+                                             Reporter& reporter, LineRecord* record = nullptr);
 
 // The instrument table laid out for one load address.
 struct InstrumentBlock {

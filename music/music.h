@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instruments/instruments.h"
+#include "io/line_record.h"
 #include "io/name_index.h"
 #include "io/reporter.h"
 #include "io/source_file.h"
@@ -96,6 +97,7 @@ struct MusicContext {
     const InstrumentTable& instruments;
     MusicLists& lists;
     TrackState& state;
+    LineRecord* record = nullptr;  // every line is kept here for a listing, when asked for
 };
 
 // Appends one byte to the open block and advances the music offset.

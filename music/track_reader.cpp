@@ -22,19 +22,22 @@ class TrackReader {
         const ReadingPlace place(reporter_, source.name(), state_.line_number);
         LineReader lines(source);
         std::string_view piece;
+        LineRecord* record = context_.record;
+        const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
                 break;
             }
             context_.cursor.set_line(piece);
+            const int64_t offset_before = context_.lists.music_offset;
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (!first || first->front() == ';') {
-                continue;
-            }
-            if (!handle_line(*first)) {
+            if (first && first->front() != ';' && !handle_line(*first)) {
                 report_failure();
                 return false;
+            }
+            if (record != nullptr) {
+                record_line(*record, source_index, piece, offset_before);
             }
         }
         if (reader_state_ != TrackReaderState::outside) {
@@ -45,6 +48,23 @@ class TrackReader {
     }
 
   private:
+    // Records the line just handled, with the music bytes it appended, and which calls
+    // and blocks it made.
+    void record_line(LineRecord& record, uint32_t source_index, std::string_view piece,
+                     int64_t offset_before) {
+        const auto index = static_cast<uint32_t>(record.lines.size());
+        record.lines.push_back(RecordedLine{source_index, state_.line_number, std::string(piece),
+                                            std::nullopt, offset_before,
+                                            context_.lists.music_offset});
+        while (record.call_lines.size() < context_.lists.fixups.size()) {
+            record.call_lines.push_back(index);
+        }
+        while (record.block_sources.size() < context_.lists.blocks.size()) {
+            record.block_sources.push_back(source_index);
+            record.block_is_main.push_back(open_is_main_);
+        }
+    }
+
     bool handle_line(std::string_view first) {
         switch (reader_state_) {
             case TrackReaderState::outside:
@@ -63,6 +83,7 @@ class TrackReader {
 
     // A label line, with an optional decimal priority that makes the block the track's main one.
     bool open_block(std::string_view label) {
+        open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
             if (priority && !set_main_block(priority->value)) {
@@ -98,6 +119,7 @@ class TrackReader {
             return fail(msg::second_main_block);
         }
         track.main_defined = true;
+        open_is_main_ = true;
         track.priority = priority;
         track.main_offset = context_.lists.music_offset;
         return true;
@@ -135,6 +157,7 @@ class TrackReader {
     Reporter& reporter_;
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
+    bool open_is_main_ = false;  // the open block is the track's main block
 };
 
 }  // namespace

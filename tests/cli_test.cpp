@@ -9,6 +9,12 @@ const std::string kUsage =
     "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
     "[trk_2.txt] [trk_3.txt] [trk_4.txt]\n";
 
+const std::string kOptionLines =
+    "  -h, --help            print this help and exit\n"
+    "      --version         print the version and exit\n"
+    "  -l, --listing FILE    write a listing of the output, line by line, to FILE\n"
+    "  -s, --symbols FILE    write assembler equates of every address and size to FILE\n";
+
 TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
     const std::vector<std::vector<std::string>> command_lines = {
         {},
@@ -104,10 +110,12 @@ TEST(CommandLine, HelpAndVersion) {
         std::string err;
         int exit_status;
     } cases[] = {
-        {{"--help"}, kUsage, "", 0},
+        {{"--help"}, kUsage + kOptionLines, "", 0},
+        {{"-h"}, kUsage + kOptionLines, "", 0},
         {{"--version"}, "bvxc " BVXC_VERSION "\n", "", 0},
         {{"0", "--help"}, "Sound Effects Mode...\n", "ERROR- Can't Open Source File:  --help\n", 1},
-        {{"--help", "fx.txt"}, "Sound Effects Mode...\n", "Invalid Base Address\n", 1},
+        {{"--help", "fx.txt"}, kUsage + kOptionLines, "", 0},  // the first option ending the run
+        {{"--version", "--help"}, "bvxc " BVXC_VERSION "\n", "", 0},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -129,6 +137,60 @@ TEST(CommandLine, SourcesThatCannotBeRead) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Options stand before the base address; anything that looks like one and is none
+// stops the run before the mode line.
+TEST(CommandLine, Options) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+        int exit_status;
+    } cases[] = {
+        {{"--lisitng", "a.lst", "0", "fx.txt"},
+         "",
+         "ERROR- Unknown option: --lisitng\n" + kUsage,
+         1},
+        {{"--Listing", "a.lst"}, "", "ERROR- Unknown option: --Listing\n" + kUsage, 1},
+        {{"--list", "a.lst"}, "", "ERROR- Unknown option: --list\n" + kUsage, 1},
+        {{"-help"}, "", "ERROR- Unknown option: -help\n" + kUsage, 1},
+        {{"--help=yes"}, "", "ERROR- Unknown option: --help=yes\n" + kUsage, 1},
+        {{"-x", "0", "fx.txt"}, "", "ERROR- Unknown option: -x\n" + kUsage, 1},
+        {{"--listing"}, "", "ERROR- Option needs a value: --listing\n" + kUsage, 1},
+        {{"-s"}, "", "ERROR- Option needs a value: -s\n" + kUsage, 1},
+        {{"--symbols="}, "", "ERROR- Option needs a value: --symbols=\n" + kUsage, 1},
+        // "--" ends the options; a base address never looks like one.
+        {{"--", "-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
+        {{"-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
+        {{"-l", "a.lst", "--", "--help"}, "", kUsage, 1},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
+        const RunResult run = run_bvxc_binary(dir.path(), c.args);
+        const std::string what = "arguments " + testing::PrintToString(c.args);
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(run.exit_status, c.exit_status) << what;
+    }
+}
+
+// Every way of giving a value names the same file.
+TEST(CommandLine, OptionValueForms) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--listing", "a.lst"},
+                                                   {"--listing=a.lst"},
+                                                   {"-l", "a.lst"},
+                                                   {"-la.lst"}}) {
+        ScratchDir dir;
+        write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"0", "fx.txt"});
+        const RunResult run = run_bvxc_binary(dir.path(), args);
+        EXPECT_EQ(run.exit_status, 0) << testing::PrintToString(options) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.lst"))
+            << testing::PrintToString(options);
+    }
 }
 
 }  // namespace

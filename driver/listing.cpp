@@ -1,0 +1,266 @@
+#include "driver/listing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "io/output_file.h"
+
+namespace {
+
+constexpr std::size_t kBytesPerLine = 16;
+constexpr std::size_t kBytesWidth = kBytesPerLine * 3 - 1;
+
+std::string hex_address(int64_t address) {
+    char text[8];
+    std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(address & 0xFFFF));
+    return text;
+}
+
+// The source text as written, with control characters other than tabs shown as '?'
+// so that the listing stays one line per source line.
+std::string shown_text(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+// The listing being written: one line per source line or labelled run of bytes.
+class ListingText {
+  public:
+    // `count` bytes at `address`, 16 to a line, the first line ending in `tail`.
+    void bytes(int64_t address, const uint8_t* bytes, std::size_t count, std::string_view tail) {
+        std::size_t done = 0;
+        do {
+            const std::size_t chunk = std::min(kBytesPerLine, count - done);
+            std::string line = hex_address(address + static_cast<int64_t>(done)) + "  ";
+            for (std::size_t i = 0; i < chunk; ++i) {
+                char byte[4];
+                std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[done + i]);
+                line += byte;
+            }
+            if (done == 0 && !tail.empty()) {
+                line.resize(7 + kBytesWidth, ' ');
+                line += "  ";
+                line += tail;
+            }
+            line.erase(line.find_last_not_of(' ') + 1);
+            text_ += line;
+            text_ += '\n';
+            done += chunk;
+        } while (done < count);
+    }
+
+    void note(int64_t address, const uint8_t* data, std::size_t count, std::string_view what) {
+        bytes(address, data, count, "; " + std::string(what));
+    }
+
+    void source(int64_t address, const uint8_t* data, std::size_t count, const LineRecord& record,
+                const RecordedLine& line) {
+        bytes(address, data, count,
+              record.sources[line.source] + ":" + std::to_string(line.line) + "  " +
+                  shown_text(line.text));
+    }
+
+    void comment(std::string_view text) {
+        text_ += text.empty() ? ";" : "; ";
+        text_ += text;
+        text_ += '\n';
+    }
+
+    std::string take() { return std::move(text_); }
+
+  private:
+    std::string text_;
+};
+
+// Where each script of an instrument table block begins, as offsets into the block.
+std::vector<std::size_t> script_offsets(const InstrumentTable& table, bool with_priorities) {
+    std::vector<std::size_t> offsets;
+    std::size_t offset = (with_priorities ? 3 : 2) * table.instrument_count();
+    for (const Instrument& instrument : table.instruments()) {
+        offsets.push_back(offset);
+        offset += instrument.script.size();
+    }
+    return offsets;
+}
+
+// The instrument table block: its tables, then each instrument's source lines with
+// the header and the bytes they produced.
+void list_instrument_block(ListingText& listing, const ListingInput& input,
+                           const std::vector<uint8_t>& block, int64_t block_base,
+                           bool with_priorities) {
+    const std::size_t n = input.instruments.instrument_count();
+    const uint8_t* bytes = block.data();
+    listing.note(block_base, bytes, n, "instrument address table, low bytes");
+    listing.note(block_base + static_cast<int64_t>(n), bytes + n, n,
+                 "instrument address table, high bytes");
+    if (with_priorities) {
+        listing.note(block_base + 2 * static_cast<int64_t>(n), bytes + 2 * n, n, "priority table");
+    }
+    const std::vector<std::size_t> offsets = script_offsets(input.instruments, with_priorities);
+    int64_t next = block_base + static_cast<int64_t>((with_priorities ? 3 : 2) * n);
+    std::optional<uint32_t> shown;
+    for (const RecordedLine& line : input.record.lines) {
+        if (line.source != 0) {
+            break;
+        }
+        if (!line.instrument || *line.instrument >= n) {
+            listing.source(next, bytes, 0, input.record, line);
+            continue;
+        }
+        const std::size_t i = *line.instrument;
+        const int64_t script = block_base + static_cast<int64_t>(offsets[i]);
+        if (shown != line.instrument) {
+            // The header line, then the header its commands and the layout filled.
+            shown = line.instrument;
+            const Instrument& instrument = input.instruments.instruments()[i];
+            listing.source(script, bytes, 0, input.record, line);
+            listing.note(script, bytes + offsets[i], kInstrumentHeaderSize,
+                         "instrument header of " + instrument.name + ", note-off position at " +
+                             hex_address(script + instrument.note_off));
+            next = script + kInstrumentHeaderSize;
+            continue;
+        }
+        const int64_t address = script + line.start;
+        listing.source(address, bytes + offsets[i] + line.start,
+                       static_cast<std::size_t>(line.end - line.start), input.record, line);
+        next = script + line.end;
+    }
+}
+
+std::string bytes_left(std::size_t size) {
+    return "total " + std::to_string(size) + " bytes; " +
+           std::to_string(kMaxOutputSize - std::min(size, kMaxOutputSize)) +
+           " bytes left of 64 KiB";
+}
+
+void list_instrument_table(ListingText& listing, const ListingInput& input, int64_t block_base,
+                           bool with_priorities) {
+    listing.comment("");
+    listing.comment("instruments: number, name, address, size");
+    const std::vector<std::size_t> offsets = script_offsets(input.instruments, with_priorities);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const Instrument& instrument = input.instruments.instruments()[i];
+        listing.comment("  " + std::to_string(i) + "  " + shown_text(instrument.name) + "  " +
+                        hex_address(block_base + static_cast<int64_t>(offsets[i])) + "  " +
+                        std::to_string(instrument.script.size()) + " bytes");
+    }
+}
+
+// Where in the sources each label is called from.
+std::map<std::string, std::string> callers(const ListingInput& input) {
+    std::map<std::string, std::string> places;
+    for (std::size_t f = 0; f < input.lists.fixups.size() && f < input.record.call_lines.size();
+         ++f) {
+        const RecordedLine& line = input.record.lines[input.record.call_lines[f]];
+        std::string& place = places[input.lists.fixups[f].label];
+        place += (place.empty() ? "" : ", ") + input.record.sources[line.source] + ":" +
+                 std::to_string(line.line);
+    }
+    return places;
+}
+
+void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t music_address) {
+    const MusicLists& lists = input.lists;
+    const std::map<std::string, std::string> called = callers(input);
+    listing.comment("");
+    listing.comment("blocks: label, track, address, size, use");
+    for (std::size_t b = 0; b < lists.blocks.size(); ++b) {
+        const int64_t start = lists.blocks[b].offset;
+        const int64_t end = b + 1 < lists.blocks.size()
+                                ? lists.blocks[b + 1].offset
+                                : static_cast<int64_t>(lists.block_bytes.size());
+        const std::string label(lists.block_label(b));
+        const uint32_t track =
+            b < input.record.block_sources.size() ? input.record.block_sources[b] - 1 : 0;
+        std::string use;
+        if (b < input.record.block_is_main.size() && input.record.block_is_main[b]) {
+            use = "main block of track " + std::to_string(track);
+        }
+        if (const auto calls = called.find(label); calls != called.end()) {
+            use += (use.empty() ? "" : "; ") + ("called from " + calls->second);
+        }
+        if (use.empty()) {
+            use = "not called";
+        }
+        listing.comment("  " + shown_text(label) + "  track " + std::to_string(track) + "  " +
+                        hex_address(music_address + start) + "  " + std::to_string(end - start) +
+                        " bytes  " + use);
+    }
+}
+
+}  // namespace
+
+std::string sfx_listing_text(const ListingInput& input, const std::vector<uint8_t>& block,
+                             int32_t block_base, const std::string& output_name) {
+    ListingText listing;
+    listing.comment("listing of " + shown_text(output_name) + " for base address " +
+                    hex_address(block_base));
+    list_instrument_block(listing, input, block, block_base, true);
+    list_instrument_table(listing, input, block_base, true);
+    listing.comment(bytes_left(block.size()));
+    return listing.take();
+}
+
+std::string music_listing_text(const ListingInput& input, const std::vector<uint8_t>& image,
+                               uint16_t base_address, std::size_t instrument_block_size,
+                               const std::string& output_name) {
+    ListingText listing;
+    const int64_t base = base_address;
+    listing.comment("listing of " + shown_text(output_name) + " for base address " +
+                    hex_address(base));
+    const uint8_t* bytes = image.data();
+    listing.note(base + kTrackPriorities, bytes + kTrackPriorities, kMaxTracks, "track priorities");
+    listing.note(base + kMainAddressesLow, bytes + kMainAddressesLow, kMaxTracks,
+                 "main block addresses, low bytes");
+    listing.note(base + kMainAddressesHigh, bytes + kMainAddressesHigh, kMaxTracks,
+                 "main block addresses, high bytes");
+    listing.note(base + kInstrumentTableLow, bytes + kInstrumentTableLow, 2,
+                 "address of the instrument address table, low bytes");
+    listing.note(base + kInstrumentTableHigh, bytes + kInstrumentTableHigh, 2,
+                 "address of the instrument address table, high bytes");
+    const int64_t block_base = base + static_cast<int64_t>(kMusicHeaderSize);
+    const std::vector<uint8_t> block(
+        image.begin() + kMusicHeaderSize,
+        image.begin() + static_cast<std::ptrdiff_t>(kMusicHeaderSize + instrument_block_size));
+    list_instrument_block(listing, input, block, block_base, false);
+
+    const std::size_t data = kMusicHeaderSize + instrument_block_size;
+    const int64_t music_address = base + static_cast<int64_t>(data);
+    std::map<uint32_t, std::size_t> call_of_line;
+    for (std::size_t f = 0; f < input.record.call_lines.size(); ++f) {
+        call_of_line[input.record.call_lines[f]] = f;
+    }
+    int64_t next = music_address;
+    for (std::size_t index = 0; index < input.record.lines.size(); ++index) {
+        const RecordedLine& line = input.record.lines[index];
+        if (line.source == 0) {
+            continue;
+        }
+        const int64_t address = music_address + line.start;
+        const uint8_t* from = bytes + data + line.start;
+        const auto count = static_cast<std::size_t>(line.end - line.start);
+        const auto call = call_of_line.find(static_cast<uint32_t>(index));
+        if (call == call_of_line.end()) {
+            listing.source(count > 0 ? address : next, from, count, input.record, line);
+        } else {
+            // The call's opcode is the line's; the address after it was patched in later.
+            const LabelFixup& fixup = input.lists.fixups[call->second];
+            const auto opcode_bytes = static_cast<std::size_t>(fixup.offset - line.start);
+            listing.source(address, from, opcode_bytes, input.record, line);
+            listing.note(address + static_cast<int64_t>(opcode_bytes), from + opcode_bytes,
+                         count - opcode_bytes, "call address: " + shown_text(fixup.label));
+        }
+        next = music_address + line.end;
+    }
+    list_instrument_table(listing, input, block_base, false);
+    list_blocks_table(listing, input, music_address);
+    listing.comment(bytes_left(image.size()));
+    return listing.take();
+}

@@ -1,0 +1,27 @@
+// The listing of an output: every byte at its address, beside the source line that
+// produced it or a note of what it is, then tables of instruments and blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "instruments/instruments.h"
+#include "io/line_record.h"
+#include "music/music.h"
+
+// What a listing is made from: the run's tables and the lines it read.
+struct ListingInput {
+    const InstrumentTable& instruments;
+    const MusicLists& lists;
+    const LineRecord& record;
+};
+
+// The listing of an .sfx output: the block laid out for `block_base`.
+std::string sfx_listing_text(const ListingInput& input, const std::vector<uint8_t>& block,
+                             int32_t block_base, const std::string& output_name);
+
+// The listing of a .mus output: the image for `base_address`.
+std::string music_listing_text(const ListingInput& input, const std::vector<uint8_t>& image,
+                               uint16_t base_address, std::size_t instrument_block_size,
+                               const std::string& output_name);

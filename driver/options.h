@@ -1,0 +1,32 @@
+// The options of the command line: arguments before the base address that begin
+// with '-' and a letter, or with "--". Without options every run is as it always was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/reporter.h"
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> listing;  // --listing FILE
+    std::optional<std::string> symbols;  // --symbols FILE
+};
+
+// What the command line says: its options, and the arguments after them.
+struct CommandLine {
+    Options options;
+    std::vector<std::string> arguments;  // the base address and what follows it
+};
+
+// Reads the options at the start of `args`, left to right, up to the first argument
+// that is none or up to "--"; none after reporting an unknown option or a missing
+// value with the usage text.
+std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
+                                              Reporter& reporter);
+
+// The option lines --help prints after the usage text.
+std::string options_help();
