@@ -1,0 +1,203 @@
+// Listings and symbols of the shipped examples: the listing holds every byte of the
+// output at its address and every source line in order, and a real assembler takes
+// the symbols with the values the output holds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Example {
+    std::string what;
+    std::vector<std::string> sources;  // in command-line order
+    std::vector<std::string> args;     // after the options
+    std::string output;
+};
+
+const Example kEffects{"effects", {"effects.txt"}, {"$C000", "effects.txt"}, "effects.sfx"};
+const Example kTune{
+    "tune",
+    {"instruments.txt", "melody.txt", "bass.txt", "harmony.txt", "drums.txt"},
+    {"$4000", "tune.mus", "instruments.txt", "melody.txt", "bass.txt", "harmony.txt", "drums.txt"},
+    "tune.mus"};
+
+// Compiles an example with a listing and symbols in a fresh directory.
+void build(const Example& example, const fs::path& dir) {
+    for (const std::string& source : example.sources) {
+        fs::copy(fs::path(BVXC_EXAMPLES_DIR) / source, dir / source);
+    }
+    std::vector<std::string> args = {"--listing", "out.lst", "--symbols", "out.sym"};
+    args.insert(args.end(), example.args.begin(), example.args.end());
+    const RunResult run = run_bvxc_binary(dir, args);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    ASSERT_EQ(run.err, "");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool hex_byte(const std::string& word, uint8_t& byte) {
+    if (word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(word[1]))) {
+        return false;
+    }
+    byte = static_cast<uint8_t>(std::stoi(word, nullptr, 16));
+    return true;
+}
+
+TEST(Listing, HoldsEveryByteAtItsAddressAndEverySourceLineInOrder) {
+    for (const Example& example : {kEffects, kTune}) {
+        ScratchDir dir;
+        build(example, dir.path());
+        const std::vector<uint8_t> output = read_bytes(dir.path() / example.output);
+        const unsigned base =
+            static_cast<unsigned>(std::stoul(example.args[0].substr(1), nullptr, 16));
+        std::map<unsigned, uint8_t> placed;
+        std::vector<std::pair<std::string, int>> places;
+        for (const std::string& line : lines_of(read_file(dir.path() / "out.lst"))) {
+            if (line.empty() || line[0] != '$') {
+                continue;
+            }
+            const unsigned address =
+                static_cast<unsigned>(std::stoul(line.substr(1, 4), nullptr, 16));
+            std::istringstream words(line.substr(7, 47));
+            unsigned at = address;
+            uint8_t byte = 0;
+            for (std::string word; words >> word && hex_byte(word, byte); ++at) {
+                EXPECT_EQ(placed.count(at & 0xFFFF), 0U)
+                    << example.what << ": $" << std::hex << at << " listed twice";
+                placed[at & 0xFFFF] = byte;
+            }
+            const std::size_t colon = line.find(':', 56);
+            if (line.size() > 56 && line[56] != ';' && colon != std::string::npos) {
+                places.emplace_back(line.substr(56, colon - 56), std::stoi(line.substr(colon + 1)));
+            }
+        }
+        ASSERT_EQ(placed.size(), output.size()) << example.what;
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            const unsigned address = (base + static_cast<unsigned>(i)) & 0xFFFF;
+            ASSERT_EQ(placed.count(address), 1U)
+                << example.what << ": offset " << i << " not listed";
+            EXPECT_EQ(placed[address], output[i]) << example.what << ": offset " << i;
+        }
+        std::vector<std::pair<std::string, int>> expected;
+        for (const std::string& source : example.sources) {
+            const std::size_t count = lines_of(read_file(dir.path() / source)).size();
+            for (std::size_t n = 1; n <= count; ++n) {
+                expected.emplace_back(source, static_cast<int>(n));
+            }
+        }
+        EXPECT_EQ(places, expected) << example.what;
+    }
+}
+
+// dasm assembles a program that includes the symbols and the image, and checks at
+// assembly time that each equate is what the image holds.
+TEST(Symbols, AssembleWithDasm) {
+    if (std::system("dasm >/dev/null 2>&1; command -v dasm >/dev/null") != 0) {
+        GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";
+    }
+    ScratchDir dir;
+    build(kTune, dir.path());
+    const std::vector<uint8_t> image = read_bytes(dir.path() / "tune.mus");
+    ASSERT_GE(image.size(), 16U);
+    std::ostringstream program;
+    program << "\tprocessor 6502\n\tinclude \"out.sym\"\n\torg $4000\nstart\n"
+            << "\tincbin \"tune.mus\"\nfinish\n";
+    const auto check = [&](const std::string& condition) {
+        program << "\tif !(" << condition << ")\n\techo \"failed: " << condition
+                << "\"\n\terr\n\tendif\n";
+    };
+    for (int t = 0; t < 4; ++t) {
+        const unsigned pointer = image[4 + t] | (image[8 + t] << 8);
+        check("MUS_Track" + std::to_string(t) + " == " + std::to_string(pointer));
+        check("MUS_Track" + std::to_string(t) + "Priority == " + std::to_string(image[t]));
+    }
+    check("MUS_InstrumentTableLo == " + std::to_string(image[12] | (image[13] << 8)));
+    check("MUS_InstrumentTableHi == " + std::to_string(image[14] | (image[15] << 8)));
+    check("MUS_Size == finish - start");
+    check("MUS_Base == start");
+    // Each block's address: the main blocks are what the header points to; riff is the
+    // target of the calls, whose address follows opcode 9 in melody.
+    check("BLK_melody == MUS_Track0 && BLK_bass_line == MUS_Track1");
+    check("BLK_pads == MUS_Track2 && BLK_drums == MUS_Track3");
+    const std::string listing = read_file(dir.path() / "out.lst");
+    const std::size_t call = listing.find("; call address: riff");
+    ASSERT_NE(call, std::string::npos);
+    const std::size_t line = listing.rfind('\n', call) + 1;
+    const unsigned riff =
+        std::stoul(listing.substr(line + 10, 2) + listing.substr(line + 7, 2), nullptr, 16);
+    check("BLK_riff == " + std::to_string(riff));
+    check("BLKSIZE_riff == BLK_pads - BLK_riff");
+    check("INS_snare == 4");
+    write_file(dir.path() / "check.asm", program.str());
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && dasm check.asm -f3 -ocheck.bin -lcheck.lst >dasm.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0)
+        << read_file(dir.path() / "dasm.log") << program.str();
+    // The assembled bytes are the image itself.
+    EXPECT_EQ(read_bytes(dir.path() / "check.bin"), image);
+}
+
+// The equates file and the sfx symbols, each included as they are.
+TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
+    if (std::system("command -v dasm >/dev/null") != 0) {
+        GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";
+    }
+    ScratchDir dir;
+    build(kEffects, dir.path());
+    const std::vector<uint8_t> block = read_bytes(dir.path() / "effects.sfx");
+    const std::string equates = read_file(dir.path() / "effects.equ");
+    const std::size_t count = static_cast<std::size_t>(
+        std::stoul(equates.substr(equates.find("Brevoxa_NumSFX\tEQU ") + 19)));
+    ASSERT_GE(block.size(), 3 * count);
+    std::ostringstream program;
+    program << "\tprocessor 6502\n\tinclude \"effects.equ\"\n\torg $C000\nstart\n"
+            << "\tincbin \"effects.sfx\"\n";
+    const auto check = [&](const std::string& condition) {
+        program << "\tif !(" << condition << ")\n\techo \"failed: " << condition
+                << "\"\n\terr\n\tendif\n";
+    };
+    check("Brevoxa_SFX_ATableLo == start && Brevoxa_NumSFX == " + std::to_string(count));
+    check("Brevoxa_SFX_PTable == start + 2 * Brevoxa_NumSFX");
+    check("SFX_laser == 0");
+    write_file(dir.path() / "equates.asm", program.str());
+    // The symbols repeat the equates: a second program includes them alone.
+    std::string with_symbols = program.str();
+    with_symbols.replace(with_symbols.find("effects.equ"), 11, "out.sym");
+    // Each effect's script address is what the address tables hold for its number.
+    std::size_t number = 0;
+    for (const std::string& line : lines_of(equates)) {
+        if (line.rfind("SFX_", 0) == 0) {
+            const std::string name = line.substr(4, line.find('\t') - 4);
+            const unsigned address = block[number] | (block[count + number] << 8);
+            with_symbols += "\tif !(SFXADDR_" + name + " == " + std::to_string(address) +
+                            " && SFX_" + name + " == " + std::to_string(number) +
+                            ")\n\terr\n\tendif\n";
+            ++number;
+        }
+    }
+    EXPECT_EQ(number, count);
+    write_file(dir.path() / "symbols.asm", with_symbols);
+    for (const std::string name : {"equates", "symbols"}) {
+        const std::string command = "cd '" + dir.path().string() + "' && dasm " + name +
+                                    ".asm -f3 -o" + name + ".bin >dasm.log 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << name << ":\n"
+                                                   << read_file(dir.path() / "dasm.log");
+        EXPECT_EQ(read_bytes(dir.path() / (name + ".bin")), block) << name;
+    }
+}
+
+}  // namespace
