@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +45,21 @@ Decoded<Equates> parse_equates(const std::string& text);
 Decoded<std::string> disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
                                      bool as_source);
 
-// The listing of a .mus file.
-Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image);
+// What a symbols file of bvxc says about its .mus file: block labels by address,
+// instrument names by number, and where the music data begins.
+struct MusicSymbols {
+    std::map<uint32_t, std::string> blocks;   // address -> label, from BLK_
+    std::map<uint32_t, int64_t> block_sizes;  // address -> size, from BLKSIZE_
+    std::vector<std::string> instruments;     // by number, from INS_
+    std::optional<uint32_t> music_data;       // MUS_MusicData
+};
+
+// Reads a symbols file's text; a failure's offset is a line number.
+Decoded<MusicSymbols> parse_symbols(const std::string& text);
+
+// The listing of a .mus file, naming blocks and instruments when `symbols` are given.
+Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image,
+                                       const MusicSymbols* symbols = nullptr);
 
 // One whole run of bvxdis for the arguments after the program name; gives the exit status.
 int run_bvxdis(const std::vector<std::string>& args, Reporter& reporter);

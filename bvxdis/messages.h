@@ -6,10 +6,19 @@
 
 namespace dis_msg {
 
-inline constexpr Message usage{
-    Stream::err, "",
-    "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\nbvxdis FILE.mus",
-    "\n"};
+inline constexpr std::string_view kUsageText =
+    "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
+    "bvxdis [--symbols FILE.sym] FILE.mus";
+
+inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
+inline constexpr Message help{Stream::out, "", kUsageText,
+                              "\n  --source            write a source that compiles back to the "
+                              ".sfx file\n"
+                              "  -s, --symbols FILE  name blocks and instruments from the symbols "
+                              "file bvxc wrote\n"
+                              "  -h, --help          print this help and exit\n"
+                              "      --version       print the version and exit\n"};
+inline constexpr Message version{Stream::out, "", "bvxdis {}", "\n"};
 // What bvxdis shows: the listing, or the rebuilt source, on standard output.
 inline constexpr Message listing{Stream::out, "", "{}", ""};
 inline constexpr Message cant_open{Stream::err, "Error- ", "Can't open {}", "\n"};
@@ -34,6 +43,9 @@ inline constexpr Message expected_sfx_equate{Stream::err, "", "expected SFX_ equ
                                              ""};
 inline constexpr Message impossible_name{Stream::err, "",
                                          "no source can define the name on line {}", ""};
+
+// Reasons: symbols files.
+inline constexpr Message not_symbols{Stream::err, "", "not a symbols file of bvxc (line {})", ""};
 
 // Reasons: instrument scripts, in .sfx and .mus files alike.
 inline constexpr Message script_too_short{Stream::err, "",

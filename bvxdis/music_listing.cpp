@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -65,7 +66,8 @@ struct Event {
 
 class MusicDecoder {
   public:
-    MusicDecoder(const std::vector<uint8_t>& image, uint16_t base) : image_(image), base_(base) {}
+    MusicDecoder(const std::vector<uint8_t>& image, uint16_t base, const MusicSymbols* symbols)
+        : image_(image), base_(base), symbols_(symbols) {}
 
     Decoded<std::vector<Event>> decode(std::size_t from) {
         std::vector<Event> events;
@@ -143,7 +145,14 @@ class MusicDecoder {
                 if (opcode == static_cast<uint8_t>(TrackOpcode::call)) {
                     const uint32_t target = word_at(image_, at + 1);
                     event.call_target = (target - base_) & 0xFFFF;
-                    text += " " + address_text(target);
+                    const auto label = symbols_ != nullptr
+                                           ? symbols_->blocks.find(target)
+                                           : std::map<uint32_t, std::string>::const_iterator{};
+                    if (symbols_ != nullptr && label != symbols_->blocks.end()) {
+                        text += " " + label->second + " (" + address_text(target) + ")";
+                    } else {
+                        text += " " + address_text(target);
+                    }
                 } else {
                     text += " " + std::to_string(word_at(image_, at + 1));
                 }
@@ -170,7 +179,8 @@ class MusicDecoder {
                 if (!rest) {
                     return Unexpected{rest.error()};
                 }
-                text = "event, instrument " + std::to_string(image_[at + 1]) + ": " + *rest;
+                text = "event, instrument " + std::to_string(image_[at + 1]) +
+                       instrument_name(image_[at + 1]) + ": " + *rest;
                 break;
             }
             case TrackOperands::event: {
@@ -186,8 +196,18 @@ class MusicDecoder {
         return event;
     }
 
+    // " (name)" when the symbols name instrument `number`.
+    std::string instrument_name(std::size_t number) const {
+        if (symbols_ == nullptr || number >= symbols_->instruments.size() ||
+            symbols_->instruments[number].empty()) {
+            return "";
+        }
+        return " (" + symbols_->instruments[number] + ")";
+    }
+
     const std::vector<uint8_t>& image_;
     uint16_t base_;
+    const MusicSymbols* symbols_;
     std::size_t event_start_ = 0;
 };
 
@@ -206,10 +226,11 @@ struct Layout {
     std::size_t instruments = 0;
     std::vector<std::size_t> scripts;             // image offsets
     std::array<std::size_t, kMaxTracks> mains{};  // image offsets of the tracks' main blocks
-    std::size_t data = 0;  // the first main block: music data surely begins here
+    std::size_t data = 0;     // the first main block: music data surely begins here
+    bool data_known = false;  // true when the symbols told where it begins
 };
 
-Decoded<Layout> read_layout(const std::vector<uint8_t>& image) {
+Decoded<Layout> read_layout(const std::vector<uint8_t>& image, const MusicSymbols* symbols) {
     if (image.size() < kMusicHeaderSize) {
         return decode_failure(dis_msg::image_too_short, image.size());
     }
@@ -246,11 +267,19 @@ Decoded<Layout> read_layout(const std::vector<uint8_t>& image) {
         }
         layout.data = std::min(layout.data, layout.mains[t]);
     }
+    // The symbols say where the music data begins, and so where the last script ends.
+    if (symbols != nullptr && symbols->music_data) {
+        const std::size_t data = (*symbols->music_data - layout.base) & 0xFFFF;
+        if (data >= layout.scripts.back() + kScriptHeader && data <= layout.data) {
+            layout.data = data;
+            layout.data_known = true;
+        }
+    }
     return layout;
 }
 
 Decoded<std::string> instruments_listing(const std::vector<uint8_t>& image, const Layout& layout,
-                                         std::size_t& decided_end) {
+                                         const MusicSymbols* symbols, std::size_t& decided_end) {
     std::string text = "\n; instrument table block at " +
                        address_text(layout.base + static_cast<uint32_t>(kMusicHeaderSize)) + "\n";
     const std::size_t n = layout.instruments;
@@ -258,30 +287,86 @@ Decoded<std::string> instruments_listing(const std::vector<uint8_t>& image, cons
         const std::size_t offset = layout.scripts[i];
         const uint32_t address = layout.base + static_cast<uint32_t>(offset);
         const bool last = i + 1 == n;
-        std::size_t length = last ? kScriptHeader : layout.scripts[i + 1] - offset;
-        if (last) {
+        const bool open_ended = last && !layout.data_known;
+        std::size_t length = last ? layout.data - offset : layout.scripts[i + 1] - offset;
+        if (open_ended) {
             // The end of the last script is not stored: it runs at least to its note-off position.
             const std::size_t note_off = (word_at(image, offset) - address) & 0xFFFF;
             length = std::max(kScriptHeader, std::min(note_off, layout.data - offset));
         }
         const Decoded<DecodedScript> script =
             decode_script(image, offset, length, address,
-                          last ? std::optional<std::size_t>(layout.data) : std::nullopt);
+                          open_ended ? std::optional<std::size_t>(layout.data) : std::nullopt);
         if (!script) {
             return Unexpected{script.error()};
         }
-        text += "\ninstrument " + std::to_string(i) + " at " + address_text(address) + ", " +
-                std::to_string(script->length) + (last ? " bytes or more\n" : " bytes\n");
+        std::string name;
+        if (symbols != nullptr && i < symbols->instruments.size() &&
+            !symbols->instruments[i].empty()) {
+            name = " (" + symbols->instruments[i] + ")";
+        }
+        text += "\ninstrument " + std::to_string(i) + name + " at " + address_text(address) + ", " +
+                std::to_string(script->length) + (open_ended ? " bytes or more\n" : " bytes\n");
         text += script_listing(image, offset, *script, address);
         decided_end = offset + script->length;
     }
     return text;
 }
 
+// The block starts the file shows (main blocks, call targets) or the symbols name,
+// each with its mark line: name or address, size up to the next start, and use.
+std::map<std::size_t, std::string> block_marks(const std::vector<uint8_t>& image,
+                                               const Layout& layout,
+                                               const std::vector<Event>& events,
+                                               const MusicSymbols* symbols) {
+    std::map<std::size_t, std::string> uses;
+    for (std::size_t t = 0; t < kMaxTracks; ++t) {
+        std::string& use = uses[layout.mains[t]];
+        use += (use.empty() ? "" : ", ") + ("main block of track " + std::to_string(t));
+    }
+    for (const Event& event : events) {
+        if (event.call_target) {
+            std::string& use = uses[*event.call_target];
+            if (use.find("call target") == std::string::npos) {
+                use += (use.empty() ? "" : ", ") + std::string("call target");
+            }
+        }
+    }
+    if (symbols != nullptr) {
+        for (const auto& [address, label] : symbols->blocks) {
+            const std::size_t offset = (address - layout.base) & 0xFFFF;
+            if (offset >= layout.data && offset <= image.size()) {
+                uses.emplace(offset, "");
+            }
+        }
+    }
+    std::map<std::size_t, std::string> marks;
+    for (auto start = uses.begin(); start != uses.end(); ++start) {
+        const std::size_t offset = start->first;
+        const auto address = static_cast<uint32_t>(layout.base + offset) & 0xFFFF;
+        const auto next = std::next(start);
+        std::size_t size = (next != uses.end() ? next->first : image.size()) - offset;
+        std::string name = "at " + address_text(address);
+        if (symbols != nullptr) {
+            if (const auto label = symbols->blocks.find(address); label != symbols->blocks.end()) {
+                name = label->second;
+            }
+            if (const auto known = symbols->block_sizes.find(address);
+                known != symbols->block_sizes.end()) {
+                size = static_cast<std::size_t>(known->second);
+            }
+        }
+        marks[offset] = "; block " + name + ", " + std::to_string(size) + " bytes" +
+                        (start->second.empty() ? "" : ": " + start->second);
+    }
+    return marks;
+}
+
 }  // namespace
 
-Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image) {
-    const Decoded<Layout> read = read_layout(image);
+Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image,
+                                       const MusicSymbols* symbols) {
+    const Decoded<Layout> read = read_layout(image, symbols);
     if (!read) {
         return Unexpected{read.error()};
     }
@@ -290,12 +375,19 @@ Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image) {
                        std::to_string(image.size()) + " bytes, " +
                        std::to_string(layout.instruments) + " instruments\n";
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
-        text += "; track " + std::to_string(t) + ": main block at " +
-                address_text(layout.base + static_cast<uint32_t>(layout.mains[t])) + ", priority " +
-                std::to_string(image[kTrackPriorities + t]) + "\n";
+        const auto main = static_cast<uint32_t>(layout.base + layout.mains[t]) & 0xFFFF;
+        std::string label;
+        if (symbols != nullptr) {
+            if (const auto found = symbols->blocks.find(main); found != symbols->blocks.end()) {
+                label = " (" + found->second + ")";
+            }
+        }
+        text += "; track " + std::to_string(t) + ": main block at " + address_text(main) + label +
+                ", priority " + std::to_string(image[kTrackPriorities + t]) + "\n";
     }
     std::size_t decided_end = 0;
-    const Decoded<std::string> instruments = instruments_listing(image, layout, decided_end);
+    const Decoded<std::string> instruments =
+        instruments_listing(image, layout, symbols, decided_end);
     if (!instruments) {
         return Unexpected{instruments.error()};
     }
@@ -308,22 +400,15 @@ Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image) {
                 ": these bytes belong to it or to the first music blocks\n" +
                 raw_lines(image, decided_end, layout.data, layout.base);
     }
-    const Decoded<std::vector<Event>> events = MusicDecoder(image, layout.base).decode(layout.data);
+    const Decoded<std::vector<Event>> events =
+        MusicDecoder(image, layout.base, symbols).decode(layout.data);
     if (!events) {
         return Unexpected{events.error()};
     }
-    std::map<std::size_t, std::string> marks;
-    for (std::size_t t = 0; t < kMaxTracks; ++t) {
-        marks[layout.mains[t]] += "; main block of track " + std::to_string(t) + "\n";
-    }
-    for (const Event& event : *events) {
-        if (event.call_target && marks[*event.call_target].find("call") == std::string::npos) {
-            marks[*event.call_target] += "; call target\n";
-        }
-    }
+    std::map<std::size_t, std::string> marks = block_marks(image, layout, *events, symbols);
     for (const Event& event : *events) {
         if (const auto mark = marks.find(event.offset); mark != marks.end()) {
-            text += mark->second;
+            text += mark->second + "\n";
             marks.erase(mark);
         }
         std::string bytes = bytes_text(image.data() + event.offset, event.size);
@@ -332,10 +417,8 @@ Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image) {
                 bytes + "  " + event.text + "\n";
     }
     for (const auto& [offset, mark] : marks) {
-        text += mark.substr(0, mark.size() - 1) + " at " +
-                address_text(layout.base + static_cast<uint32_t>(offset)) +
-                (offset == image.size() ? ", the end of the music data\n"
-                                        : ", not at an event shown above\n");
+        text += mark + (offset == image.size() ? "; at the end of the music data\n"
+                                               : "; not at an event shown above\n");
     }
     return text;
 }

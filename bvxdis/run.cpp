@@ -59,14 +59,65 @@ int fail_to_read(Reporter& reporter, const ReadFile& file, const std::string& na
 }
 
 // The run itself; running out of memory may end it anywhere.
+// The options before the files: --source, --symbols FILE, --help, --version.
+struct DisOptions {
+    bool as_source = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> symbols;
+    std::vector<std::string> files;
+};
+
+// None when an option is unknown or lacks its value.
+std::optional<DisOptions> read_options(const std::vector<std::string>& args) {
+    DisOptions options;
+    std::size_t at = 0;
+    for (; at < args.size() && args[at].size() >= 2 && args[at][0] == '-'; ++at) {
+        const std::string& arg = args[at];
+        if (arg == "--") {
+            ++at;
+            break;
+        }
+        if (arg == "--source") {
+            options.as_source = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            return options;
+        } else if (arg == "--version") {
+            options.version = true;
+            return options;
+        } else if (arg.rfind("--symbols=", 0) == 0 && arg.size() > 10) {
+            options.symbols = arg.substr(10);
+        } else if ((arg == "--symbols" || arg == "-s") && at + 1 < args.size()) {
+            options.symbols = args[++at];
+        } else if (arg.rfind("-s", 0) == 0 && arg.size() > 2 && arg[1] == 's') {
+            options.symbols = arg.substr(2);
+        } else {
+            return std::nullopt;
+        }
+    }
+    options.files.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+    return options;
+}
+
 int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
-    const bool as_source = !args.empty() && args[0] == "--source";
-    const std::vector<std::string> files(args.begin() + (as_source ? 1 : 0), args.end());
-    if (files.empty() || files.size() > 2 || (ends_with(files[0], ".mus") && files.size() > 1) ||
-        (as_source && ends_with(files[0], ".mus"))) {
+    const std::optional<DisOptions> options = read_options(args);
+    if (options && options->help) {
+        reporter.report(dis_msg::help);
+        return kExitSuccess;
+    }
+    if (options && options->version) {
+        reporter.report(dis_msg::version, {BVXC_VERSION});
+        return kExitSuccess;
+    }
+    const bool as_source = options && options->as_source;
+    const bool music = options && !options->files.empty() && ends_with(options->files[0], ".mus");
+    if (!options || options->files.empty() || options->files.size() > 2 ||
+        (music && (options->files.size() > 1 || as_source)) || (!music && options->symbols)) {
         reporter.report(dis_msg::usage);
         return kExitFailure;
     }
+    const std::vector<std::string>& files = options->files;
     const std::string& binary_name = files[0];
     const ReadFile binary = read_bounded(binary_name, kMaxBinarySize);
     if (binary.failure != nullptr) {
@@ -74,8 +125,21 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     }
     const std::vector<uint8_t> bytes(binary.bytes.begin(), binary.bytes.end());
     Decoded<std::string> listing = std::string();
-    if (ends_with(binary_name, ".mus")) {
-        listing = disassemble_music(bytes);
+    if (music) {
+        std::optional<MusicSymbols> symbols;
+        if (options->symbols) {
+            const ReadFile text = read_bounded(*options->symbols, kMaxEquatesSize);
+            if (text.failure != nullptr) {
+                return fail_to_read(reporter, text, *options->symbols, kMaxEquatesSize);
+            }
+            Decoded<MusicSymbols> parsed = parse_symbols(text.bytes);
+            if (!parsed) {
+                return fail(reporter, dis_msg::bad_equates,
+                            {parsed.error().reason, *options->symbols});
+            }
+            symbols = std::move(*parsed);
+        }
+        listing = disassemble_music(bytes, symbols ? &*symbols : nullptr);
     } else {
         const std::string equates_name =
             files.size() == 2 ? files[1] : replace_extension(binary_name, "equ");

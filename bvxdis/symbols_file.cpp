@@ -1,0 +1,64 @@
+#include <sstream>
+
+#include "bvxdis/disassembler.h"
+#include "bvxdis/messages.h"
+#include "io/number_scan.h"
+
+namespace {
+
+bool starts_with(const std::string& text, std::string_view prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// bvxc writes a name no assembler takes in a comment of this form.
+constexpr std::string_view kNoAssemblerName = "; not an assembler name: ";
+
+}  // namespace
+
+Decoded<MusicSymbols> parse_symbols(const std::string& text) {
+    MusicSymbols symbols;
+    std::map<std::string, uint32_t> addresses;
+    std::map<std::string, int64_t> sizes;
+    std::istringstream lines(text);
+    std::size_t number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (starts_with(line, kNoAssemblerName)) {
+            line.erase(0, kNoAssemblerName.size());
+        } else if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        const std::size_t tab = line.find("\tEQU ");
+        const std::optional<IntegerField> value =
+            tab == std::string::npos ? std::nullopt : scan_decimal(line, tab + 5);
+        if (!value || value->next != line.size()) {
+            return decode_failure(dis_msg::not_symbols, number, {std::to_string(number)});
+        }
+        const std::string name = line.substr(0, tab);
+        if (starts_with(name, "BLKSIZE_")) {
+            sizes[name.substr(8)] = value->value;
+        } else if (starts_with(name, "BLK_")) {
+            addresses[name.substr(4)] = static_cast<uint32_t>(value->value & 0xFFFF);
+        } else if (starts_with(name, "INS_") && value->value >= 0 && value->value < 65536) {
+            const auto index = static_cast<std::size_t>(value->value);
+            if (symbols.instruments.size() <= index) {
+                symbols.instruments.resize(index + 1);
+            }
+            symbols.instruments[index] = name.substr(4);
+        } else if (name == "MUS_MusicData") {
+            symbols.music_data = static_cast<uint32_t>(value->value & 0xFFFF);
+        }
+    }
+    for (const auto& [label, address] : addresses) {
+        // An empty block shares its address with the block after it.
+        std::string& labels = symbols.blocks[address];
+        labels += (labels.empty() ? "" : ", ") + label;
+        if (const auto size = sizes.find(label); size != sizes.end() && size->second > 0) {
+            symbols.block_sizes[address] = size->second;
+        }
+    }
+    return symbols;
+}
