@@ -11,60 +11,85 @@ namespace {
 constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kBytesWidth = kBytesPerLine * 3 - 1;
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void put_hex(std::string& out, unsigned value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        out += kHexDigits[(value >> shift) & 0xF];
+    }
+}
+
+// Appends `text` as written, with control characters other than tabs shown as '?',
+// so that the listing stays one line per source line.
+void put_shown(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += (byte < 0x20 && c != '\t') || byte == 0x7F ? '?' : c;
+    }
+}
+
 std::string hex_address(int64_t address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(address & 0xFFFF));
+    std::string text = "$";
+    put_hex(text, static_cast<unsigned>(address & 0xFFFF), 4);
     return text;
 }
 
-// The source text as written, with control characters other than tabs shown as '?'
-// so that the listing stays one line per source line.
-std::string shown_text(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 // The listing being written: one line per source line or labelled run of bytes.
+// Lines are built in place, as a listing has a line for every line of the sources.
 class ListingText {
   public:
-    // `count` bytes at `address`, 16 to a line, the first line ending in `tail`.
-    void bytes(int64_t address, const uint8_t* bytes, std::size_t count, std::string_view tail) {
+    explicit ListingText(const TextSink& sink) : sink_(sink) { text_.reserve(kFlushSize + 4096); }
+    ListingText(const ListingText&) = delete;
+    ListingText& operator=(const ListingText&) = delete;
+    ~ListingText() { flush(); }
+
+    // `count` bytes at `address`, 16 to a line; `tail` appends what ends the first line.
+    template <typename Tail>
+    void bytes(int64_t address, const uint8_t* bytes, std::size_t count, Tail&& tail) {
         std::size_t done = 0;
         do {
             const std::size_t chunk = std::min(kBytesPerLine, count - done);
-            std::string line = hex_address(address + static_cast<int64_t>(done)) + "  ";
+            const std::size_t line_start = text_.size();
+            text_ += '$';
+            put_hex(text_, static_cast<unsigned>((address + static_cast<int64_t>(done)) & 0xFFFF),
+                    4);
+            text_ += "  ";
             for (std::size_t i = 0; i < chunk; ++i) {
-                char byte[4];
-                std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[done + i]);
-                line += byte;
+                if (i != 0) {
+                    text_ += ' ';
+                }
+                put_hex(text_, bytes[done + i], 2);
             }
-            if (done == 0 && !tail.empty()) {
-                line.resize(7 + kBytesWidth, ' ');
-                line += "  ";
-                line += tail;
+            if (done == 0) {
+                text_.resize(line_start + 7 + kBytesWidth, ' ');
+                text_ += "  ";
+                tail(text_);
             }
-            line.erase(line.find_last_not_of(' ') + 1);
-            text_ += line;
+            text_.erase(text_.find_last_not_of(' ') + 1);
             text_ += '\n';
             done += chunk;
         } while (done < count);
+        if (text_.size() >= kFlushSize) {
+            flush();
+        }
     }
 
     void note(int64_t address, const uint8_t* data, std::size_t count, std::string_view what) {
-        bytes(address, data, count, "; " + std::string(what));
+        bytes(address, data, count, [&](std::string& out) {
+            out += "; ";
+            out += what;
+        });
     }
 
     void source(int64_t address, const uint8_t* data, std::size_t count, const LineRecord& record,
                 const RecordedLine& line) {
-        bytes(address, data, count,
-              record.sources[line.source] + ":" + std::to_string(line.line) + "  " +
-                  shown_text(line.text));
+        bytes(address, data, count, [&](std::string& out) {
+            out += record.sources[line.source];
+            out += ':';
+            out += std::to_string(line.line);
+            out += "  ";
+            put_shown(out, record.text(line));
+        });
     }
 
     void comment(std::string_view text) {
@@ -73,9 +98,17 @@ class ListingText {
         text_ += '\n';
     }
 
-    std::string take() { return std::move(text_); }
-
   private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
+
+    void flush() {
+        if (!text_.empty()) {
+            sink_(text_);
+            text_.clear();
+        }
+    }
+
+    const TextSink& sink_;
     std::string text_;
 };
 
@@ -132,6 +165,12 @@ void list_instrument_block(ListingText& listing, const ListingInput& input,
                        static_cast<std::size_t>(line.end - line.start), input.record, line);
         next = script + line.end;
     }
+}
+
+std::string shown_text(std::string_view text) {
+    std::string shown;
+    put_shown(shown, text);
+    return shown;
 }
 
 std::string bytes_left(std::size_t size) {
@@ -197,21 +236,20 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
 
 }  // namespace
 
-std::string sfx_listing_text(const ListingInput& input, const std::vector<uint8_t>& block,
-                             int32_t block_base, const std::string& output_name) {
-    ListingText listing;
+void write_sfx_listing(const ListingInput& input, const std::vector<uint8_t>& block,
+                       int32_t block_base, const std::string& output_name, const TextSink& sink) {
+    ListingText listing(sink);
     listing.comment("listing of " + shown_text(output_name) + " for base address " +
                     hex_address(block_base));
     list_instrument_block(listing, input, block, block_base, true);
     list_instrument_table(listing, input, block_base, true);
     listing.comment(bytes_left(block.size()));
-    return listing.take();
 }
 
-std::string music_listing_text(const ListingInput& input, const std::vector<uint8_t>& image,
-                               uint16_t base_address, std::size_t instrument_block_size,
-                               const std::string& output_name) {
-    ListingText listing;
+void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& image,
+                         uint16_t base_address, std::size_t instrument_block_size,
+                         const std::string& output_name, const TextSink& sink) {
+    ListingText listing(sink);
     const int64_t base = base_address;
     listing.comment("listing of " + shown_text(output_name) + " for base address " +
                     hex_address(base));
@@ -262,5 +300,4 @@ std::string music_listing_text(const ListingInput& input, const std::vector<uint
     list_instrument_table(listing, input, block_base, false);
     list_blocks_table(listing, input, music_address);
     listing.comment(bytes_left(image.size()));
-    return listing.take();
 }

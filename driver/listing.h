@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "instruments/instruments.h"
@@ -17,11 +19,15 @@ struct ListingInput {
     const LineRecord& record;
 };
 
+// Where a listing goes, piece by piece: a listing has a line for every source line,
+// and is written out as it is made rather than held whole.
+using TextSink = std::function<void(std::string_view)>;
+
 // The listing of an .sfx output: the block laid out for `block_base`.
-std::string sfx_listing_text(const ListingInput& input, const std::vector<uint8_t>& block,
-                             int32_t block_base, const std::string& output_name);
+void write_sfx_listing(const ListingInput& input, const std::vector<uint8_t>& block,
+                       int32_t block_base, const std::string& output_name, const TextSink& sink);
 
 // The listing of a .mus output: the image for `base_address`.
-std::string music_listing_text(const ListingInput& input, const std::vector<uint8_t>& image,
-                               uint16_t base_address, std::size_t instrument_block_size,
-                               const std::string& output_name);
+void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& image,
+                         uint16_t base_address, std::size_t instrument_block_size,
+                         const std::string& output_name, const TextSink& sink);

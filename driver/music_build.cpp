@@ -8,8 +8,9 @@ namespace {
 
 // Compiles the track sources in command-line order as tracks 0 to 3, opening each
 // only after the ones before it compiled. Each gets a fresh track state; only the
-// current instrument index runs on from one to the next.
-bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
+// current instrument index runs on from one to the next. Kept out of the build stage,
+// whose output code would crowd the readers' hot loop out of the inliner's budget.
+[[gnu::noinline]] bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
     int32_t current_instrument_index = 0;
     for (std::size_t t = 0; t < track_names.size(); ++t) {
         std::optional<SourceFile> source = open_source(track_names[t], run.reporter);
@@ -57,13 +58,13 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
     const std::size_t block_size = block->bytes.size();
     const bool extras = write_listing_and_symbols(
         run,
-        [&] {
-            return music_listing_text({run.instruments, run.lists, *run.record}, *image,
-                                      base_address, block_size, output_name);
+        [&](const TextSink& sink) {
+            write_music_listing({run.instruments, run.lists, *run.record}, *image, base_address,
+                                block_size, output_name, sink);
         },
-        [&] {
-            return music_symbols_text(run.instruments, run.lists, *image, base_address, block_size,
-                                      output_name);
+        [&](const TextSink& sink) {
+            sink(music_symbols_text(run.instruments, run.lists, *image, base_address, block_size,
+                                    output_name));
         });
     return extras && commit_outputs(run, [&](const std::string&) {
                run.reporter.report(msg::couldnt_write_music);

@@ -30,10 +30,13 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
 }  // namespace
 
 bool write_text_output(Run& run, const std::string& name, const Message& saving,
-                       const std::string& text, const Message& failure) {
+                       const TextWriter& text, const Message& failure) {
     run.reporter.report(saving, {name});
     OutputFile* file = run.outputs.create(name, OutputFile::Mode::text);
-    const bool wrote = file != nullptr && file->write(text);
+    bool wrote = file != nullptr;
+    if (file != nullptr) {
+        text([&](std::string_view piece) { wrote = file->write(piece) && wrote; });
+    }
     if (file == nullptr || !file->close() || !wrote) {
         run.reporter.report(failure);
         return false;
@@ -41,14 +44,13 @@ bool write_text_output(Run& run, const std::string& name, const Message& saving,
     return true;
 }
 
-bool write_listing_and_symbols(Run& run, const std::function<std::string()>& listing,
-                               const std::function<std::string()>& symbols) {
+bool write_listing_and_symbols(Run& run, const TextWriter& listing, const TextWriter& symbols) {
     if (run.options.listing && !write_text_output(run, *run.options.listing, msg::saving_listing,
-                                                  listing(), msg::couldnt_write_listing)) {
+                                                  listing, msg::couldnt_write_listing)) {
         return false;
     }
     return !run.options.symbols || write_text_output(run, *run.options.symbols, msg::saving_symbols,
-                                                     symbols(), msg::couldnt_write_symbols);
+                                                     symbols, msg::couldnt_write_symbols);
 }
 
 bool commit_outputs(Run& run, const std::function<void(const std::string&)>& report_own) {

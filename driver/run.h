@@ -62,14 +62,17 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
 std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
                                                    int32_t block_base);
 
+// What writes a listing or symbols text, piece by piece, into the sink it is given.
+using TextWriter = std::function<void(const std::function<void(std::string_view)>&)>;
+
 // Writes a listing or symbols text as an output of the run, after its progress line;
 // false after reporting `failure`.
 [[nodiscard]] bool write_text_output(Run& run, const std::string& name, const Message& saving,
-                                     const std::string& text, const Message& failure);
+                                     const TextWriter& text, const Message& failure);
 
-// Writes the listing and symbols files the options ask for, each made by its function.
-[[nodiscard]] bool write_listing_and_symbols(Run& run, const std::function<std::string()>& listing,
-                                             const std::function<std::string()>& symbols);
+// Writes the listing and symbols files the options ask for, each made by its writer.
+[[nodiscard]] bool write_listing_and_symbols(Run& run, const TextWriter& listing,
+                                             const TextWriter& symbols);
 
 // Puts the run's outputs in place; false after reporting the failure lines of the
 // output that could not be (`report_own` reports those of the build stage's own).

@@ -44,11 +44,13 @@ bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
     }
     const bool extras = write_listing_and_symbols(
         run,
-        [&] {
-            return sfx_listing_text({run.instruments, run.lists, *run.record}, block->bytes,
-                                    block_base, output_name);
+        [&](const TextSink& sink) {
+            write_sfx_listing({run.instruments, run.lists, *run.record}, block->bytes, block_base,
+                              output_name, sink);
         },
-        [&] { return sfx_symbols_text(run.instruments, block_base, output_name); });
+        [&](const TextSink& sink) {
+            sink(sfx_symbols_text(run.instruments, block_base, output_name));
+        });
     // Every file is written: only now do they replace the earlier ones.
     return extras && commit_outputs(run, [&](const std::string& failed) {
                if (failed == output_name) {

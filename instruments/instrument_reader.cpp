@@ -14,7 +14,11 @@ class InstrumentReader {
   public:
     InstrumentReader(bool sfx_mode, InstrumentTable& table, TokenCursor& cursor, Reporter& reporter,
                      LineRecord* record)
-        : sfx_mode_(sfx_mode), table_(table), cursor_(cursor), reporter_(reporter), record_(record) {}
+        : sfx_mode_(sfx_mode),
+          table_(table),
+          cursor_(cursor),
+          reporter_(reporter),
+          record_(record) {}
 
     // Reads every line; false after the messages of the first failure.
     bool read_all(SourceFile& source) {
@@ -30,16 +34,11 @@ class InstrumentReader {
                 break;
             }
             cursor_.set_line(piece);
-            const bool open_before = state_ != ReaderState::outside;
-            const std::size_t length_before = open_.script.size();
-            const auto number = static_cast<uint32_t>(table_.instrument_count());
-            const std::optional<std::string_view> first = cursor_.next_token();
-            if (first && !handle_line(*first)) {
+            const bool handled =
+                record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
+            if (!handled) {
                 result = false;
                 break;
-            }
-            if (record_ != nullptr) {
-                record_line(source_index, piece, open_before, length_before, number);
             }
         }
         if (state_ != ReaderState::outside) {
@@ -50,19 +49,38 @@ class InstrumentReader {
     }
 
   private:
+    bool handle_first_token() {
+        const std::optional<std::string_view> first = cursor_.next_token();
+        return !first || handle_line(*first);
+    }
+
+    // Handles the line, then records it with the script bytes it appended.
+    bool handle_and_record(uint32_t source_index, std::string_view piece) {
+        const bool open_before = state_ != ReaderState::outside;
+        const std::size_t length_before = open_.script.size();
+        const auto number = static_cast<uint32_t>(table_.instrument_count());
+        if (!handle_first_token()) {
+            return false;
+        }
+        record_line(source_index, piece, open_before, length_before, number);
+        return true;
+    }
+
     // Records the line just handled, with the script bytes it appended.
     void record_line(uint32_t source_index, std::string_view piece, bool open_before,
                      std::size_t length_before, uint32_t number) {
-        RecordedLine line{source_index, line_number_, std::string(piece), std::nullopt, 0, 0};
+        std::optional<uint32_t> instrument;
+        int64_t start = 0;
+        int64_t end = 0;
         if (open_before || state_ != ReaderState::outside) {
-            line.instrument = number;
+            instrument = number;
         }
         if (open_before) {
-            line.start = static_cast<int64_t>(length_before);
-            line.end = state_ != ReaderState::outside ? static_cast<int64_t>(open_.script.size())
-                                                      : line.start;
+            start = static_cast<int64_t>(length_before);
+            end =
+                state_ != ReaderState::outside ? static_cast<int64_t>(open_.script.size()) : start;
         }
-        record_->lines.push_back(std::move(line));
+        record_->add_line(source_index, line_number_, piece, instrument, start, end);
     }
 
     bool handle_line(std::string_view first) {
@@ -109,11 +127,11 @@ class InstrumentReader {
         if (first.front() == ';') {
             return true;
         }
-        if (first == "{") {
+        if (is_single(first, '{')) {
             state_ = ReaderState::body;
             return check_end();
         }
-        if (first == "}") {
+        if (is_single(first, '}')) {
             table_.commit(std::move(open_));
             open_ = Instrument{};
             state_ = ReaderState::outside;

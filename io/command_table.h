@@ -13,6 +13,20 @@ struct Command {
     Handler handler;
 };
 
+// Exact comparison of two short names, in line: a call per comparison would cost
+// more than the comparison, and every line of a source is looked up.
+inline bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The entry whose long name or alias is exactly `token`, searched from the last
 // entry to the first; none when no entry matches.
 template <typename Handler, std::size_t N>
@@ -25,7 +39,7 @@ const Command<Handler>* find_command(const std::array<Command<Handler>, N>& tabl
         const Command<Handler>& entry = table[i];
         // A long name and its alias begin with the same letter: test that first.
         if (token.front() == entry.long_name.front() &&
-            (token == entry.long_name || token == entry.alias)) {
+            (same_name(token, entry.long_name) || same_name(token, entry.alias))) {
             return &entry;
         }
     }

@@ -1,7 +1,7 @@
 // Reads a source in lines of at most 255 characters, as the readers number them.
 #pragma once
 
-#include <optional>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +18,46 @@ class LineReader {
     // A longer line comes in several pieces. The view lasts until the next call.
     // A UTF-8 byte order mark at the very start of the source is skipped.
     // False at end of file.
-    [[nodiscard]] bool read_line(std::string_view& piece);
+    // In line: the readers call it for every line of every source.
+    [[nodiscard]] bool read_line(std::string_view& piece) {
+        if (end_ - begin_ < kLookahead) {
+            fill(kLookahead);
+        }
+        if (begin_ == end_) {
+            return false;
+        }
+        const char* start = buffer_.data() + begin_;
+        // Blank lines are common enough in sources to skip the search for them.
+        if (*start == '\n') {
+            ++begin_;
+            piece = std::string_view(start, 0);
+            return true;
+        }
+        const std::size_t available = end_ - begin_;
+        const std::size_t window = available < kLookahead ? available : kLookahead;
+        const void* found = std::memchr(start, '\n', window);
+        if (found != nullptr) {
+            const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+            const bool crlf = lf > 0 && start[lf - 1] == '\r';
+            const std::size_t text = crlf ? lf - 1 : lf;
+            if (text + 1 <= kMaxPiece) {
+                begin_ += lf + 1;
+                piece = std::string_view(start, text);
+                return true;
+            }
+        }
+        const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
+        begin_ += size;
+        piece = std::string_view(start, size);
+        return true;
+    }
 
   private:
-    // Makes at least `wanted` unread bytes available unless the file ends first.
+    // The longest raw stretch one piece can need: 254 characters, CR and LF.
+    static constexpr std::size_t kLookahead = kMaxPiece + 2;
+
+    // Makes at least `wanted` unread bytes available unless the file ends first; the
+    // first fill skips a byte order mark.
     void fill(std::size_t wanted);
 
     SourceFile& source_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ class NameIndex {
         const uint32_t hash = hash_name(name);
         for (std::size_t at = hash & mask(); slots_[at].position != 0; at = (at + 1) & mask()) {
             const Slot& slot = slots_[at];
-            if (slot.hash == hash && name_of(slot.position - 1) == name) {
+            if (slot.hash == hash && same_text(name_of(slot.position - 1), name)) {
                 return slot.position - 1;
             }
         }
@@ -31,6 +32,10 @@ class NameIndex {
     void insert(std::string_view name, std::size_t position);
 
   private:
+    static bool same_text(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    }
+
     // Eight bytes a slot keep a large table in cache as long as can be.
     struct Slot {
         uint32_t hash = 0;

@@ -5,6 +5,11 @@
 #include <optional>
 #include <string_view>
 
+// True when `token` is the one character `c`, as a brace line's first token is.
+inline bool is_single(std::string_view token, char c) {
+    return token.size() == 1 && token[0] == c;
+}
+
 class TokenCursor {
   public:
     // Points the cursor at a new line, which must outlive its tokens; a NUL byte

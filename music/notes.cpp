@@ -9,14 +9,6 @@
 #include "io/operand.h"
 #include "music/track_commands.h"
 
-// "cb" is the B of the octave below and "bs" the C of the octave above.
-const std::array<NoteName, 21> note_table = {{
-    {"cb", 11, -1}, {"bs", 0, 1},  {"c.", 0, 0},  {"cs", 1, 0}, {"db", 1, 0}, {"d.", 2, 0},
-    {"ds", 3, 0},   {"eb", 3, 0},  {"e.", 4, 0},  {"fb", 4, 0}, {"es", 5, 0}, {"f.", 5, 0},
-    {"fs", 6, 0},   {"gb", 6, 0},  {"g.", 7, 0},  {"gs", 8, 0}, {"ab", 8, 0}, {"a.", 9, 0},
-    {"as", 10, 0},  {"bb", 10, 0}, {"b.", 11, 0},
-}};
-
 namespace {
 
 constexpr double kSemitoneStep = 0.08333333333333333;  // the double nearest 1/12
@@ -39,9 +31,10 @@ constexpr std::array<TimerRange, 7> kTimerRanges = {{
     {61.0352, 15625.0, 768},
 }};
 
-const NoteName* find_note_name(std::string_view name) {
+// The row of a two-letter note name; every note of every track is looked up here.
+const NoteName* find_note_name(char letter, char sign) {
     for (const NoteName& row : note_table) {
-        if (row.name == name) {
+        if (row.name[0] == letter && row.name[1] == sign) {
             return &row;
         }
     }
@@ -80,7 +73,7 @@ std::optional<double> note_frequency(std::string_view token) {
         return std::nullopt;
     }
     const std::optional<IntegerField> octave = scan_decimal(token, 2);
-    const NoteName* note = find_note_name(token.substr(0, 2));
+    const NoteName* note = find_note_name(token[0], token[1]);
     if (!octave || note == nullptr) {
         return std::nullopt;
     }

@@ -15,7 +15,14 @@ struct NoteName {
     int octave_adjustment;  // "cb" is the b of the octave below, "bs" the c above
 };
 
-extern const std::array<NoteName, 21> note_table;
+// "cb" is the b of the octave below and "bs" the c of the octave above. A constant,
+// so that comparing a note's two letters with a row compiles to a two-byte compare.
+inline constexpr std::array<NoteName, 21> note_table = {{
+    {"cb", 11, -1}, {"bs", 0, 1},  {"c.", 0, 0},  {"cs", 1, 0}, {"db", 1, 0}, {"d.", 2, 0},
+    {"ds", 3, 0},   {"eb", 3, 0},  {"e.", 4, 0},  {"fb", 4, 0}, {"es", 5, 0}, {"f.", 5, 0},
+    {"fs", 6, 0},   {"gb", 6, 0},  {"g.", 7, 0},  {"gs", 8, 0}, {"ab", 8, 0}, {"a.", 9, 0},
+    {"as", 10, 0},  {"bb", 10, 0}, {"b.", 11, 0},
+}};
 
 // a.4, the note the frequencies are counted from, and its semitone number from c.0.
 inline constexpr double kReferenceFrequency = 440.0;

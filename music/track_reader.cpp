@@ -53,9 +53,8 @@ class TrackReader {
     void record_line(LineRecord& record, uint32_t source_index, std::string_view piece,
                      int64_t offset_before) {
         const auto index = static_cast<uint32_t>(record.lines.size());
-        record.lines.push_back(RecordedLine{source_index, state_.line_number, std::string(piece),
-                                            std::nullopt, offset_before,
-                                            context_.lists.music_offset});
+        record.add_line(source_index, state_.line_number, piece, std::nullopt, offset_before,
+                        context_.lists.music_offset);
         while (record.call_lines.size() < context_.lists.fixups.size()) {
             record.call_lines.push_back(index);
         }
@@ -70,7 +69,7 @@ class TrackReader {
             case TrackReaderState::outside:
                 return open_block(first);
             case TrackReaderState::awaiting_brace:
-                if (first != "{") {
+                if (!is_single(first, '{')) {
                     return fail(msg::expecting_brace);
                 }
                 reader_state_ = TrackReaderState::body;
@@ -129,7 +128,7 @@ class TrackReader {
         bool done = true;
         if (const auto* command = find_command(track_commands, first)) {
             done = command->handler(context_, open_);
-        } else if (first == "}") {
+        } else if (is_single(first, '}')) {
             add_block(context_.lists, open_);
             reader_state_ = TrackReaderState::outside;
         } else {

@@ -66,6 +66,16 @@ TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
     ASSERT_EQ(std::system(make.c_str()), 0);
     EXPECT_TRUE(fs::exists(dir_.path() / "effects.equ"));
     EXPECT_TRUE(fs::exists(dir_.path() / "tune.mus"));
+    // One rule makes both files of the effects: a missing .equ is made again.
+    fs::remove(dir_.path() / "effects.equ");
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    EXPECT_TRUE(fs::exists(dir_.path() / "effects.equ"));
+    const std::string listings =
+        "make -s -C '" + dir_.path().string() + "' BVXC='" BVXC_BINARY "' listings >/dev/null 2>&1";
+    ASSERT_EQ(std::system(listings.c_str()), 0);
+    for (const std::string name : {"effects.lst", "effects.sym", "tune.lst", "tune.sym"}) {
+        EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+    }
 
     ASSERT_EQ(std::system(("make -s -C '" + dir_.path().string() + "' clean").c_str()), 0);
     write_file(dir_.path() / "effects.txt", "broken\n");
