@@ -111,10 +111,11 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         context.reporter.report(msg::instrument_not_set);
         return false;
     }
-    // `using` takes only defined names, so the record is always there.
-    const Instrument* instrument =
-        context.instruments.find_instrument_record(*state.current_instrument_name);
-    const double tuning = instrument != nullptr ? instrument->tuning : kDefaultTuning;
+    // `using` takes only defined names and sets the index with the name, so the
+    // current index is the instrument the name finds; no lookup by name per note.
+    const auto index = static_cast<std::size_t>(state.current_instrument_index);
+    const std::vector<Instrument>& instruments = context.instruments.instruments();
+    const double tuning = index < instruments.size() ? instruments[index].tuning : kDefaultTuning;
     const uint16_t setting = timer_setting(*frequency, tuning);
     // The flags and the prefix come before the duration is read.
     state.last_was_note = true;
