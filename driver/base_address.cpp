@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "driver/run.h"
+#include "io/number_scan.h"
 
 namespace {
 
@@ -12,16 +13,8 @@ bool read_digits(std::string_view text, std::size_t& at, int base, int64_t& valu
     value = 0;
     count = 0;
     for (; at < text.size(); ++at, ++count) {
-        const char c = text[at];
-        int digit = base;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        }
-        if (digit >= base) {
+        int digit = 0;
+        if (!read_digit(text[at], base, digit)) {
             break;
         }
         value = std::min(value * base + digit, kCap);

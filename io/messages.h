@@ -98,10 +98,10 @@ inline constexpr Message couldnt_generate_music{Stream::err, "ERROR- ",
                                                 "Couldn't generate music binary block.", "\n"};
 inline constexpr Message couldnt_write_music{Stream::err, "ERROR- ",
                                              "Couldn't write music output file.", "\n"};
-inline constexpr Message couldnt_write_listing{Stream::err, "ERROR- ", "Couldn't write listing file.",
-                                               "\n"};
-inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ", "Couldn't write symbols file.",
-                                               "\n"};
+inline constexpr Message couldnt_write_listing{Stream::err, "ERROR- ",
+                                               "Couldn't write listing file.", "\n"};
+inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ",
+                                               "Couldn't write symbols file.", "\n"};
 
 // Standard output: help, version and progress.
 inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};

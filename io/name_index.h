@@ -33,7 +33,8 @@ class NameIndex {
 
   private:
     static bool same_text(std::string_view a, std::string_view b) {
-        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
     }
 
     // Eight bytes a slot keep a large table in cache as long as can be.

@@ -8,20 +8,6 @@ bool is_c_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Reads `c` as a digit of `base` into `value`; false when it is no such digit.
-bool read_digit(char c, int base, int& value) {
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    } else {
-        return false;
-    }
-    return value < base;
-}
-
 std::size_t skip_white_space(std::string_view text, std::size_t pos) {
     while (pos < text.size() && is_c_space(text[pos])) {
         ++pos;

@@ -22,5 +22,20 @@ inline std::optional<IntegerField> scan_decimal(std::string_view text, std::size
     return scan_integer(text, pos, 10);
 }
 
+// Reads `c` as a digit of `base` (up to 16) into `value`; false when it is no such digit.
+// In line: every digit of every operand goes through it.
+inline bool read_digit(char c, int base, int& value) {
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+        value = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+        value = c - 'A' + 10;
+    } else {
+        return false;
+    }
+    return value < base;
+}
+
 // True when nothing but white space, as the C scanners skip it, lies from `pos` on.
 bool only_white_space(std::string_view text, std::size_t pos = 0);

@@ -179,9 +179,9 @@ TEST(CommandLine, Options) {
 // Every way of giving a value names the same file.
 TEST(CommandLine, OptionValueForms) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{"--listing", "a.lst"},
-                                                   {"--listing=a.lst"},
-                                                   {"-l", "a.lst"},
-                                                   {"-la.lst"}}) {
+                                                    {"--listing=a.lst"},
+                                                    {"-l", "a.lst"},
+                                                    {"-la.lst"}}) {
         ScratchDir dir;
         write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
         std::vector<std::string> args = options;

@@ -19,15 +19,6 @@ struct SfxSource {
     bool meant_to_fail = false;  // a case that shows a failure leaves nothing to read back
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Every sfx source the project ships: the example, each sfx case, and one with
 // every command and every sign and fraction of operand, laid out across $FFFF.
 std::vector<SfxSource> sfx_sources() {
@@ -282,11 +273,11 @@ TEST_F(BadInput, CommandLine) {
         "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
         "bvxdis [--symbols FILE.sym] FILE.mus\n";
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                {"a.mus", "b.equ"},
-                                                {"--source", "a.mus"},
-                                                {"--symbols", "x.sym", "fx.sfx"},
-                                                {"--symbols"},
-                                                {"--sauce", "fx.sfx"}}) {
+                                                 {"a.mus", "b.equ"},
+                                                 {"--source", "a.mus"},
+                                                 {"--symbols", "x.sym", "fx.sfx"},
+                                                 {"--symbols"},
+                                                 {"--sauce", "fx.sfx"}}) {
         EXPECT_EQ(disassemble(args).err, usage) << testing::PrintToString(args);
         EXPECT_EQ(disassemble(args).exit_status, 1) << testing::PrintToString(args);
     }

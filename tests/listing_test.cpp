@@ -39,13 +39,10 @@ void build(const Example& example, const fs::path& dir) {
     ASSERT_EQ(run.err, "");
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+// An assembly-time check: the assembly fails, saying which, when `condition` is false.
+void add_check(std::ostringstream& program, const std::string& condition) {
+    program << "\tif !(" << condition << ")\n\techo \"failed: " << condition
+            << "\"\n\terr\n\tendif\n";
 }
 
 bool hex_byte(const std::string& word, uint8_t& byte) {
@@ -116,10 +113,7 @@ TEST(Symbols, AssembleWithDasm) {
     std::ostringstream program;
     program << "\tprocessor 6502\n\tinclude \"out.sym\"\n\torg $4000\nstart\n"
             << "\tincbin \"tune.mus\"\nfinish\n";
-    const auto check = [&](const std::string& condition) {
-        program << "\tif !(" << condition << ")\n\techo \"failed: " << condition
-                << "\"\n\terr\n\tendif\n";
-    };
+    const auto check = [&](const std::string& condition) { add_check(program, condition); };
     for (int t = 0; t < 4; ++t) {
         const unsigned pointer = image[4 + t] | (image[8 + t] << 8);
         check("MUS_Track" + std::to_string(t) + " == " + std::to_string(pointer));
@@ -166,10 +160,7 @@ TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
     std::ostringstream program;
     program << "\tprocessor 6502\n\tinclude \"effects.equ\"\n\torg $C000\nstart\n"
             << "\tincbin \"effects.sfx\"\n";
-    const auto check = [&](const std::string& condition) {
-        program << "\tif !(" << condition << ")\n\techo \"failed: " << condition
-                << "\"\n\terr\n\tendif\n";
-    };
+    const auto check = [&](const std::string& condition) { add_check(program, condition); };
     check("Brevoxa_SFX_ATableLo == start && Brevoxa_NumSFX == " + std::to_string(count));
     check("Brevoxa_SFX_PTable == start + 2 * Brevoxa_NumSFX");
     check("SFX_laser == 0");

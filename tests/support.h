@@ -43,6 +43,8 @@ struct CompiledInstruments {
 CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode = true);
 
 std::string read_file(const std::filesystem::path& path);
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 std::vector<uint8_t> read_bytes(const std::filesystem::path& path);
 
