@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "io/output_file.h"
@@ -19,12 +20,31 @@ void put_hex(std::string& out, unsigned value, int digits) {
     }
 }
 
+// Appends a line number in decimal.
+void put_decimal(std::string& out, int64_t value) {
+    char digits[24];
+    std::size_t at = sizeof digits;
+    auto magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
+    do {
+        digits[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        digits[--at] = '-';
+    }
+    out.append(digits + at, sizeof digits - at);
+}
+
 // Appends `text` as written, with control characters other than tabs shown as '?',
 // so that the listing stays one line per source line.
 void put_shown(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += (byte < 0x20 && c != '\t') || byte == 0x7F ? '?' : c;
+    const std::size_t from = out.size();
+    out += text;
+    for (std::size_t i = from; i < out.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(out[i]);
+        if ((byte < 0x20 && out[i] != '\t') || byte == 0x7F) {
+            out[i] = '?';
+        }
     }
 }
 
@@ -49,23 +69,26 @@ class ListingText {
         std::size_t done = 0;
         do {
             const std::size_t chunk = std::min(kBytesPerLine, count - done);
-            const std::size_t line_start = text_.size();
-            text_ += '$';
-            put_hex(text_, static_cast<unsigned>((address + static_cast<int64_t>(done)) & 0xFFFF),
-                    4);
-            text_ += "  ";
+            // The address and the bytes are written into a line of fixed columns at once.
+            char line[7 + kBytesWidth];
+            std::memset(line, ' ', sizeof line);
+            const auto at = static_cast<unsigned>((address + static_cast<int64_t>(done)) & 0xFFFF);
+            line[0] = '$';
+            for (int digit = 0; digit < 4; ++digit) {
+                line[1 + digit] = kHexDigits[(at >> (12 - 4 * digit)) & 0xF];
+            }
             for (std::size_t i = 0; i < chunk; ++i) {
-                if (i != 0) {
-                    text_ += ' ';
-                }
-                put_hex(text_, bytes[done + i], 2);
+                line[7 + 3 * i] = kHexDigits[bytes[done + i] >> 4];
+                line[8 + 3 * i] = kHexDigits[bytes[done + i] & 0xF];
             }
             if (done == 0) {
-                text_.resize(line_start + 7 + kBytesWidth, ' ');
-                text_ += "  ";
+                text_.append(line, sizeof line);
+                text_.append(2, ' ');
                 tail(text_);
+                text_.erase(text_.find_last_not_of(' ') + 1);
+            } else {
+                text_.append(line, chunk > 0 ? 5 + 3 * chunk : 5);
             }
-            text_.erase(text_.find_last_not_of(' ') + 1);
             text_ += '\n';
             done += chunk;
         } while (done < count);
@@ -86,7 +109,7 @@ class ListingText {
         bytes(address, data, count, [&](std::string& out) {
             out += record.sources[line.source];
             out += ':';
-            out += std::to_string(line.line);
+            put_decimal(out, line.line);
             out += "  ";
             put_shown(out, record.text(line));
         });
