@@ -8,9 +8,8 @@ namespace {
 
 // Compiles the track sources in command-line order as tracks 0 to 3, opening each
 // only after the ones before it compiled. Each gets a fresh track state; only the
-// current instrument index runs on from one to the next. Kept out of the build stage,
-// whose output code would crowd the readers' hot loop out of the inliner's budget.
-[[gnu::noinline]] bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
+// current instrument index runs on from one to the next.
+bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
     int32_t current_instrument_index = 0;
     for (std::size_t t = 0; t < track_names.size(); ++t) {
         std::optional<SourceFile> source = open_source(track_names[t], run.reporter);
