@@ -294,25 +294,25 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
 
     const std::size_t data = kMusicHeaderSize + instrument_block_size;
     const int64_t music_address = base + static_cast<int64_t>(data);
-    std::map<uint32_t, std::size_t> call_of_line;
-    for (std::size_t f = 0; f < input.record.call_lines.size(); ++f) {
-        call_of_line[input.record.call_lines[f]] = f;
-    }
+    // Calls were recorded in reading order, so the next call's line is met in order.
+    const std::vector<uint32_t>& call_lines = input.record.call_lines;
+    std::size_t next_call = 0;
     int64_t next = music_address;
-    for (std::size_t index = 0; index < input.record.lines.size(); ++index) {
-        const RecordedLine& line = input.record.lines[index];
+    uint32_t index = 0;
+    for (auto line_at = input.record.lines.begin(); line_at != input.record.lines.end();
+         ++line_at, ++index) {
+        const RecordedLine& line = *line_at;
         if (line.source == 0) {
             continue;
         }
         const int64_t address = music_address + line.start;
         const uint8_t* from = bytes + data + line.start;
         const auto count = static_cast<std::size_t>(line.end - line.start);
-        const auto call = call_of_line.find(static_cast<uint32_t>(index));
-        if (call == call_of_line.end()) {
+        if (next_call >= call_lines.size() || call_lines[next_call] != index) {
             listing.source(count > 0 ? address : next, from, count, input.record, line);
         } else {
             // The call's opcode is the line's; the address after it was patched in later.
-            const LabelFixup& fixup = input.lists.fixups[call->second];
+            const LabelFixup& fixup = input.lists.fixups[next_call++];
             const auto opcode_bytes = static_cast<std::size_t>(fixup.offset - line.start);
             listing.source(address, from, opcode_bytes, input.record, line);
             listing.note(address + static_cast<int64_t>(opcode_bytes), from + opcode_bytes,
