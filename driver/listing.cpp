@@ -87,7 +87,7 @@ class ListingText {
                 tail(text_);
                 text_.erase(text_.find_last_not_of(' ') + 1);
             } else {
-                text_.append(line, chunk > 0 ? 5 + 3 * chunk : 5);
+                text_.append(line, 6 + 3 * chunk);  // the last byte ends the line
             }
             text_ += '\n';
             done += chunk;

@@ -21,6 +21,8 @@ struct Example {
 };
 
 const Example kEffects{"effects", {"effects.txt"}, {"$C000", "effects.txt"}, "effects.sfx"};
+// Twenty effects: their address tables run over several listing lines.
+const Example kManyEffects{"many effects", {"many.txt"}, {"$FFF0", "many.txt"}, "many.sfx"};
 const Example kTune{
     "tune",
     {"instruments.txt", "melody.txt", "bass.txt", "harmony.txt", "drums.txt"},
@@ -30,6 +32,14 @@ const Example kTune{
 // Compiles an example with a listing and symbols in a fresh directory.
 void build(const Example& example, const fs::path& dir) {
     for (const std::string& source : example.sources) {
+        if (source == "many.txt") {
+            std::string text;
+            for (int i = 0; i < 20; ++i) {
+                text += "e" + std::to_string(i) + " " + std::to_string(i) + "\n{\nrest 1\nend\n}\n";
+            }
+            write_file(dir / source, text);
+            continue;
+        }
         fs::copy(fs::path(BVXC_EXAMPLES_DIR) / source, dir / source);
     }
     std::vector<std::string> args = {"--listing", "out.lst", "--symbols", "out.sym"};
@@ -55,7 +65,7 @@ bool hex_byte(const std::string& word, uint8_t& byte) {
 }
 
 TEST(Listing, HoldsEveryByteAtItsAddressAndEverySourceLineInOrder) {
-    for (const Example& example : {kEffects, kTune}) {
+    for (const Example& example : {kEffects, kTune, kManyEffects}) {
         ScratchDir dir;
         build(example, dir.path());
         const std::vector<uint8_t> output = read_bytes(dir.path() / example.output);
