@@ -27,7 +27,9 @@ fs::path final_target(const fs::path& name) {
 // admits no new file.
 std::optional<std::pair<std::string, std::FILE*>> create_temporary(const fs::path& target,
                                                                    OutputFile::Mode mode) {
-    std::random_device random;
+    // Seeded once: opening the system's random device for every output costs more
+    // than the names need; the exclusive create makes any name safe.
+    static std::minstd_rand random{std::random_device{}()};
     const fs::path directory = target.parent_path();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const fs::path name =
