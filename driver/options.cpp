@@ -8,7 +8,7 @@ namespace {
 
 // One option: its long name, its one-letter form (or none), whether it takes a
 // value, and its line of help.
-struct OptionSpec {
+struct OptionInfo {
     std::string_view long_name;
     char letter;
     std::string_view value;  // the value's name in the help, empty when it takes none
@@ -17,7 +17,7 @@ struct OptionSpec {
     bool Options::*flag;
 };
 
-constexpr std::array<OptionSpec, 4> kOptions = {{
+constexpr std::array<OptionInfo, 4> kOptions = {{
     {"help", 'h', "", "print this help and exit", nullptr, &Options::help},
     {"version", '\0', "", "print the version and exit", nullptr, &Options::version},
     {"listing", 'l', "FILE", "write a listing of the output, line by line, to FILE",
@@ -33,26 +33,26 @@ bool looks_like_option(const std::string& arg) {
 
 // The option an argument names, with the value written into it ("--name=VALUE",
 // "-xVALUE"), if any.
-const OptionSpec* find_option(const std::string& arg, std::optional<std::string>& inline_value) {
+const OptionInfo* find_option(const std::string& arg, std::optional<std::string>& inline_value) {
     if (arg.rfind("--", 0) == 0) {
         const std::size_t equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(2, equals - 2);
         if (equals != std::string::npos) {
             inline_value = arg.substr(equals + 1);
         }
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.long_name == name) {
-                return &spec;
+        for (const OptionInfo& option : kOptions) {
+            if (option.long_name == name) {
+                return &option;
             }
         }
         return nullptr;
     }
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.letter != '\0' && arg[1] == spec.letter) {
+    for (const OptionInfo& option : kOptions) {
+        if (option.letter != '\0' && arg[1] == option.letter) {
             if (arg.size() > 2) {
                 inline_value = arg.substr(2);
             }
-            return &spec;
+            return &option;
         }
     }
     return nullptr;
@@ -78,12 +78,12 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             break;
         }
         std::optional<std::string> value;
-        const OptionSpec* spec = find_option(arg, value);
-        if (spec == nullptr || (spec->value.empty() && value)) {
+        const OptionInfo* option = find_option(arg, value);
+        if (option == nullptr || (option->value.empty() && value)) {
             return refuse(reporter, msg::unknown_option, arg);
         }
-        if (spec->value.empty()) {
-            line.options.*(spec->flag) = true;
+        if (option->value.empty()) {
+            line.options.*(option->flag) = true;
             // The first option that ends the run decides; what follows is not read.
             if (line.options.help || line.options.version) {
                 return line;
@@ -96,7 +96,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             }
             value = args[++at];
         }
-        line.options.*(spec->field) = *value;
+        line.options.*(option->field) = *value;
     }
     line.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
     return line;
@@ -104,14 +104,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
 
 std::string options_help() {
     std::string text;
-    for (const OptionSpec& spec : kOptions) {
-        std::string names = spec.letter != '\0' ? std::string("-") + spec.letter + ", " : "    ";
-        names += "--" + std::string(spec.long_name);
-        if (!spec.value.empty()) {
-            names += " " + std::string(spec.value);
+    for (const OptionInfo& option : kOptions) {
+        std::string names =
+            option.letter != '\0' ? std::string("-") + option.letter + ", " : "    ";
+        names += "--" + std::string(option.long_name);
+        if (!option.value.empty()) {
+            names += " " + std::string(option.value);
         }
         names.resize(std::max<std::size_t>(names.size() + 2, 22), ' ');
-        text += "  " + names + std::string(spec.help) + "\n";
+        text += "  " + names + std::string(option.help) + "\n";
     }
     return text;
 }
