@@ -50,22 +50,20 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});
     run.reporter.report(msg::saving_music, {output_name});
-    if (!write_binary_output(run.outputs, output_name, *image)) {
-        run.reporter.report(msg::couldnt_write_music);
+    if (!write_output(run, output_name, OutputFile::Mode::binary, {&msg::couldnt_write_music},
+                      [&](const TextSink& sink) { sink(bytes_view(*image)); })) {
         return false;
     }
     const std::size_t block_size = block->bytes.size();
-    const bool extras = write_listing_and_symbols(
-        run,
-        [&](const TextSink& sink) {
-            write_music_listing({run.instruments, run.lists, *run.record}, *image, base_address,
-                                block_size, output_name, sink);
-        },
-        [&](const TextSink& sink) {
-            sink(music_symbols_text(run.instruments, run.lists, *image, base_address, block_size,
-                                    output_name));
-        });
-    return extras && commit_outputs(run, [&](const std::string&) {
-               run.reporter.report(msg::couldnt_write_music);
-           });
+    return write_listing_and_symbols(
+               run,
+               [&](const TextSink& sink) {
+                   write_music_listing({run.instruments, run.lists, *run.record}, *image,
+                                       base_address, block_size, output_name, sink);
+               },
+               [&](const TextSink& sink) {
+                   sink(music_symbols_text(run.instruments, run.lists, *image, base_address,
+                                           block_size, output_name));
+               }) &&
+           commit_outputs(run);
 }

@@ -29,41 +29,45 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
 
 }  // namespace
 
-bool write_text_output(Run& run, const std::string& name, const Message& saving,
-                       const TextWriter& text, const Message& failure) {
-    run.reporter.report(saving, {name});
-    OutputFile* file = run.outputs.create(name, OutputFile::Mode::text);
+bool write_output(Run& run, const std::string& name, OutputFile::Mode mode, FailureLines failure,
+                  const OutputWriter& writer) {
+    OutputFile* file = run.outputs.create(name, mode, failure);
     bool wrote = file != nullptr;
     if (file != nullptr) {
-        text([&](std::string_view piece) { wrote = file->write(piece) && wrote; });
+        writer([&](std::string_view piece) { wrote = file->write(piece) && wrote; });
     }
     if (file == nullptr || !file->close() || !wrote) {
-        run.reporter.report(failure);
+        for (const Message* line : failure) {
+            run.reporter.report(*line);
+        }
         return false;
     }
     return true;
 }
 
-bool write_listing_and_symbols(Run& run, const TextWriter& listing, const TextWriter& symbols) {
-    if (run.options.listing && !write_text_output(run, *run.options.listing, msg::saving_listing,
-                                                  listing, msg::couldnt_write_listing)) {
-        return false;
-    }
-    return !run.options.symbols || write_text_output(run, *run.options.symbols, msg::saving_symbols,
-                                                     symbols, msg::couldnt_write_symbols);
+bool write_listing_and_symbols(Run& run, const OutputWriter& listing, const OutputWriter& symbols) {
+    const auto write_if_asked = [&run](const std::optional<std::string>& name,
+                                       const Message& saving, const Message& failure,
+                                       const OutputWriter& writer) {
+        if (!name) {
+            return true;
+        }
+        run.reporter.report(saving, {*name});
+        return write_output(run, *name, OutputFile::Mode::text, {&failure}, writer);
+    };
+    return write_if_asked(run.options.listing, msg::saving_listing, msg::couldnt_write_listing,
+                          listing) &&
+           write_if_asked(run.options.symbols, msg::saving_symbols, msg::couldnt_write_symbols,
+                          symbols);
 }
 
-bool commit_outputs(Run& run, const std::function<void(const std::string&)>& report_own) {
-    const std::optional<std::string> failed = run.outputs.commit();
-    if (!failed) {
+bool commit_outputs(Run& run) {
+    const OutputFile* failed = run.outputs.commit();
+    if (failed == nullptr) {
         return true;
     }
-    if (run.options.listing && *failed == *run.options.listing) {
-        run.reporter.report(msg::couldnt_write_listing);
-    } else if (run.options.symbols && *failed == *run.options.symbols) {
-        run.reporter.report(msg::couldnt_write_symbols);
-    } else {
-        report_own(*failed);
+    for (const Message* line : failed->failure()) {
+        run.reporter.report(*line);
     }
     return false;
 }

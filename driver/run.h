@@ -62,22 +62,27 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
 std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
                                                    int32_t block_base);
 
-// What writes a listing or symbols text, piece by piece, into the sink it is given.
-using TextWriter = std::function<void(const std::function<void(std::string_view)>&)>;
+// What writes an output's bytes, piece by piece, into the sink it is given.
+using OutputWriter = std::function<void(const std::function<void(std::string_view)>&)>;
 
-// Writes a listing or symbols text as an output of the run, after its progress line;
-// false after reporting `failure`.
-[[nodiscard]] bool write_text_output(Run& run, const std::string& name, const Message& saving,
-                                     const TextWriter& text, const Message& failure);
+// Bytes of a buffer as the text an output writer hands on.
+inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
-// Writes the listing and symbols files the options ask for, each made by its writer.
-[[nodiscard]] bool write_listing_and_symbols(Run& run, const TextWriter& listing,
-                                             const TextWriter& symbols);
+// Writes one output of the run with what `writer` gives; false after printing its
+// `failure` lines.
+[[nodiscard]] bool write_output(Run& run, const std::string& name, OutputFile::Mode mode,
+                                FailureLines failure, const OutputWriter& writer);
 
-// Puts the run's outputs in place; false after reporting the failure lines of the
-// output that could not be (`report_own` reports those of the build stage's own).
-[[nodiscard]] bool commit_outputs(Run& run,
-                                  const std::function<void(const std::string&)>& report_own);
+// Writes the listing and symbols files the options ask for, each after its progress
+// line and made by its writer.
+[[nodiscard]] bool write_listing_and_symbols(Run& run, const OutputWriter& listing,
+                                             const OutputWriter& symbols);
+
+// Puts the run's outputs in place once all are written; false after printing the
+// failure lines of the output that could not be.
+[[nodiscard]] bool commit_outputs(Run& run);
 
 // The build stage of sfx mode; false after reporting its failure.
 [[nodiscard]] bool build_sfx(Run& run, int32_t block_base, const std::string& source_name);

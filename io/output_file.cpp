@@ -75,10 +75,12 @@ bool OutputFile::close() {
     return !failed_;
 }
 
-OutputFile* OutputSet::create(const std::string& name, OutputFile::Mode mode) {
+OutputFile* OutputSet::create(const std::string& name, OutputFile::Mode mode,
+                              FailureLines failure) {
     files_.push_back(std::unique_ptr<OutputFile>(new OutputFile()));
     OutputFile& file = *files_.back();
     file.name_ = name;
+    file.failure_ = std::move(failure);
     const fs::path target = final_target(name);
     file.target_ = target.string();
     std::error_code error;
@@ -111,27 +113,16 @@ OutputFile* OutputSet::create(const std::string& name, OutputFile::Mode mode) {
     return &file;
 }
 
-std::optional<std::string> OutputSet::commit() {
+const OutputFile* OutputSet::commit() {
     for (const std::unique_ptr<OutputFile>& file : files_) {
         if (file->temporary_.empty()) {
             continue;
         }
         if (!file->closed_ || file->failed_ ||
             std::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
-            return file->name_;
+            return file.get();
         }
         file->committed_ = true;
     }
-    return std::nullopt;
-}
-
-bool write_binary_output(OutputSet& outputs, const std::string& name,
-                         const std::vector<uint8_t>& bytes) {
-    OutputFile* file = outputs.create(name, OutputFile::Mode::binary);
-    if (file == nullptr) {
-        return false;
-    }
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const bool wrote = file->write(view);
-    return file->close() && wrote;
+    return nullptr;
 }

@@ -12,6 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "io/message.h"
+
+// The lines a run prints when an output fails, however it fails: not created, not
+// written whole, or not put in place.
+using FailureLines = std::vector<const Message*>;
+
 // The target has a 16-bit address space: no output may be larger than it.
 inline constexpr std::size_t kMaxOutputSize = 65536;
 
@@ -29,6 +35,7 @@ class OutputFile {
     ~OutputFile();
 
     const std::string& name() const { return name_; }
+    const FailureLines& failure() const { return failure_; }
 
     // Writes all of `bytes`; false when the write failed.
     [[nodiscard]] bool write(std::string_view bytes);
@@ -44,7 +51,8 @@ class OutputFile {
     };
     OutputFile() = default;
 
-    std::string name_;       // as the command line gives it
+    std::string name_;  // as the command line gives it
+    FailureLines failure_;
     std::string target_;     // the file that receives the bytes
     std::string temporary_;  // where they are written until the commit; empty in place
     std::unique_ptr<std::FILE, Closer> stream_;
@@ -60,18 +68,14 @@ class OutputSet {
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
 
-    // Opens the output `name` for writing; none when it can't be created.
-    OutputFile* create(const std::string& name, OutputFile::Mode mode);
+    // Opens the output `name` for writing, with the lines that say it failed; none when
+    // it can't be created.
+    OutputFile* create(const std::string& name, OutputFile::Mode mode, FailureLines failure);
 
     // Puts every closed output in place, in the order they were created; gives the
-    // name of the first that could not be put in place, or none when all were.
-    std::optional<std::string> commit();
+    // first that could not be put in place, or none when all were.
+    const OutputFile* commit();
 
   private:
     std::vector<std::unique_ptr<OutputFile>> files_;
 };
-
-// Creates the output `name` in `outputs`, writes the whole buffer and closes it; false
-// on any failure.
-[[nodiscard]] bool write_binary_output(OutputSet& outputs, const std::string& name,
-                                       const std::vector<uint8_t>& bytes);
