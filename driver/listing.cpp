@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "io/one_line.h"
 #include "io/output_file.h"
 
 namespace {
@@ -33,19 +34,6 @@ void put_decimal(std::string& out, int64_t value) {
         digits[--at] = '-';
     }
     out.append(digits + at, sizeof digits - at);
-}
-
-// Appends `text` as written, with control characters other than tabs shown as '?',
-// so that the listing stays one line per source line.
-void put_shown(std::string& out, std::string_view text) {
-    const std::size_t from = out.size();
-    out += text;
-    for (std::size_t i = from; i < out.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(out[i]);
-        if ((byte < 0x20 && out[i] != '\t') || byte == 0x7F) {
-            out[i] = '?';
-        }
-    }
 }
 
 std::string hex_address(int64_t address) {
@@ -111,7 +99,7 @@ class ListingText {
             out += ':';
             put_decimal(out, line.line);
             out += "  ";
-            put_shown(out, record.text(line));
+            append_one_line(out, record.text(line), true);
         });
     }
 
@@ -134,17 +122,6 @@ class ListingText {
     const TextSink& sink_;
     std::string text_;
 };
-
-// Where each script of an instrument table block begins, as offsets into the block.
-std::vector<std::size_t> script_offsets(const InstrumentTable& table, bool with_priorities) {
-    std::vector<std::size_t> offsets;
-    std::size_t offset = (with_priorities ? 3 : 2) * table.instrument_count();
-    for (const Instrument& instrument : table.instruments()) {
-        offsets.push_back(offset);
-        offset += instrument.script.size();
-    }
-    return offsets;
-}
 
 // The instrument table block: its tables, then each instrument's source lines with
 // the header and the bytes they produced.
@@ -192,7 +169,7 @@ void list_instrument_block(ListingText& listing, const ListingInput& input,
 
 std::string shown_text(std::string_view text) {
     std::string shown;
-    put_shown(shown, text);
+    append_one_line(shown, text, true);
     return shown;
 }
 

@@ -69,10 +69,21 @@ struct InstrumentBlock {
 // table in sfx mode, and every script.
 std::size_t instrument_block_size(const InstrumentTable& table, bool with_priorities);
 
+// Where each instrument's script begins in the block, as offsets from its start.
+std::vector<std::size_t> script_offsets(const InstrumentTable& table, bool with_priorities);
+
 // Lays out the table for `block_base`, with a priority table in sfx mode. The
 // command checks first that the table holds an instrument and that the block fits.
 InstrumentBlock build_instrument_block(const InstrumentTable& table, bool with_priorities,
                                        int32_t block_base);
+
+// Appends one equate in the format of the equates file: "NAME\tEQU value" in decimal.
+void append_equate(std::string& text, std::string_view prefix, std::string_view name,
+                   int64_t value);
+
+// Appends the equates of the table addresses and the number of effects of an sfx block
+// laid out at `block_base`, the values plain sums, then an empty line.
+void append_sfx_table_equates(std::string& text, const InstrumentTable& table, int32_t block_base);
 
 // The text of the assembler equates file for an sfx source laid out at `block_base`.
 std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,
