@@ -1,7 +1,5 @@
 #include "bvxdis/operand_text.h"
 
-#include <cstdio>
-
 std::string whole_text(uint8_t low, uint8_t high) {
     return std::to_string(low | (high << 8));
 }
@@ -18,23 +16,6 @@ std::string fraction_text(uint8_t high, uint8_t low, uint8_t fraction) {
     text += std::to_string(magnitude >> 8);
     if ((magnitude & 0xFF) != 0) {
         text += "." + std::to_string(magnitude & 0xFF);
-    }
-    return text;
-}
-
-std::string address_text(uint32_t address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(address & 0xFFFF));
-    return text;
-}
-
-std::string bytes_text(const uint8_t* bytes, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02X", bytes[i]);
-        text += (i == 0 ? "" : " ");
-        text += byte;
     }
     return text;
 }

@@ -10,9 +10,3 @@ std::string whole_text(uint8_t low, uint8_t high);
 // An operand with a fraction in 1/256 units: "5.128", "-0.64". Negative values are
 // written as the source writes them, so parsing the text gives back the same bytes.
 std::string fraction_text(uint8_t high, uint8_t low, uint8_t fraction);
-
-// "$C000": a 16-bit address.
-std::string address_text(uint32_t address);
-
-// "03 64 00 00": bytes in hexadecimal.
-std::string bytes_text(const uint8_t* bytes, std::size_t count);

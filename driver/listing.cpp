@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "io/hex_text.h"
 #include "io/one_line.h"
 #include "io/output_file.h"
 
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kBytesWidth = kBytesPerLine * 3 - 1;
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-void put_hex(std::string& out, unsigned value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-        out += kHexDigits[(value >> shift) & 0xF];
-    }
-}
 
 // Appends a line number in decimal.
 void put_decimal(std::string& out, int64_t value) {
@@ -34,12 +27,6 @@ void put_decimal(std::string& out, int64_t value) {
         digits[--at] = '-';
     }
     out.append(digits + at, sizeof digits - at);
-}
-
-std::string hex_address(int64_t address) {
-    std::string text = "$";
-    put_hex(text, static_cast<unsigned>(address & 0xFFFF), 4);
-    return text;
 }
 
 // The listing being written: one line per source line or labelled run of bytes.
@@ -156,7 +143,7 @@ void list_instrument_block(ListingText& listing, const ListingInput& input,
             listing.source(script, bytes, 0, input.record, line);
             listing.note(script, bytes + offsets[i], kInstrumentHeaderSize,
                          "instrument header of " + instrument.name + ", note-off position at " +
-                             hex_address(script + instrument.note_off));
+                             address_text(script + instrument.note_off));
             next = script + kInstrumentHeaderSize;
             continue;
         }
@@ -187,7 +174,7 @@ void list_instrument_table(ListingText& listing, const ListingInput& input, int6
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const Instrument& instrument = input.instruments.instruments()[i];
         listing.comment("  " + std::to_string(i) + "  " + shown_text(instrument.name) + "  " +
-                        hex_address(block_base + static_cast<int64_t>(offsets[i])) + "  " +
+                        address_text(block_base + static_cast<int64_t>(offsets[i])) + "  " +
                         std::to_string(instrument.script.size()) + " bytes");
     }
 }
@@ -229,7 +216,7 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
             use = "not called";
         }
         listing.comment("  " + shown_text(label) + "  track " + std::to_string(track) + "  " +
-                        hex_address(music_address + start) + "  " + std::to_string(end - start) +
+                        address_text(music_address + start) + "  " + std::to_string(end - start) +
                         " bytes  " + use);
     }
 }
@@ -240,7 +227,7 @@ void write_sfx_listing(const ListingInput& input, const std::vector<uint8_t>& bl
                        int32_t block_base, const std::string& output_name, const TextSink& sink) {
     ListingText listing(sink);
     listing.comment("listing of " + shown_text(output_name) + " for base address " +
-                    hex_address(block_base));
+                    address_text(block_base));
     list_instrument_block(listing, input, block, block_base, true);
     list_instrument_table(listing, input, block_base, true);
     listing.comment(bytes_left(block.size()));
@@ -252,7 +239,7 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
     ListingText listing(sink);
     const int64_t base = base_address;
     listing.comment("listing of " + shown_text(output_name) + " for base address " +
-                    hex_address(base));
+                    address_text(base));
     const uint8_t* bytes = image.data();
     listing.note(base + kTrackPriorities, bytes + kTrackPriorities, kMaxTracks, "track priorities");
     listing.note(base + kMainAddressesLow, bytes + kMainAddressesLow, kMaxTracks,
