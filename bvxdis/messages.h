@@ -11,13 +11,17 @@ inline constexpr std::string_view kUsageText =
     "bvxdis [--symbols FILE.sym] FILE.mus";
 
 inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
-inline constexpr Message help{Stream::out, "", kUsageText,
-                              "\n  --source            write a source that compiles back to the "
-                              ".sfx file\n"
-                              "  -s, --symbols FILE  name blocks and instruments from the symbols "
-                              "file bvxc wrote\n"
-                              "  -h, --help          print this help and exit\n"
-                              "      --version       print the version and exit\n"};
+inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};
+inline constexpr Message unknown_option{Stream::err, "Error- ", "Unknown option: {}", "\n"};
+inline constexpr Message option_needs_value{Stream::err, "Error- ", "Option needs a value: {}",
+                                            "\n"};
+// What --help says each option does, after its names.
+inline constexpr Message option_source{Stream::out, "",
+                                       "write a source that compiles back to the .sfx file", ""};
+inline constexpr Message option_symbols{
+    Stream::out, "", "name blocks and instruments from the symbols file bvxc wrote", ""};
+inline constexpr Message option_help{Stream::out, "", "print this help and exit", ""};
+inline constexpr Message option_version{Stream::out, "", "print the version and exit", ""};
 inline constexpr Message version{Stream::out, "", "bvxdis {}", "\n"};
 // What bvxdis shows: the listing, or the rebuilt source, on standard output.
 inline constexpr Message listing{Stream::out, "", "{}", ""};

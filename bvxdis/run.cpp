@@ -1,3 +1,4 @@
+#include <array>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -5,6 +6,7 @@
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
 #include "io/exit_status.h"
+#include "io/options.h"
 #include "io/output_file.h"
 #include "io/output_name.h"
 
@@ -59,7 +61,16 @@ int fail_to_read(Reporter& reporter, const ReadFile& file, const std::string& na
 }
 
 // The run itself; running out of memory may end it anywhere.
-// The options before the files: --source, --symbols FILE, --help, --version.
+// The options before the files; the enumerators name the rows.
+enum Row : std::size_t { source, symbols, help, version };
+
+constexpr std::array<OptionInfo, 4> kOptions = {{
+    {"source", '\0', "", &dis_msg::option_source, false},
+    {"symbols", 's', "FILE", &dis_msg::option_symbols, false},
+    {"help", 'h', "", &dis_msg::option_help, true},
+    {"version", '\0', "", &dis_msg::option_version, true},
+}};
+
 struct DisOptions {
     bool as_source = false;
     bool help = false;
@@ -68,51 +79,54 @@ struct DisOptions {
     std::vector<std::string> files;
 };
 
-// None when an option is unknown or lacks its value.
-std::optional<DisOptions> read_options(const std::vector<std::string>& args) {
+// The options and the files; none after reporting an unknown option or a missing value.
+std::optional<DisOptions> read_command_line(const std::vector<std::string>& args,
+                                            Reporter& reporter) {
+    Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
+    if (!read) {
+        reporter.report(
+            read.error().needs_value ? dis_msg::option_needs_value : dis_msg::unknown_option,
+            {read.error().argument});
+        reporter.report(dis_msg::usage);
+        return std::nullopt;
+    }
     DisOptions options;
-    std::size_t at = 0;
-    for (; at < args.size() && args[at].size() >= 2 && args[at][0] == '-'; ++at) {
-        const std::string& arg = args[at];
-        if (arg == "--") {
-            ++at;
-            break;
-        }
-        if (arg == "--source") {
-            options.as_source = true;
-        } else if (arg == "-h" || arg == "--help") {
-            options.help = true;
-            return options;
-        } else if (arg == "--version") {
-            options.version = true;
-            return options;
-        } else if (arg.rfind("--symbols=", 0) == 0 && arg.size() > 10) {
-            options.symbols = arg.substr(10);
-        } else if ((arg == "--symbols" || arg == "-s") && at + 1 < args.size()) {
-            options.symbols = args[++at];
-        } else if (arg.rfind("-s", 0) == 0 && arg.size() > 2 && arg[1] == 's') {
-            options.symbols = arg.substr(2);
-        } else {
-            return std::nullopt;
+    for (GivenOption& option : read->given) {
+        switch (option.row) {
+            case source:
+                options.as_source = true;
+                break;
+            case symbols:
+                options.symbols = std::move(option.value);
+                break;
+            case help:
+                options.help = true;
+                break;
+            case version:
+                options.version = true;
+                break;
         }
     }
-    options.files.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+    options.files = std::move(read->arguments);
     return options;
 }
 
 int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
-    const std::optional<DisOptions> options = read_options(args);
-    if (options && options->help) {
-        reporter.report(dis_msg::help);
+    const std::optional<DisOptions> options = read_command_line(args, reporter);
+    if (!options) {
+        return kExitFailure;
+    }
+    if (options->help) {
+        reporter.report(dis_msg::help, {options_help(kOptions)});
         return kExitSuccess;
     }
-    if (options && options->version) {
+    if (options->version) {
         reporter.report(dis_msg::version, {BVXC_VERSION});
         return kExitSuccess;
     }
-    const bool as_source = options && options->as_source;
-    const bool music = options && !options->files.empty() && ends_with(options->files[0], ".mus");
-    if (!options || options->files.empty() || options->files.size() > 2 ||
+    const bool as_source = options->as_source;
+    const bool music = !options->files.empty() && ends_with(options->files[0], ".mus");
+    if (options->files.empty() || options->files.size() > 2 ||
         (music && (options->files.size() > 1 || as_source)) || (!music && options->symbols)) {
         reporter.report(dis_msg::usage);
         return kExitFailure;

@@ -106,6 +106,13 @@ inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ",
 // Standard output: help, version and progress.
 inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};
 inline constexpr Message version{Stream::out, "", "bvxc {}", "\n"};
+// What --help says each option does, after its names.
+inline constexpr Message option_help{Stream::out, "", "print this help and exit", ""};
+inline constexpr Message option_version{Stream::out, "", "print the version and exit", ""};
+inline constexpr Message option_listing{Stream::out, "",
+                                        "write a listing of the output, line by line, to FILE", ""};
+inline constexpr Message option_symbols{
+    Stream::out, "", "write assembler equates of every address and size to FILE", ""};
 inline constexpr Message sfx_mode{Stream::out, "", "Sound Effects Mode...", "\n"};
 inline constexpr Message music_mode{Stream::out, "", "Music Mode...", "\n"};
 inline constexpr Message saving_equates{Stream::out, "", "Saving sfx equates to : {}", "\n"};
@@ -165,6 +172,10 @@ inline constexpr std::array kCatalogue = {
     &couldnt_write_symbols,
     &help,
     &version,
+    &option_help,
+    &option_version,
+    &option_listing,
+    &option_symbols,
     &sfx_mode,
     &music_mode,
     &saving_equates,

@@ -272,18 +272,25 @@ TEST_F(BadInput, CommandLine) {
     const std::string usage =
         "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
         "bvxdis [--symbols FILE.sym] FILE.mus\n";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 {"a.mus", "b.equ"},
-                                                 {"--source", "a.mus"},
-                                                 {"--symbols", "x.sym", "fx.sfx"},
-                                                 {"--symbols"},
-                                                 {"--sauce", "fx.sfx"}}) {
-        EXPECT_EQ(disassemble(args).err, usage) << testing::PrintToString(args);
-        EXPECT_EQ(disassemble(args).exit_status, 1) << testing::PrintToString(args);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{}, usage},
+        {{"a.mus", "b.equ"}, usage},
+        {{"--source", "a.mus"}, usage},
+        {{"--symbols", "x.sym", "fx.sfx"}, usage},
+        {{"--symbols"}, "Error- Option needs a value: --symbols\n" + usage},
+        {{"--sauce", "fx.sfx"}, "Error- Unknown option: --sauce\n" + usage},
+    };
+    for (const auto& c : refused) {
+        const RunResult run = disassemble(c.args);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.exit_status, 1) << testing::PrintToString(c.args);
     }
     for (const std::string help : {"-h", "--help"}) {
         const RunResult run = disassemble({help, "whatever"});
-        EXPECT_EQ(run.out.rfind(usage + "  --source", 0), 0U) << run.out;
+        EXPECT_EQ(run.out.rfind(usage + "      --source", 0), 0U) << run.out;
         EXPECT_EQ(run.exit_status, 0);
     }
     EXPECT_EQ(disassemble({"--version"}).out, "bvxdis " BVXC_VERSION "\n");

@@ -1,0 +1,88 @@
+#include "io/options.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+bool looks_like_option(const std::string& arg) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || letter(arg[1]));
+}
+
+// The row an argument names, with the value written into it ("--name=VALUE",
+// "-xVALUE"), if any; none when no row has that name.
+std::optional<std::size_t> find_option(const std::string& arg, std::span<const OptionInfo> table,
+                                       std::optional<std::string>& inline_value) {
+    const bool long_form = arg.rfind("--", 0) == 0;
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(2, equals - 2);
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        if (long_form && table[row].long_name == name) {
+            if (equals != std::string::npos) {
+                inline_value = arg.substr(equals + 1);
+            }
+            return row;
+        }
+        if (!long_form && table[row].letter != '\0' && arg[1] == table[row].letter) {
+            if (arg.size() > 2) {
+                inline_value = arg.substr(2);
+            }
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>& args,
+                                                  std::span<const OptionInfo> table) {
+    OptionsRead read;
+    std::size_t at = 0;
+    for (; at < args.size() && looks_like_option(args[at]); ++at) {
+        const std::string& arg = args[at];
+        if (arg == "--") {
+            ++at;
+            break;
+        }
+        std::optional<std::string> value;
+        const std::optional<std::size_t> row = find_option(arg, table, value);
+        if (!row || (table[*row].value.empty() && value)) {
+            return Unexpected{OptionProblem{false, arg}};
+        }
+        if (table[*row].value.empty()) {
+            read.given.push_back({*row, ""});
+            if (table[*row].ends_run) {
+                return read;
+            }
+            continue;
+        }
+        if (!value || value->empty()) {
+            if (value || at + 1 >= args.size()) {
+                return Unexpected{OptionProblem{true, arg}};
+            }
+            value = args[++at];
+        }
+        read.given.push_back({*row, std::move(*value)});
+    }
+    read.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+    return read;
+}
+
+std::string options_help(std::span<const OptionInfo> table) {
+    std::string text;
+    for (const OptionInfo& option : table) {
+        std::string names =
+            option.letter != '\0' ? std::string("-") + option.letter + ", " : "    ";
+        names += "--";
+        names += option.long_name;
+        if (!option.value.empty()) {
+            names += " ";
+            names += option.value;
+        }
+        names.resize(std::max<std::size_t>(names.size() + 2, 22), ' ');
+        text += "  " + names + message_text(*option.help, {}) + "\n";
+    }
+    return text;
+}

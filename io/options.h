@@ -1,0 +1,48 @@
+// The options of a command line, for both programs: arguments at its start that
+// begin with '-' and a letter, or with "--", read left to right; "--" alone ends them.
+// A value is written "--name VALUE", "--name=VALUE", "-x VALUE" or "-xVALUE".
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/expected.h"
+#include "io/message.h"
+
+// One row of a program's option table.
+struct OptionInfo {
+    std::string_view long_name;
+    char letter;             // its one-letter form, or '\0'
+    std::string_view value;  // the value's name in the help; empty when it takes none
+    const Message* help;     // what --help says it does
+    bool ends_run;           // --help, --version: the first of these given decides
+};
+
+struct GivenOption {
+    std::size_t row;  // in the table
+    std::string value;
+};
+
+struct OptionsRead {
+    std::vector<GivenOption> given;      // in the order given
+    std::vector<std::string> arguments;  // what follows the options
+};
+
+// Why the options could not be read: an argument that looks like an option and is
+// none of the table's (or gives a value to one that takes none), or one that lacks
+// its value.
+struct OptionProblem {
+    bool needs_value = false;
+    std::string argument;
+};
+
+// Reads the options at the start of `args`. Reading stops after an option that ends
+// the run: the first such option decides, and what follows is not read.
+Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>& args,
+                                                  std::span<const OptionInfo> table);
+
+// One line per option, as --help prints them after the usage text.
+std::string options_help(std::span<const OptionInfo> table);
