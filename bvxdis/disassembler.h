@@ -31,6 +31,15 @@ inline Unexpected<DisassemblyError> decode_failure(
     return Unexpected{DisassemblyError{message_text(reason, values), offset}};
 }
 
+// One line "NAME\tEQU value" of an equates or symbols file, the value in decimal.
+struct EquateLine {
+    std::string name;
+    int32_t value = 0;
+};
+
+// The line's name and value when it is an equate as bvxc writes one; none otherwise.
+std::optional<EquateLine> read_equate_line(const std::string& line);
+
 // What an equates file says about its .sfx file.
 struct Equates {
     std::string source_name;  // the sfx source the file was made from

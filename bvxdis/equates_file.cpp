@@ -6,22 +6,32 @@
 #include "bvxdis/messages.h"
 #include "io/number_scan.h"
 
+std::optional<EquateLine> read_equate_line(const std::string& line) {
+    const std::size_t tab = line.find("\tEQU ");
+    if (tab == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<IntegerField> value = scan_decimal(line, tab + 5);
+    if (!value || value->next != line.size()) {
+        return std::nullopt;
+    }
+    return EquateLine{line.substr(0, tab), value->value};
+}
+
 namespace {
 
 // The decimal value of a line "name\tEQU value".
 Decoded<int64_t> equate_value(const std::string& line, const std::string& name,
                               std::size_t number) {
-    const std::string prefix = name + "\tEQU ";
     const std::string line_text = std::to_string(number);
-    if (line.rfind(prefix, 0) != 0) {
+    if (line.rfind(name + "\tEQU ", 0) != 0) {
         return decode_failure(dis_msg::expected_equate, number, {name, line_text});
     }
-    const std::string digits = line.substr(prefix.size());
-    const std::optional<IntegerField> field = scan_decimal(digits);
-    if (!field || field->next != digits.size()) {
+    const std::optional<EquateLine> equate = read_equate_line(line);
+    if (!equate) {
         return decode_failure(dis_msg::bad_equate_value, number, {line_text});
     }
-    return int64_t{field->value};
+    return int64_t{equate->value};
 }
 
 // A name the compiler could have read as the first token of a header line.

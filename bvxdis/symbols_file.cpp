@@ -2,7 +2,6 @@
 
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
-#include "io/number_scan.h"
 
 namespace {
 
@@ -31,25 +30,24 @@ Decoded<MusicSymbols> parse_symbols(const std::string& text) {
         } else if (line.empty() || line[0] == ';') {
             continue;
         }
-        const std::size_t tab = line.find("\tEQU ");
-        const std::optional<IntegerField> value =
-            tab == std::string::npos ? std::nullopt : scan_decimal(line, tab + 5);
-        if (!value || value->next != line.size()) {
+        const std::optional<EquateLine> equate = read_equate_line(line);
+        if (!equate) {
             return decode_failure(dis_msg::not_symbols, number, {std::to_string(number)});
         }
-        const std::string name = line.substr(0, tab);
+        const std::string& name = equate->name;
+        const int64_t value = equate->value;
         if (starts_with(name, "BLKSIZE_")) {
-            sizes[name.substr(8)] = value->value;
+            sizes[name.substr(8)] = value;
         } else if (starts_with(name, "BLK_")) {
-            addresses[name.substr(4)] = static_cast<uint32_t>(value->value & 0xFFFF);
-        } else if (starts_with(name, "INS_") && value->value >= 0 && value->value < 65536) {
-            const auto index = static_cast<std::size_t>(value->value);
+            addresses[name.substr(4)] = static_cast<uint32_t>(value & 0xFFFF);
+        } else if (starts_with(name, "INS_") && value >= 0 && value < 65536) {
+            const auto index = static_cast<std::size_t>(value);
             if (symbols.instruments.size() <= index) {
                 symbols.instruments.resize(index + 1);
             }
             symbols.instruments[index] = name.substr(4);
         } else if (name == "MUS_MusicData") {
-            symbols.music_data = static_cast<uint32_t>(value->value & 0xFFFF);
+            symbols.music_data = static_cast<uint32_t>(value & 0xFFFF);
         }
     }
     for (const auto& [label, address] : addresses) {

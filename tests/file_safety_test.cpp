@@ -236,8 +236,8 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         write_all(dir.path(), kEarlierSfx);
         fs::permissions(dir.path() / "fx.equ", all_write);
         fs::permissions(dir.path() / "fx.sfx", all_write);
-        if (!unreadable_to_runs(dir.path() / "no-such-file")) {
-            GTEST_SKIP() << "this machine can't run the test as an unprivileged user";
+        if (!runs_cannot_create_in(dir.path())) {
+            GTEST_SKIP() << "this machine lets the test's runs create files in the directory";
         }
         const RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"}, {.unprivileged = true});
         EXPECT_EQ(run.exit_status, 0) << run.err;

@@ -122,16 +122,29 @@ bool drop_privileges() {
 
 }  // namespace
 
-bool unreadable_to_runs(const std::filesystem::path& path) {
+namespace {
+
+// True when opening `path` with `flags` fails for a run started with `unprivileged`.
+bool refused_to_runs(const std::filesystem::path& path, int flags) {
     const pid_t child = fork();
     if (child == 0) {
         const bool dropped = drop_privileges();
-        const int fd = dropped ? open(path.c_str(), O_RDONLY) : -1;
+        const int fd = dropped ? open(path.c_str(), flags, 0600) : -1;
         _exit(dropped && fd < 0 ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool unreadable_to_runs(const std::filesystem::path& path) {
+    return refused_to_runs(path, O_RDONLY);
+}
+
+bool runs_cannot_create_in(const std::filesystem::path& dir) {
+    return refused_to_runs(dir / ".probe", O_WRONLY | O_CREAT | O_EXCL);
 }
 
 RunResult run_binary(const std::string& binary, const std::filesystem::path& dir,

@@ -82,6 +82,9 @@ RunResult run_binary(const std::string& binary, const std::filesystem::path& dir
 // True when a run started with `unprivileged` can't open `path` for reading.
 bool unreadable_to_runs(const std::filesystem::path& path);
 
+// True when a run started with `unprivileged` can't create a file in `dir`.
+bool runs_cannot_create_in(const std::filesystem::path& dir);
+
 // Runs the bvxc binary in `dir` with `args` under LC_ALL=C.
 inline RunResult run_bvxc_binary(const std::filesystem::path& dir,
                                  const std::vector<std::string>& args, RunOptions options = {}) {

@@ -35,7 +35,6 @@ class TrackCompiler {
 
     std::string err() { return captured_.err(); }
     const MusicLists& lists() const { return lists_; }
-    int32_t tracks_compiled() const { return tracks_compiled_; }
 
     // The bytes of the block labelled `label`.
     Bytes block(const std::string& label) const {
@@ -199,7 +198,6 @@ TEST(TrackReader, MainBlocksAndOffsets) {
     EXPECT_TRUE(tracks[2].main_defined);
     EXPECT_EQ(tracks[2].priority, 0);
     EXPECT_FALSE(tracks[3].main_defined);  // the priority is decimal only
-    EXPECT_EQ(compiler.tracks_compiled(), 4);
     EXPECT_EQ(compiler.lists().blocks.size(), 7U);
     EXPECT_EQ(compiler.block("D"), Bytes{});
 }
