@@ -10,6 +10,7 @@
 
 #include "instruments/instruments.h"
 #include "io/line_record.h"
+#include "io/output_file.h"
 #include "music/music.h"
 
 // What a listing is made from: the run's tables and the lines it read.
@@ -19,11 +20,8 @@ struct ListingInput {
     const LineRecord& record;
 };
 
-// Where a listing goes, piece by piece: a listing has a line for every source line,
-// and is written out as it is made rather than held whole.
-using TextSink = std::function<void(std::string_view)>;
-
-// The listing of an .sfx output: the block laid out for `block_base`.
+// The listing of an .sfx output: the block laid out for `block_base`. A listing has a
+// line for every source line: both writers hand it to the sink as they make it.
 void write_sfx_listing(const ListingInput& input, const std::vector<uint8_t>& block,
                        int32_t block_base, const std::string& output_name, const TextSink& sink);
 

@@ -63,7 +63,7 @@ std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_prioritie
                                                    int32_t block_base);
 
 // What writes an output's bytes, piece by piece, into the sink it is given.
-using OutputWriter = std::function<void(const std::function<void(std::string_view)>&)>;
+using OutputWriter = std::function<void(const TextSink&)>;
 
 // Bytes of a buffer as the text an output writer hands on.
 inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {

@@ -34,13 +34,6 @@ class Filler {
 
 }  // namespace
 
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values,
-                 const SourcePlace& place) {
-    std::string result;
-    Filler(values, place).add(result, pattern);
-    return result;
-}
-
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
                          const SourcePlace& place) {
     std::string result(message.prefix);

@@ -27,11 +27,7 @@ struct SourcePlace {
     int64_t line = 0;
 };
 
-// `pattern` with its "{}" replaced by `values` in order and "{file}" and "{line}"
-// by `place`; other braces stand for themselves.
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values,
-                 const SourcePlace& place = {});
-
-// The whole message: prefix, text and place, filled in.
+// The whole message: prefix, text and place, with each "{}" replaced by the next of
+// `values` and "{file}" and "{line}" by `place`; other braces stand for themselves.
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
                          const SourcePlace& place = {});

@@ -79,7 +79,6 @@ OutputFile* OutputSet::create(const std::string& name, OutputFile::Mode mode,
                               FailureLines failure) {
     files_.push_back(std::unique_ptr<OutputFile>(new OutputFile()));
     OutputFile& file = *files_.back();
-    file.name_ = name;
     file.failure_ = std::move(failure);
     const fs::path target = final_target(name);
     file.target_ = target.string();

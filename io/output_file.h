@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 // The lines a run prints when an output fails, however it fails: not created, not
 // written whole, or not put in place.
 using FailureLines = std::vector<const Message*>;
+
+// Where text goes piece by piece: a writer hands an output its bytes through one.
+using TextSink = std::function<void(std::string_view)>;
 
 // The target has a 16-bit address space: no output may be larger than it.
 inline constexpr std::size_t kMaxOutputSize = 65536;
@@ -34,7 +38,6 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    const std::string& name() const { return name_; }
     const FailureLines& failure() const { return failure_; }
 
     // Writes all of `bytes`; false when the write failed.
