@@ -1,7 +1,7 @@
 #include "driver/listing.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -14,19 +14,12 @@ namespace {
 constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kBytesWidth = kBytesPerLine * 3 - 1;
 
-// Appends a line number in decimal.
+// Appends a line number in decimal, without the temporary string of std::to_string:
+// every listing line has one.
 void put_decimal(std::string& out, int64_t value) {
     char digits[24];
-    std::size_t at = sizeof digits;
-    auto magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
-    do {
-        digits[--at] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        digits[--at] = '-';
-    }
-    out.append(digits + at, sizeof digits - at);
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
 }
 
 // The listing being written: one line per source line or labelled run of bytes.
