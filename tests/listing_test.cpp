@@ -55,6 +55,17 @@ void add_check(std::ostringstream& program, const std::string& condition) {
             << "\"\n\terr\n\tendif\n";
 }
 
+bool dasm_installed() {
+    return std::system("command -v dasm >/dev/null") == 0;
+}
+
+// Assembles NAME.asm in `dir` into NAME.bin: dasm's exit status, its log beside.
+int assemble(const fs::path& dir, const std::string& name) {
+    const std::string command = "cd '" + dir.string() + "' && dasm " + name + ".asm -f3 -o" + name +
+                                ".bin >" + name + ".log 2>&1";
+    return std::system(command.c_str());
+}
+
 bool hex_byte(const std::string& word, uint8_t& byte) {
     if (word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
         !std::isxdigit(static_cast<unsigned char>(word[1]))) {
@@ -113,7 +124,7 @@ TEST(Listing, HoldsEveryByteAtItsAddressAndEverySourceLineInOrder) {
 // dasm assembles a program that includes the symbols and the image, and checks at
 // assembly time that each equate is what the image holds.
 TEST(Symbols, AssembleWithDasm) {
-    if (std::system("dasm >/dev/null 2>&1; command -v dasm >/dev/null") != 0) {
+    if (!dasm_installed()) {
         GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";
     }
     ScratchDir dir;
@@ -147,17 +158,15 @@ TEST(Symbols, AssembleWithDasm) {
     check("BLKSIZE_riff == BLK_pads - BLK_riff");
     check("INS_snare == 4");
     write_file(dir.path() / "check.asm", program.str());
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && dasm check.asm -f3 -ocheck.bin -lcheck.lst >dasm.log 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0)
-        << read_file(dir.path() / "dasm.log") << program.str();
+    EXPECT_EQ(assemble(dir.path(), "check"), 0)
+        << read_file(dir.path() / "check.log") << program.str();
     // The assembled bytes are the image itself.
     EXPECT_EQ(read_bytes(dir.path() / "check.bin"), image);
 }
 
 // The equates file and the sfx symbols, each included as they are.
 TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
-    if (std::system("command -v dasm >/dev/null") != 0) {
+    if (!dasm_installed()) {
         GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";
     }
     ScratchDir dir;
@@ -176,27 +185,25 @@ TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
     check("SFX_laser == 0");
     write_file(dir.path() / "equates.asm", program.str());
     // The symbols repeat the equates: a second program includes them alone.
-    std::string with_symbols = program.str();
-    with_symbols.replace(with_symbols.find("effects.equ"), 11, "out.sym");
+    std::string text = program.str();
+    text.replace(text.find("effects.equ"), 11, "out.sym");
+    std::ostringstream with_symbols(text, std::ios::ate);
     // Each effect's script address is what the address tables hold for its number.
     std::size_t number = 0;
     for (const std::string& line : lines_of(equates)) {
         if (line.rfind("SFX_", 0) == 0) {
             const std::string name = line.substr(4, line.find('\t') - 4);
             const unsigned address = block[number] | (block[count + number] << 8);
-            with_symbols += "\tif !(SFXADDR_" + name + " == " + std::to_string(address) +
-                            " && SFX_" + name + " == " + std::to_string(number) +
-                            ")\n\terr\n\tendif\n";
+            add_check(with_symbols, "SFXADDR_" + name + " == " + std::to_string(address) +
+                                        " && SFX_" + name + " == " + std::to_string(number));
             ++number;
         }
     }
     EXPECT_EQ(number, count);
-    write_file(dir.path() / "symbols.asm", with_symbols);
+    write_file(dir.path() / "symbols.asm", with_symbols.str());
     for (const std::string name : {"equates", "symbols"}) {
-        const std::string command = "cd '" + dir.path().string() + "' && dasm " + name +
-                                    ".asm -f3 -o" + name + ".bin >dasm.log 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << name << ":\n"
-                                                   << read_file(dir.path() / "dasm.log");
+        EXPECT_EQ(assemble(dir.path(), name), 0) << name << ":\n"
+                                                 << read_file(dir.path() / (name + ".log"));
         EXPECT_EQ(read_bytes(dir.path() / (name + ".bin")), block) << name;
     }
 }
