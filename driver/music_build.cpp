@@ -42,11 +42,13 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
         return false;
     }
     std::optional<std::vector<uint8_t>> image =
-        build_music_image(run.lists, *block, base_address, run.reporter);
+        build_music_image(run.lists, *block, base_address, track_names, run.reporter);
     if (!image) {
         run.reporter.report(msg::couldnt_generate_music);
         return false;
     }
+    warn_about_song(run.lists, run.instruments, track_names, run.instrument_source, run.reporter);
+    warn_if_music_wraps(run, image->size(), block->bytes.size(), base_address, track_names);
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});
     run.reporter.report(msg::saving_music, {output_name});

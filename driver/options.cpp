@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include <algorithm>
 #include <array>
 
 #include "io/messages.h"
@@ -8,27 +9,92 @@
 namespace {
 
 // The rows in the order --help lists them; the enumerators name them.
-enum Row : std::size_t { help, version, listing, symbols };
+enum Row : std::size_t { help, version, listing, symbols, warning, messages };
 
-constexpr std::array<OptionInfo, 4> kOptions = {{
+constexpr std::array<OptionInfo, 6> kOptions = {{
     {"help", 'h', "", &msg::option_help, true},
     {"version", '\0', "", &msg::option_version, true},
     {"listing", 'l', "FILE", &msg::option_listing, false},
     {"symbols", 's', "FILE", &msg::option_symbols, false},
+    {"", 'W', "NAME", &msg::option_warning, false},
+    {"messages", '\0', "FORM", &msg::option_messages, false},
 }};
+
+constexpr std::array<std::pair<std::string_view, MessageForm>, 3> kForms = {{
+    {"standard", MessageForm::standard},
+    {"gnu", MessageForm::gnu},
+    {"json", MessageForm::json},
+}};
+
+// Applies one -W value: all, error, NAME or no-NAME; false when it names no warning.
+bool apply_warning(std::string_view value, Options& options) {
+    if (value == "all") {
+        options.warnings.turn_all_on();
+        return true;
+    }
+    if (value == "error" || value == "no-error") {
+        options.warnings_are_errors = value == "error";
+        return true;
+    }
+    const bool off = value.rfind("no-", 0) == 0;
+    const std::optional<Warning> named = find_warning(off ? value.substr(3) : value);
+    if (!named) {
+        return false;
+    }
+    if (off) {
+        options.warnings.turn_off(*named);
+    } else {
+        options.warnings.turn_on(*named);
+    }
+    return true;
+}
+
+// Sets the last message form given on `reporter`; false, with the argument that names
+// no form, when one is unknown.
+bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter,
+                 std::string& unknown) {
+    for (const GivenOption& option : given) {
+        if (option.row != messages) {
+            continue;
+        }
+        const auto* form = std::find_if(kForms.begin(), kForms.end(),
+                                        [&](const auto& row) { return row.first == option.value; });
+        if (form == kForms.end()) {
+            unknown = option.argument;
+            return false;
+        }
+        reporter.set_form(form->second);
+    }
+    return true;
+}
+
+bool fail(Reporter& reporter, const Message& message, std::string_view argument) {
+    reporter.report(message, {argument});
+    reporter.report(msg::usage);
+    return false;
+}
 
 }  // namespace
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
                                               Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
+    std::string unknown;
     if (!read) {
-        reporter.report(read.error().needs_value ? msg::option_needs_value : msg::unknown_option,
-                        {read.error().argument});
-        reporter.report(msg::usage);
+        if (!apply_forms(read.error().given_before, reporter, unknown)) {
+            fail(reporter, msg::unknown_option, unknown);
+            return std::nullopt;
+        }
+        fail(reporter, read.error().needs_value ? msg::option_needs_value : msg::unknown_option,
+             read.error().argument);
+        return std::nullopt;
+    }
+    if (!apply_forms(read->given, reporter, unknown)) {
+        fail(reporter, msg::unknown_option, unknown);
         return std::nullopt;
     }
     CommandLine line;
+    line.options.form = reporter.form();
     for (GivenOption& option : read->given) {
         switch (option.row) {
             case help:
@@ -42,6 +108,14 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                 break;
             case symbols:
                 line.options.symbols = std::move(option.value);
+                break;
+            case warning:
+                if (!apply_warning(option.value, line.options)) {
+                    fail(reporter, msg::unknown_option, option.argument);
+                    return std::nullopt;
+                }
+                break;
+            case messages:
                 break;
         }
     }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "io/reporter.h"
+#include "io/warning.h"
 
 struct Options {
     bool help = false;
     bool version = false;
     std::optional<std::string> listing;  // --listing FILE
     std::optional<std::string> symbols;  // --symbols FILE
+    WarningSet warnings;                 // -Wall, -WNAME, -Wno-NAME
+    bool warnings_are_errors = false;    // -Werror
+    MessageForm form = MessageForm::standard;  // --messages FORM
 };
 
 // What the command line says: its options, and the arguments after them.
@@ -24,7 +28,8 @@ struct CommandLine {
 
 // Reads the options at the start of `args`, left to right, up to the first argument
 // that is none or up to "--"; none after reporting an unknown option or a missing
-// value with the usage text.
+// value with the usage text. The message form given is set on `reporter` first, so
+// that even these messages take it.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
                                               Reporter& reporter);
 

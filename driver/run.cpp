@@ -15,6 +15,7 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
     const bool sfx_mode = args.size() == 2;
     const int32_t block_base = sfx_mode ? base_address : base_address + 16;
     const std::string& instrument_source = sfx_mode ? args[1] : args[2];
+    run.instrument_source = instrument_source;
     std::optional<SourceFile> source = open_source(instrument_source, run.reporter);
     if (!source || !compile_instrument_source(sfx_mode, *source, run.instruments, run.cursor,
                                               run.reporter, run.line_record())) {
@@ -62,6 +63,10 @@ bool write_listing_and_symbols(Run& run, const OutputWriter& listing, const Outp
 }
 
 bool commit_outputs(Run& run) {
+    if (run.reporter.warnings_fail_run()) {
+        run.reporter.report(msg::warnings_as_errors);
+        return false;
+    }
     const OutputFile* failed = run.outputs.commit();
     if (failed == nullptr) {
         return true;
@@ -91,7 +96,8 @@ std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_prioritie
     run.reporter.report(msg::instruments_found, {std::to_string(count)});
     run.reporter.report(msg::instrument_table_size, {std::to_string(size)});
     if (size > kMaxOutputSize) {
-        run.reporter.report(msg::instrument_table_too_large);
+        run.reporter.report(msg::instrument_table_too_large,
+                            {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
     return build_instrument_block(run.instruments, with_priorities, block_base);
@@ -132,6 +138,7 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter) {
     if (!outputs_spare_sources(outputs, source_names(args), reporter)) {
         return kExitFailure;
     }
+    reporter.set_warnings(parsed->options.warnings, parsed->options.warnings_are_errors);
     bool built = false;
     {
         Run run(reporter, std::move(parsed->options));

@@ -28,6 +28,7 @@ struct Run {
 
     Reporter& reporter;
     Options options;
+    std::string instrument_source;  // as the command line names it
     TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
@@ -62,6 +63,15 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
 std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
                                                    int32_t block_base);
 
+// Reports, with the wrap warning on, where the sfx block laid out at `block_base` runs
+// past $FFFF: in the script that holds address $10000, or in its tables.
+void warn_if_sfx_wraps(Run& run, const InstrumentBlock& block, int32_t block_base);
+
+// Reports, with the wrap warning on, where the music image at `base_address` runs past
+// $FFFF: in the block or script that holds address $10000, or in its header or tables.
+void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_size,
+                         uint16_t base_address, const std::vector<std::string>& track_names);
+
 // What writes an output's bytes, piece by piece, into the sink it is given.
 using OutputWriter = std::function<void(const TextSink&)>;
 
@@ -81,7 +91,8 @@ inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
                                              const OutputWriter& symbols);
 
 // Puts the run's outputs in place once all are written; false after printing the
-// failure lines of the output that could not be.
+// failure lines of the output that could not be, or, when warnings count as errors
+// and one was reported, after saying so, with no output put in place.
 [[nodiscard]] bool commit_outputs(Run& run);
 
 // The build stage of sfx mode; false after reporting its failure.

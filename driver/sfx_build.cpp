@@ -21,6 +21,7 @@ bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
         run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;
     }
+    warn_if_sfx_wraps(run, *block, block_base);
     const std::string output_name = replace_extension(source_name, "sfx");
     run.reporter.report(msg::saving_sfx, {output_name});
     if (!write_output(run, output_name, OutputFile::Mode::binary, {&msg::couldnt_write_sfx},

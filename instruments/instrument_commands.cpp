@@ -6,19 +6,34 @@
 
 #include "io/messages.h"
 #include "io/operand.h"
+#include "io/reading_warnings.h"
 
 namespace {
 
 // The next token read as an operand; none when it is missing or does not parse.
-std::optional<Operand> required_operand(TokenCursor& cursor) {
-    const std::optional<std::string_view> token = cursor.next_token();
-    return token ? parse_operand(*token) : std::nullopt;
+// `token` becomes the token read, for the warnings about its value.
+std::optional<Operand> required_operand(InstrumentCommandContext& ctx, std::string_view& token) {
+    const std::optional<std::string_view> next = ctx.cursor.next_token();
+    if (!next) {
+        return std::nullopt;
+    }
+    token = *next;
+    return read_operand(token, ctx.reporter);
+}
+
+std::optional<Operand> required_operand(InstrumentCommandContext& ctx) {
+    std::string_view token;
+    return required_operand(ctx, token);
 }
 
 // The next token, whatever it is, read as an operand; all zero without a token.
-std::optional<Operand> optional_operand(TokenCursor& cursor) {
-    const std::optional<std::string_view> token = cursor.next_token();
-    return token ? parse_operand(*token) : Operand{};
+std::optional<Operand> optional_operand(InstrumentCommandContext& ctx, std::string_view& token) {
+    const std::optional<std::string_view> next = ctx.cursor.next_token();
+    if (!next) {
+        return Operand{};
+    }
+    token = *next;
+    return read_operand(token, ctx.reporter);
 }
 
 bool fail_with(InstrumentCommandContext& ctx, const Message& message) {
@@ -45,11 +60,12 @@ uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
 template <std::size_t kRow>
 bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     constexpr const HeaderValueLayout& layout = header_value_layouts[kRow];
-    const std::optional<Operand> a = required_operand(ctx.cursor);
+    const std::optional<Operand> a = required_operand(ctx);
     if (!a) {
         return false;
     }
-    const std::optional<Operand> b = optional_operand(ctx.cursor);
+    std::string_view b_token;
+    const std::optional<Operand> b = optional_operand(ctx, b_token);
     if (!b) {
         return false;
     }
@@ -57,6 +73,12 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     for (std::size_t i = 0; i < layout.zero_count; ++i) {
         if (byte_of(bytes, layout.must_be_zero[i]) != 0) {
             return fail_with(ctx, msg::operand_out_of_range);
+        }
+    }
+    if constexpr (layout.opcode == InstrumentOpcode::volume) {
+        // B keeps its low byte only.
+        if (b->high != 0) {
+            warn_cut_to_byte(ctx.reporter, "Volume B", b_token, b->word());
         }
     }
     if (state == ReaderState::header) {
@@ -92,7 +114,7 @@ bool do_rest(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
     if (state == ReaderState::header) {
         return fail_with(ctx, msg::rest_in_header);
     }
-    const std::optional<Operand> count = required_operand(ctx.cursor);
+    const std::optional<Operand> count = required_operand(ctx);
     if (!count) {
         return false;
     }
@@ -106,7 +128,8 @@ bool do_rest(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
 
 bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     // The count is read before the state is tested, so a bad count fails quietly in the header.
-    const std::optional<Operand> count = required_operand(ctx.cursor);
+    std::string_view token;
+    const std::optional<Operand> count = required_operand(ctx, token);
     if (!count) {
         return false;
     }
@@ -116,6 +139,12 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
     if (state == ReaderState::header) {
         return fail_with(ctx, msg::loop_in_header);
     }
+    if (count->high != 0) {
+        warn_cut_to_byte(ctx.reporter, "Loop count", token, count->word());
+    }
+    if (ctx.reporter.warns(Warning::loop)) {
+        ctx.loops.lines.push_back(ctx.reporter.place().line);
+    }
     emit_opcode(instrument, InstrumentOpcode::loop);
     emit_instrument_byte(instrument, count->low);
     return true;
@@ -124,6 +153,13 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
 bool do_endloop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
         return fail_with(ctx, msg::loop_in_header);
+    }
+    if (ctx.reporter.warns(Warning::loop)) {
+        if (ctx.loops.lines.empty()) {
+            ctx.reporter.report(msg::endloop_without_loop, {instrument.name});
+        } else {
+            ctx.loops.lines.pop_back();
+        }
     }
     emit_opcode(instrument, InstrumentOpcode::endloop);
     return true;
@@ -138,19 +174,21 @@ bool do_noteoff(InstrumentCommandContext& ctx, ReaderState state, Instrument& in
 }
 
 // A real number from the start of the token, as "%lf" reads one; none without a number.
-std::optional<double> read_real(std::string_view token) {
+// What follows the number is reported as passed over.
+std::optional<double> read_real(std::string_view token, Reporter& reporter) {
     const std::string text(token);
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) {
         return std::nullopt;
     }
+    warn_ignored_characters(reporter, token, static_cast<std::size_t>(end - text.c_str()));
     return value;
 }
 
 bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     const std::optional<std::string_view> token = ctx.cursor.next_token();
-    const std::optional<double> value = token ? read_real(*token) : std::nullopt;
+    const std::optional<double> value = token ? read_real(*token, ctx.reporter) : std::nullopt;
     if (!value) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "instruments/instruments.h"
 #include "io/command_table.h"
@@ -78,10 +79,17 @@ inline constexpr std::array<std::size_t, kScriptOpcodes> instrument_operand_byte
     0,                             // endloop
 };
 
+// The lines of the open definition's loops that no endloop has closed yet, kept
+// for the loop warning only.
+struct OpenLoops {
+    std::vector<int64_t> lines;
+};
+
 // What an instrument command works with besides the open definition.
 struct InstrumentCommandContext {
     TokenCursor& cursor;
     Reporter& reporter;
+    OpenLoops& loops;
 };
 
 // False after the handler reported its failure (a missing or unparsable operand reports nothing).

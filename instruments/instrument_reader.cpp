@@ -5,7 +5,9 @@
 #include "instruments/instruments.h"
 #include "io/line_reader.h"
 #include "io/messages.h"
+#include "io/nearest_name.h"
 #include "io/number_scan.h"
+#include "io/reading_warnings.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ class InstrumentReader {
             ++line_number_;
             if (!lines.read_line(piece)) {
                 break;
+            }
+            if (lines.cut()) {
+                reporter_.report(msg::line_too_long);
             }
             cursor_.set_line(piece);
             const bool handled =
@@ -100,6 +105,10 @@ class InstrumentReader {
                 return fail(msg::header_unparsable);
             }
             priority = field->value & 0xFF;
+            if (reporter_.warns_at_all()) {
+                warn_ignored_characters(reporter_, *number, field->next);
+                warn_cut_to_byte(reporter_, "Priority", *number, field->value);
+            }
         }
         if (!cursor_.check_line_end()) {
             return fail(msg::garbage_on_line);
@@ -112,13 +121,15 @@ class InstrumentReader {
         open_.name = std::string(name);
         open_.script.assign(kInstrumentHeaderSize, 0);
         open_.priority = priority;
+        open_.line = line_number_;
+        loops_.lines.clear();
         state_ = ReaderState::header;
         return true;
     }
 
     bool handle_definition_line(std::string_view first) {
         if (const auto* command = find_command(instrument_commands, first)) {
-            InstrumentCommandContext context{cursor_, reporter_};
+            InstrumentCommandContext context{cursor_, reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
                 return fail(msg::invalid_syntax);
             }
@@ -132,16 +143,37 @@ class InstrumentReader {
             return check_end();
         }
         if (is_single(first, '}')) {
+            warn_open_loops();
             table_.commit(std::move(open_));
             open_ = Instrument{};
             state_ = ReaderState::outside;
             return check_end();
         }
-        reporter_.report(msg::invalid_command, {first});
+        reporter_.report_with_hint(msg::invalid_command, {first},
+                                   reporter_.wants_hints() ? command_hint(first) : std::string());
         return false;
     }
 
     bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
+
+    // The command an unknown one probably meant, as a hint.
+    static std::string command_hint(std::string_view token) {
+        NearestName nearest(token);
+        for (const Command<InstrumentHandler>& command : instrument_commands) {
+            nearest.consider(command.long_name);
+            nearest.consider(command.alias);
+        }
+        return nearest.hint();
+    }
+
+    // The loops of the definition now closing that no endloop closed.
+    void warn_open_loops() {
+        for (const int64_t line : loops_.lines) {
+            reporter_.report_at({reporter_.place().file, line}, msg::loop_without_endloop,
+                                {open_.name});
+        }
+        loops_.lines.clear();
+    }
 
     bool fail(const Message& message) {
         reporter_.report(message);
@@ -154,6 +186,7 @@ class InstrumentReader {
     Reporter& reporter_;
     ReaderState state_ = ReaderState::outside;
     Instrument open_;
+    OpenLoops loops_;
     int64_t line_number_ = 0;
     LineRecord* record_;
 };

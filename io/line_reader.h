@@ -31,6 +31,7 @@ class LineReader {
         if (*start == '\n') {
             ++begin_;
             piece = std::string_view(start, 0);
+            cut_ = false;
             return true;
         }
         const std::size_t available = end_ - begin_;
@@ -43,14 +44,20 @@ class LineReader {
             if (text + 1 <= kMaxPiece) {
                 begin_ += lf + 1;
                 piece = std::string_view(start, text);
+                cut_ = false;
                 return true;
             }
         }
         const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
         begin_ += size;
         piece = std::string_view(start, size);
+        // Unless the file ends here, the rest of the line comes as the next piece.
+        cut_ = available > size;
         return true;
     }
+
+    // True when the last piece was cut from a longer line whose rest comes next.
+    bool cut() const { return cut_; }
 
   private:
     // The longest raw stretch one piece can need: 254 characters, CR and LF.
@@ -66,4 +73,5 @@ class LineReader {
     std::size_t end_ = 0;    // one past the last byte read from the file
     bool at_eof_ = false;
     bool at_start_ = true;  // a byte order mark may stand here
+    bool cut_ = false;
 };

@@ -5,8 +5,9 @@ namespace {
 // Fills patterns one after another, taking the values in order across all of them.
 class Filler {
   public:
-    Filler(std::initializer_list<std::string_view> values, const SourcePlace& place)
-        : next_(values.begin()), end_(values.end()), place_(place) {}
+    Filler(std::initializer_list<std::string_view> values, const SourcePlace& place,
+           Warning warning)
+        : next_(values.begin()), end_(values.end()), place_(place), warning_(warning) {}
 
     void add(std::string& result, std::string_view pattern) {
         for (std::size_t at = 0; at < pattern.size();) {
@@ -20,6 +21,9 @@ class Filler {
             } else if (rest.substr(0, 6) == "{line}") {
                 result += std::to_string(place_.line);
                 at += 6;
+            } else if (rest.substr(0, 9) == "{warning}") {
+                result += warning_name(warning_);
+                at += 9;
             } else {
                 result += pattern[at++];
             }
@@ -30,6 +34,7 @@ class Filler {
     const std::string_view* next_;
     const std::string_view* end_;
     const SourcePlace& place_;
+    Warning warning_;
 };
 
 }  // namespace
@@ -37,8 +42,16 @@ class Filler {
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
                          const SourcePlace& place) {
     std::string result(message.prefix);
-    Filler filler(values, place);
+    Filler filler(values, place, message.warning);
     filler.add(result, message.text);
     filler.add(result, message.place);
+    return result;
+}
+
+std::string record_text(const Message& message, std::initializer_list<std::string_view> values) {
+    std::string result;
+    const SourcePlace no_place;
+    Filler filler(values, no_place, message.warning);
+    filler.add(result, message.record.empty() ? message.text : message.record);
     return result;
 }

@@ -7,18 +7,27 @@
 #include <string>
 #include <string_view>
 
+#include "io/warning.h"
+
 enum class Stream { out, err };
 
 // A message in three parts, so that each part can be shown on its own: the prefix
 // ("Error- " from the compilers, "ERROR- " from the command, or none), the text, and
 // the place, which names the source place where the message has one and ends the line.
 // In text and place, "{}" stands for the next value given with the message, "{file}"
-// and "{line}" for the source place.
+// and "{line}" for the source place, "{warning}" for the warning's name.
+// The one-line forms (--messages) show the text alone, or `record` where the text
+// would not serve as one line; it takes the same values.
 struct Message {
     Stream stream;
     std::string_view prefix;
     std::string_view text;
     std::string_view place;
+    std::string_view record = {};
+    Warning warning = Warning::none;
+
+    bool is_warning() const { return warning != Warning::none; }
+    bool is_error() const { return stream == Stream::err && !is_warning(); }
 };
 
 // Where in the sources a message points.
@@ -31,3 +40,7 @@ struct SourcePlace {
 // `values` and "{file}" and "{line}" by `place`; other braces stand for themselves.
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
                          const SourcePlace& place = {});
+
+// The text alone, or the record text where there is one, filled in with `values`: what
+// the one-line forms show.
+std::string record_text(const Message& message, std::initializer_list<std::string_view> values);

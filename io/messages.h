@@ -12,8 +12,13 @@ inline constexpr std::string_view kUsageText =
     "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
     "[trk_2.txt] [trk_3.txt] [trk_4.txt]";
 
+// The usage text on one line, as the one-line message forms show it.
+inline constexpr std::string_view kUsageRecord =
+    "Usage: bvxc $dest_addr sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
+    "[trk_2.txt] [trk_3.txt] [trk_4.txt]";
+
 // The command line.
-inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
+inline constexpr Message usage{Stream::err, "", kUsageText, "\n", kUsageRecord};
 inline constexpr Message unknown_option{Stream::err, "ERROR- ", "Unknown option: {}", "\n"};
 inline constexpr Message option_needs_value{Stream::err, "ERROR- ", "Option needs a value: {}",
                                             "\n"};
@@ -55,7 +60,8 @@ inline constexpr Message tuning_in_body{Stream::err, "Error- ",
 inline constexpr Message no_instruments{Stream::err, "Error- ",
                                         "No instruments/sfx found in source.", "\n"};
 inline constexpr Message instrument_table_too_large{
-    Stream::err, "Error- ", "Instrument/sfx table is larger than 65536 bytes.", "\n"};
+    Stream::err, "Error- ", "Instrument/sfx table is larger than 65536 bytes.", "\n",
+    "Instrument/sfx table is larger than 65536 bytes, by {} bytes."};
 inline constexpr Message cant_create_equates{Stream::err, "Error- ",
                                              "Couldn't create equate file for sfx.", "\n"};
 
@@ -77,8 +83,9 @@ inline constexpr Message note_parse_failure{Stream::err, "Error- ", "note parse 
 // Music image.
 inline constexpr Message unresolved_label{Stream::err, "Error- ", "Unable to resolve label '{}'",
                                           " in : {line}\n"};
-inline constexpr Message music_image_too_large{Stream::err, "Error- ",
-                                               "Music image is larger than 65536 bytes.", "\n"};
+inline constexpr Message music_image_too_large{
+    Stream::err, "Error- ", "Music image is larger than 65536 bytes.", "\n",
+    "Music image is larger than 65536 bytes, by {} bytes."};
 
 // Any stage.
 inline constexpr Message cannot_close_instrument_source{Stream::err, "Error- ",
@@ -102,6 +109,67 @@ inline constexpr Message couldnt_write_listing{Stream::err, "ERROR- ",
                                                "Couldn't write listing file.", "\n"};
 inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ",
                                                "Couldn't write symbols file.", "\n"};
+inline constexpr Message warnings_as_errors{Stream::err, "ERROR- ", "Warnings treated as errors.",
+                                            "\n"};
+
+// Warnings, each shown only when its name is turned on. The reporter adds the place
+// and the name: " in : FILE,LINE [-WNAME]".
+inline constexpr Message cut_to_byte{Stream::err, "Warning- ",
+                                     "{} '{}' does not fit in a byte: {} is kept", "", "",
+                                     Warning::truncation};
+inline constexpr Message operand_clamped{Stream::err, "Warning- ",
+                                         "Number '{}' is outside -32768 to 65535: {} is kept", "",
+                                         "", Warning::truncation};
+inline constexpr Message fraction_capped{Stream::err, "Warning- ",
+                                         "Fraction of '{}' is above 255: 255 is kept", "", "",
+                                         Warning::truncation};
+inline constexpr Message characters_ignored{Stream::err, "Warning- ",
+                                            "Characters '{}' after the number in '{}' are ignored",
+                                            "", "", Warning::trailing};
+inline constexpr Message label_token_passed_over{
+    Stream::err, "Warning- ",
+    "'{}' after label '{}' is passed over: only a decimal priority may follow a label", "", "",
+    Warning::trailing};
+inline constexpr Message pitch_too_high{
+    Stream::err, "Warning- ",
+    "Note '{}' is {} Hz after tuning, above what the timer can play: it sounds as setting 0", "",
+    "", Warning::pitch};
+inline constexpr Message pitch_too_low{
+    Stream::err, "Warning- ",
+    "Note '{}' is {} Hz after tuning, below what the timer can play: it sounds as setting 1023",
+    "", "", Warning::pitch};
+inline constexpr Message line_too_long{
+    Stream::err, "Warning- ",
+    "Line is longer than 254 characters: the rest is read as the next line", "", "",
+    Warning::long_line};
+inline constexpr Message loop_without_endloop{Stream::err, "Warning- ",
+                                              "'loop' has no 'endloop' before the end of '{}'", "",
+                                              "", Warning::loop};
+inline constexpr Message endloop_without_loop{Stream::err, "Warning- ",
+                                              "'endloop' has no 'loop' before it in '{}'", "", "",
+                                              Warning::loop};
+inline constexpr Message called_without_return{Stream::err, "Warning- ",
+                                               "Block '{}' is called but has no 'return'", "", "",
+                                               Warning::flow};
+inline constexpr Message main_without_end{Stream::err, "Warning- ", "Main block '{}' has no 'end'",
+                                          "", "", Warning::flow};
+inline constexpr Message calls_itself{Stream::err, "Warning- ", "Block '{}' calls itself", "", "",
+                                      Warning::flow};
+inline constexpr Message block_never_called{Stream::err, "Warning- ",
+                                            "Block '{}' is no main block and is never called", "",
+                                            "", Warning::unused};
+inline constexpr Message instrument_unused{Stream::err, "Warning- ",
+                                           "Instrument '{}' is used by no track", "", "",
+                                           Warning::unused};
+inline constexpr Message block_wraps{Stream::err, "Warning- ",
+                                     "Block '{}' at {} runs past $FFFF and wraps to $0000", "",
+                                     "", Warning::wrap};
+inline constexpr Message instrument_wraps{
+    Stream::err, "Warning- ", "Instrument/sfx '{}' at {} runs past $FFFF and wraps to $0000", "",
+    "", Warning::wrap};
+inline constexpr Message output_wraps{Stream::err, "Warning- ",
+                                      "Output of {} bytes at {} runs past $FFFF and wraps to $0000",
+                                      "", "", Warning::wrap};
 
 // Standard output: help, version and progress.
 inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};
@@ -113,6 +181,18 @@ inline constexpr Message option_listing{Stream::out, "",
                                         "write a listing of the output, line by line, to FILE", ""};
 inline constexpr Message option_symbols{
     Stream::out, "", "write assembler equates of every address and size to FILE", ""};
+// Help lines go on, indented under the first, where one would be too long.
+inline constexpr Message option_warning{
+    Stream::out, "",
+    "turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n"
+    "                        -Werror makes any warning fail the run. NAME is one of\n"
+    "                        truncation, trailing, pitch, long-line, loop, flow, unused, wrap",
+    ""};
+inline constexpr Message option_messages{
+    Stream::out, "",
+    "write errors and warnings as FORM: standard (the default),\n"
+    "                        gnu (FILE:LINE: error: text) or json (an object per line)",
+    ""};
 inline constexpr Message sfx_mode{Stream::out, "", "Sound Effects Mode...", "\n"};
 inline constexpr Message music_mode{Stream::out, "", "Music Mode...", "\n"};
 inline constexpr Message saving_equates{Stream::out, "", "Saving sfx equates to : {}", "\n"};
@@ -125,6 +205,11 @@ inline constexpr Message music_size{Stream::out, "", "The current music binary s
 inline constexpr Message saving_music{Stream::out, "", "Saving music binary to : {}", "\n"};
 inline constexpr Message saving_listing{Stream::out, "", "Saving listing to : {}", "\n"};
 inline constexpr Message saving_symbols{Stream::out, "", "Saving symbols to : {}", "\n"};
+
+// Hints, shown after an error's text by the one-line message forms.
+inline constexpr std::string_view kHintNearest = "did you mean '{}'?";
+inline constexpr std::string_view kHintNoteForm =
+    "a note is a letter a-g, then '.', 's' (sharp) or 'b' (flat), then the octave: c.4, cs4, db3";
 
 // Every message above, in the same order, for the checks of the catalogue against the manual.
 inline constexpr std::array kCatalogue = {
@@ -170,12 +255,33 @@ inline constexpr std::array kCatalogue = {
     &couldnt_write_music,
     &couldnt_write_listing,
     &couldnt_write_symbols,
+    &warnings_as_errors,
+    &cut_to_byte,
+    &operand_clamped,
+    &fraction_capped,
+    &characters_ignored,
+    &label_token_passed_over,
+    &pitch_too_high,
+    &pitch_too_low,
+    &line_too_long,
+    &loop_without_endloop,
+    &endloop_without_loop,
+    &called_without_return,
+    &main_without_end,
+    &calls_itself,
+    &block_never_called,
+    &instrument_unused,
+    &block_wraps,
+    &instrument_wraps,
+    &output_wraps,
     &help,
     &version,
     &option_help,
     &option_version,
     &option_listing,
     &option_symbols,
+    &option_warning,
+    &option_messages,
     &sfx_mode,
     &music_mode,
     &saving_equates,

@@ -15,73 +15,33 @@ struct ScannedFields {
 
 // Scans the two fields; false when not even the integer field converts. A text of
 // nothing but white space reads as 0 with fraction 0, as the C scanners report end
-// of input rather than a failed field.
-[[nodiscard]] bool scan_fields(std::string_view text, int base, ScannedFields& fields) {
+// of input rather than a failed field. `ignored` becomes where the scan stopped short
+// of the text's end.
+[[nodiscard]] bool scan_fields(std::string_view text, int base, ScannedFields& fields,
+                               std::size_t& ignored) {
     const std::optional<IntegerField> integer = scan_integer(text, 0, base);
     if (!integer) {
         return only_white_space(text);
     }
     fields.integer = integer->value;
+    std::size_t stop = integer->next;
     if (integer->next < text.size() && text[integer->next] == '.') {
         if (const std::optional<IntegerField> fraction =
                 scan_integer(text, integer->next + 1, base)) {
             fields.fraction = fraction->value;
             fields.has_fraction = true;
+            stop = fraction->next;
         }
+    }
+    if (stop < text.size()) {
+        ignored = stop;
     }
     return true;
 }
 
-Operand from_integer(int64_t integer, uint8_t fraction) {
-    return Operand{static_cast<uint8_t>(integer & 0xFF),
-                   static_cast<uint8_t>((integer >> 8) & 0xFF), fraction};
-}
-
-Operand finish_scanned(const ScannedFields& fields) {
-    const int64_t integer = std::clamp<int64_t>(fields.integer, -32768, 65535);
-    const int64_t fraction = std::min<int64_t>(fields.fraction, 255);
-    return from_integer(integer, static_cast<uint8_t>((integer < 0 ? -fraction : fraction) & 0xFF));
-}
-
-std::optional<Operand> parse_decimal(std::string_view token) {
-    ScannedFields fields;
-    if (!scan_fields(token, 10, fields)) {
-        return std::nullopt;
-    }
-    // "-5.3" means minus (5 + 3/256): the integer field moves one down to carry the fraction.
-    if (!token.empty() && token[0] == '-' && fields.has_fraction && fields.fraction != 0) {
-        fields.integer -= 1;
-    }
-    return finish_scanned(fields);
-}
-
-std::optional<Operand> parse_hexadecimal(std::string_view digits) {
-    ScannedFields fields;
-    if (!scan_fields(digits, 16, fields)) {
-        return std::nullopt;
-    }
-    return finish_scanned(fields);
-}
-
-std::optional<Operand> parse_binary(std::string_view token) {
-    const std::string_view digits = token.substr(1);
-    const std::optional<int32_t> integer = parse_binary_digits(digits);
-    if (!integer) {
-        return std::nullopt;
-    }
-    int32_t fraction = 0;
-    const std::size_t dot = digits.find('.');
-    if (dot != std::string_view::npos && dot != 0) {
-        // A bad fraction digit gives fraction 0, not a failure.
-        fraction = std::min(parse_binary_digits(digits.substr(dot + 1)).value_or(0), 255);
-    }
-    return from_integer(*integer, static_cast<uint8_t>(fraction));
-}
-
-}  // namespace
-
-std::optional<int32_t> parse_binary_digits(std::string_view text) {
-    // The value stops growing once above 65535, which is enough to give 65535.
+// The value of binary digits up to a '.', growing no further once above 65535; none
+// when a character other than '0' and '1' stops it.
+std::optional<int32_t> binary_value(std::string_view text) {
     constexpr int32_t kCap = 65536;
     int32_t value = 0;
     for (const char c : text) {
@@ -93,15 +53,107 @@ std::optional<int32_t> parse_binary_digits(std::string_view text) {
         }
         value = std::min(value * 2 + (c - '0'), kCap);
     }
-    return std::min(value, int32_t{65535});
+    return value;
 }
 
-std::optional<Operand> parse_operand(std::string_view token) {
+Operand from_integer(int64_t integer, uint8_t fraction) {
+    return Operand{static_cast<uint8_t>(integer & 0xFF),
+                   static_cast<uint8_t>((integer >> 8) & 0xFF), fraction};
+}
+
+Operand finish_scanned(const ScannedFields& fields, OperandFindings* findings) {
+    const int64_t integer = std::clamp<int64_t>(fields.integer, -32768, 65535);
+    const int64_t fraction = std::min<int64_t>(fields.fraction, 255);
+    if (findings != nullptr) {
+        if (integer != fields.integer) {
+            findings->clamped_to = static_cast<int32_t>(integer);
+        }
+        findings->fraction_capped = fraction != fields.fraction;
+    }
+    return from_integer(integer, static_cast<uint8_t>((integer < 0 ? -fraction : fraction) & 0xFF));
+}
+
+std::optional<Operand> parse_decimal(std::string_view token, OperandFindings* findings) {
+    ScannedFields fields;
+    std::size_t ignored = std::string_view::npos;
+    if (!scan_fields(token, 10, fields, ignored)) {
+        return std::nullopt;
+    }
+    // "-5.3" means minus (5 + 3/256): the integer field moves one down to carry the fraction.
+    if (!token.empty() && token[0] == '-' && fields.has_fraction && fields.fraction != 0) {
+        fields.integer -= 1;
+    }
+    if (findings != nullptr) {
+        findings->ignored_from = ignored;
+    }
+    return finish_scanned(fields, findings);
+}
+
+std::optional<Operand> parse_hexadecimal(std::string_view token, OperandFindings* findings) {
+    ScannedFields fields;
+    std::size_t ignored = std::string_view::npos;
+    if (!scan_fields(token.substr(1), 16, fields, ignored)) {
+        return std::nullopt;
+    }
+    if (findings != nullptr && ignored != std::string_view::npos) {
+        findings->ignored_from = ignored + 1;
+    }
+    return finish_scanned(fields, findings);
+}
+
+std::optional<Operand> parse_binary(std::string_view token, OperandFindings* findings) {
+    const std::string_view digits = token.substr(1);
+    const std::optional<int32_t> integer = parse_binary_digits(digits);
+    if (!integer) {
+        return std::nullopt;
+    }
+    int32_t fraction = 0;
+    std::size_t ignored = std::string_view::npos;
+    const std::size_t dot = digits.find('.');
+    if (dot != std::string_view::npos && dot != 0) {
+        // A bad fraction digit gives fraction 0, not a failure.
+        const std::string_view fraction_digits = digits.substr(dot + 1);
+        const std::optional<int32_t> read = binary_value(fraction_digits);
+        fraction = std::min(read.value_or(0), 255);
+        if (findings != nullptr) {
+            findings->fraction_capped = read.value_or(0) > 255;
+            const std::size_t second_dot = fraction_digits.find('.');
+            if (!read) {
+                ignored = dot + 1;
+            } else if (second_dot != std::string_view::npos) {
+                ignored = dot + 1 + second_dot;
+            }
+        }
+    } else if (dot == 0) {
+        ignored = 0;
+    }
+    if (findings != nullptr) {
+        if (ignored != std::string_view::npos && 1 + ignored < token.size()) {
+            findings->ignored_from = 1 + ignored;
+        }
+        if (binary_value(digits).value_or(0) > 65535) {
+            findings->clamped_to = 65535;
+        }
+    }
+    return from_integer(*integer, static_cast<uint8_t>(fraction));
+}
+
+}  // namespace
+
+std::optional<int32_t> parse_binary_digits(std::string_view text) {
+    const std::optional<int32_t> value = binary_value(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::min(*value, int32_t{65535});
+}
+
+std::optional<Operand> parse_operand(std::string_view token, OperandFindings* findings) {
     if (!token.empty() && token[0] == '%') {
-        return parse_binary(token);
+        return parse_binary(token, findings);
     }
     if (!token.empty() && token[0] == '$') {
-        return parse_hexadecimal(token.substr(1));
+        return parse_hexadecimal(token, findings);
     }
-    return parse_decimal(token);
+    return parse_decimal(token, findings);
 }

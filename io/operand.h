@@ -16,9 +16,17 @@ struct Operand {
     bool operator==(const Operand&) const = default;
 };
 
+// What reading an operand reduced or passed over, for the warnings that say so.
+struct OperandFindings {
+    std::optional<int32_t> clamped_to;  // the integer part lay outside -32768 to 65535
+    bool fraction_capped = false;       // the fraction was above 255
+    std::size_t ignored_from = std::string_view::npos;  // first character passed over
+};
+
 // Reads a decimal, $hexadecimal or %binary operand with an optional fraction;
-// none when the token holds no number.
-std::optional<Operand> parse_operand(std::string_view token);
+// none when the token holds no number. With `findings`, also says what the reading
+// reduced or passed over.
+std::optional<Operand> parse_operand(std::string_view token, OperandFindings* findings = nullptr);
 
 // The value of the binary digits at the start of `text`, read up to a '.': 65535
 // when the value is larger; none when a character other than '0' and '1' stops it.

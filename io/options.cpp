@@ -18,7 +18,7 @@ std::optional<std::size_t> find_option(const std::string& arg, std::span<const O
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(2, equals - 2);
     for (std::size_t row = 0; row < table.size(); ++row) {
-        if (long_form && table[row].long_name == name) {
+        if (long_form && !table[row].long_name.empty() && table[row].long_name == name) {
             if (equals != std::string::npos) {
                 inline_value = arg.substr(equals + 1);
             }
@@ -49,22 +49,24 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
         std::optional<std::string> value;
         const std::optional<std::size_t> row = find_option(arg, table, value);
         if (!row || (table[*row].value.empty() && value)) {
-            return Unexpected{OptionProblem{false, arg}};
+            return Unexpected{OptionProblem{false, arg, std::move(read.given)}};
         }
         if (table[*row].value.empty()) {
-            read.given.push_back({*row, ""});
+            read.given.push_back({*row, "", arg});
             if (table[*row].ends_run) {
                 return read;
             }
             continue;
         }
+        std::string written = arg;
         if (!value || value->empty()) {
             if (value || at + 1 >= args.size()) {
-                return Unexpected{OptionProblem{true, arg}};
+                return Unexpected{OptionProblem{true, arg, std::move(read.given)}};
             }
             value = args[++at];
+            written += " " + *value;
         }
-        read.given.push_back({*row, std::move(*value)});
+        read.given.push_back({*row, std::move(*value), std::move(written)});
     }
     read.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
     return read;
@@ -73,13 +75,18 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
 std::string options_help(std::span<const OptionInfo> table) {
     std::string text;
     for (const OptionInfo& option : table) {
-        std::string names =
-            option.letter != '\0' ? std::string("-") + option.letter + ", " : "    ";
-        names += "--";
-        names += option.long_name;
-        if (!option.value.empty()) {
-            names += " ";
-            names += option.value;
+        std::string names;
+        if (option.long_name.empty()) {
+            // A letter-only option is written with its value joined on: -WNAME.
+            names = std::string("-") + option.letter + std::string(option.value);
+        } else {
+            names = option.letter != '\0' ? std::string("-") + option.letter + ", " : "    ";
+            names += "--";
+            names += option.long_name;
+            if (!option.value.empty()) {
+                names += " ";
+                names += option.value;
+            }
         }
         names.resize(std::max<std::size_t>(names.size() + 2, 22), ' ');
         text += "  " + names + message_text(*option.help, {}) + "\n";

@@ -14,7 +14,7 @@
 
 // One row of a program's option table.
 struct OptionInfo {
-    std::string_view long_name;
+    std::string_view long_name;  // empty for an option with its one-letter form only
     char letter;             // its one-letter form, or '\0'
     std::string_view value;  // the value's name in the help; empty when it takes none
     const Message* help;     // what --help says it does
@@ -24,6 +24,7 @@ struct OptionInfo {
 struct GivenOption {
     std::size_t row;  // in the table
     std::string value;
+    std::string argument;  // as written, for a message about its value
 };
 
 struct OptionsRead {
@@ -37,6 +38,7 @@ struct OptionsRead {
 struct OptionProblem {
     bool needs_value = false;
     std::string argument;
+    std::vector<GivenOption> given_before;  // the options read before it
 };
 
 // Reads the options at the start of `args`. Reading stops after an option that ends

@@ -1,8 +1,160 @@
 #include "io/reporter.h"
 
-void Reporter::report(const Message& message, std::initializer_list<std::string_view> values) {
-    const std::string text = message_text(message, values, place());
-    std::fwrite(text.data(), 1, text.size(), message.stream == Stream::out ? out_ : err_);
+namespace {
+
+// A warning's place in the standard form, after its text, with and without a source place.
+constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
+constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
+
+// Valid UTF-8 sequence length at `at`, or 0 when the bytes there are none.
+std::size_t utf8_sequence(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t size = 0;
+    unsigned min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + size > text.size()) {
+        return 0;
+    }
+    unsigned value = lead & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    return value >= min && value <= 0x10FFFF && !surrogate ? size : 0;
+}
+
+// `text` as a JSON string. Bytes that are not UTF-8 are written as the code points of
+// the same number, so that the line always parses.
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || (c >= 0x80 && utf8_sequence(text, at) == 0)) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else if (c >= 0x80) {
+            const std::size_t size = utf8_sequence(text, at);
+            out.append(text.substr(at, size));
+            at += size;
+            continue;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++at;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+void Reporter::report_at(const SourcePlace& place, const Message& message,
+                         std::initializer_list<std::string_view> values, std::string_view hint) {
+    if (message.is_warning()) {
+        if (!warns(message.warning)) {
+            return;
+        }
+        ++warnings_reported_;
+    }
+    if (form_ == MessageForm::standard || message.stream == Stream::out) {
+        if (!message.is_warning()) {
+            write(message.stream, message_text(message, values, place));
+            return;
+        }
+        Message placed = message;
+        placed.place = place.file.empty() ? kWarningNoPlace : kWarningPlace;
+        write(message.stream, message_text(placed, values, place));
+        return;
+    }
+    // One record per failure: its first message; what follows it is dropped.
+    if (message.is_error()) {
+        if (error_recorded_) {
+            return;
+        }
+        error_recorded_ = true;
+    }
+    const std::string text = record_text(message, values);
+    write(message.stream, form_ == MessageForm::gnu ? gnu_record(place, message, text, hint)
+                                                     : json_record(place, message, text, hint));
+}
+
+std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
+                                 const std::string& text, std::string_view hint) const {
+    std::string record =
+        place.file.empty() ? std::string(program_) : place.file + ":" + std::to_string(place.line);
+    record += message.is_warning() ? ": warning: " : ": error: ";
+    record += text;
+    if (!hint.empty()) {
+        record += " (";
+        record += hint;
+        record += ")";
+    }
+    if (message.is_warning()) {
+        record += " [-W";
+        record += warning_name(message.warning);
+        record += "]";
+    }
+    // One record is one line, whatever a name or a token holds.
+    for (char& c : record) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return record + "\n";
+}
+
+std::string Reporter::json_record(const SourcePlace& place, const Message& message,
+                                  const std::string& text, std::string_view hint) {
+    std::string record = "{\"file\":";
+    if (place.file.empty()) {
+        record += "null,\"line\":null";
+    } else {
+        append_json_string(record, place.file);
+        record += ",\"line\":" + std::to_string(place.line);
+    }
+    record += message.is_warning() ? ",\"severity\":\"warning\",\"name\":"
+                                   : ",\"severity\":\"error\",\"name\":";
+    if (message.is_warning()) {
+        append_json_string(record, warning_name(message.warning));
+    } else {
+        record += "null";
+    }
+    record += ",\"text\":";
+    append_json_string(record, text);
+    record += ",\"hint\":";
+    if (hint.empty()) {
+        record += "null";
+    } else {
+        append_json_string(record, hint);
+    }
+    return record + "}\n";
+}
+
+void Reporter::write(Stream stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream == Stream::out ? out_ : err_);
 }
 
 bool Reporter::flush() {

@@ -1,5 +1,6 @@
-// The one way messages reach the user: the run's two streams, and the source
-// place that messages about a source line name.
+// The one way messages reach the user: the run's two streams, the source place
+// that messages about a source line name, the warnings asked for, and the form
+// errors and warnings take on standard error.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,16 @@
 #include <string_view>
 
 #include "io/message.h"
+#include "io/warning.h"
+
+// How errors and warnings are written: as the catalogue spells them, or one record
+// per failure or warning, "FILE:LINE: error: text" or a JSON object, for editors.
+enum class MessageForm { standard, gnu, json };
 
 class Reporter {
   public:
-    Reporter(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+    Reporter(std::FILE* out, std::FILE* err, std::string_view program = "bvxc")
+        : out_(out), err_(err), program_(program) {}
 
     // The place messages name: a source, as the command line spells it, and a line.
     void set_place(std::string_view file, int64_t line) {
@@ -20,10 +27,8 @@ class Reporter {
         place_.line = line;
         line_counter_ = nullptr;
     }
-    void set_line(int64_t line) {
-        place_.line = line;
-        line_counter_ = nullptr;
-    }
+    // No place: what is reported next belongs to no source line.
+    void clear_place() { set_place({}, 0); }
     SourcePlace place() const {
         SourcePlace now = place_;
         if (line_counter_ != nullptr) {
@@ -32,8 +37,38 @@ class Reporter {
         return now;
     }
 
+    void set_form(MessageForm form) { form_ = form; }
+    MessageForm form() const { return form_; }
+    // Hints (the nearest name, the form a note takes) are shown by the one-line forms only.
+    bool wants_hints() const { return form_ != MessageForm::standard; }
+
+    // The warnings to report, and whether any reported fails the run.
+    void set_warnings(const WarningSet& warnings, bool as_errors) {
+        warnings_ = warnings;
+        warnings_are_errors_ = as_errors;
+    }
+    bool warns(Warning warning) const { return warnings_.on(warning); }
+    bool warns_at_all() const { return warnings_.any(); }
+    // True once a warning was reported while warnings count as errors.
+    bool warnings_fail_run() const { return warnings_are_errors_ && warnings_reported_ > 0; }
+
     // Prints `message` to its stream, filled in with `values` and the current place.
-    void report(const Message& message, std::initializer_list<std::string_view> values = {});
+    // A warning that is not turned on prints nothing.
+    void report(const Message& message, std::initializer_list<std::string_view> values = {}) {
+        if (message.is_warning() && !warns(message.warning)) {
+            return;
+        }
+        report_at(place(), message, values);
+    }
+    // The same, with a hint for the one-line forms.
+    void report_with_hint(const Message& message, std::initializer_list<std::string_view> values,
+                          std::string_view hint) {
+        report_at(place(), message, values, hint);
+    }
+    // The same, naming `place` instead of the current place; a place without a file
+    // names none.
+    void report_at(const SourcePlace& place, const Message& message,
+                   std::initializer_list<std::string_view> values, std::string_view hint = {});
 
     // Flushes both streams; false when either could not be written.
     bool flush();
@@ -41,16 +76,28 @@ class Reporter {
   private:
     friend class ReadingPlace;
 
+    void write(Stream stream, const std::string& text);
+    std::string gnu_record(const SourcePlace& place, const Message& message,
+                           const std::string& text, std::string_view hint) const;
+    static std::string json_record(const SourcePlace& place, const Message& message,
+                                   const std::string& text, std::string_view hint);
+
     std::FILE* out_;
     std::FILE* err_;
+    std::string_view program_;
     SourcePlace place_;
     // While a source is read, its reader's own line counter, so that the reader
     // need not hand every line number on.
     const int64_t* line_counter_ = nullptr;
+    MessageForm form_ = MessageForm::standard;
+    WarningSet warnings_;
+    bool warnings_are_errors_ = false;
+    std::size_t warnings_reported_ = 0;
+    bool error_recorded_ = false;  // one-line forms: the failure's first message is out
 };
 
 // While it lives, messages name `file` at the line that `line` counts; afterwards
-// they name the line it had reached.
+// they name no place.
 class ReadingPlace {
   public:
     ReadingPlace(Reporter& reporter, std::string_view file, const int64_t& line)
@@ -58,7 +105,7 @@ class ReadingPlace {
         reporter_.set_place(file, line);
         reporter_.line_counter_ = &line;
     }
-    ~ReadingPlace() { reporter_.set_line(*reporter_.line_counter_); }
+    ~ReadingPlace() { reporter_.clear_place(); }
     ReadingPlace(const ReadingPlace&) = delete;
     ReadingPlace& operator=(const ReadingPlace&) = delete;
 

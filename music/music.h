@@ -46,6 +46,17 @@ struct LabelFixup {
     int64_t line = 0;     // source line of the call
     std::string label;    // the called label
     uint16_t offset = 0;  // music offset of the first of the two address bytes
+    uint8_t track = 0;    // the track whose source holds the call
+};
+
+// What the warnings about a whole song need to know of a block: kept for each
+// closed block, beside the block list, only while a warning is on.
+struct BlockFacts {
+    int64_t line = 0;  // its label line
+    uint32_t track = 0;
+    bool is_main = false;
+    bool has_return = false;
+    bool has_end = false;  // `end`, or `priority 0`, its very bytes
 };
 
 // One track's main block, as the image header names it.
@@ -66,6 +77,8 @@ struct MusicLists {
     std::vector<LabelFixup> fixups;
     std::vector<Track> tracks = std::vector<Track>(kMaxTracks);
     int64_t music_offset = 0;  // bytes appended to all blocks so far
+    std::vector<BlockFacts> facts;         // per block on the block list, while warnings are on
+    std::vector<bool> instruments_used;    // per instrument number, while warnings are on
 
     std::string_view block_label(std::size_t position) const {
         const BlockEntry& entry = blocks[position];
@@ -88,6 +101,8 @@ struct TrackState {
     bool instrument_chosen = false;
     bool instrument_sent = false;
     bool last_was_note = false;
+    BlockFacts open_facts;            // of the open block
+    std::vector<int64_t> open_loops;  // lines of the open block's loops not yet closed
 };
 
 // What the track reader, a track command or a note statement works with.
@@ -107,15 +122,25 @@ inline void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t by
 }
 // Moves a closed block onto the block list, leaving `block` empty for the next one.
 void add_block(MusicLists& lists, MusicBlock& block);
-// Records the placeholder of one call.
-void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line);
+// Records the placeholder of one call, made by `track` at `line`.
+void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line,
+               int32_t track);
 
 // Reads one track source into blocks on the block list and closes it; false after
 // reporting the failure. `context.state` is the source's fresh track state.
 [[nodiscard]] bool compile_track_source(SourceFile& source, MusicContext& context);
 
 // The music image for `base_address`, with the bytes after the header left for the
-// instrument table block; none after reporting a failure.
+// instrument table block; none after reporting a failure. `track_names` are the
+// sources of the tracks, which the unresolved-label error names.
 std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const InstrumentBlock& instrument_block,
-                                                      uint16_t base_address, Reporter& reporter);
+                                                      uint16_t base_address,
+                                                      const std::vector<std::string>& track_names,
+                                                      Reporter& reporter);
+
+// Reports the warnings about the song as a whole: called blocks without return,
+// blocks nothing calls, instruments no track uses (of `instrument_source`).
+void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,
+                     const std::vector<std::string>& track_names,
+                     std::string_view instrument_source, Reporter& reporter);

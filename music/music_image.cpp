@@ -1,6 +1,7 @@
 #include <string>
 
 #include "io/messages.h"
+#include "io/nearest_name.h"
 #include "io/output_file.h"
 #include "music/music.h"
 
@@ -25,16 +26,27 @@ void write_header(std::vector<uint8_t>& image, const MusicLists& lists, int64_t 
     put_word(image, kInstrumentTableHigh, table + static_cast<int64_t>(instrument_count));
 }
 
+// The block label nearest to a label no block has, as a hint.
+std::string nearest_label_hint(const MusicLists& lists, std::string_view label) {
+    NearestName nearest(label);
+    for (std::size_t i = 0; i < lists.blocks.size(); ++i) {
+        nearest.consider(lists.block_label(i));
+    }
+    return nearest.hint();
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const InstrumentBlock& instrument_block,
-                                                      uint16_t base_address, Reporter& reporter) {
+                                                      uint16_t base_address,
+                                                      const std::vector<std::string>& track_names,
+                                                      Reporter& reporter) {
     const std::size_t data_start = kMusicHeaderSize + instrument_block.bytes.size();
     const std::size_t size = data_start + lists.block_bytes.size();
     // Every address and fixup offset is 16-bit: a larger image would point at the wrong bytes.
     if (size > kMaxOutputSize) {
-        reporter.report(msg::music_image_too_large);
+        reporter.report(msg::music_image_too_large, {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
     std::vector<uint8_t> image(size, 0);
@@ -44,8 +56,11 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
     for (const LabelFixup& fixup : lists.fixups) {
         const std::optional<std::size_t> found = lists.find_block(fixup.label);
         if (!found) {
-            reporter.set_line(fixup.line);
-            reporter.report(msg::unresolved_label, {fixup.label});
+            const SourcePlace call{fixup.track < track_names.size() ? track_names[fixup.track] : "",
+                                   fixup.line};
+            reporter.report_at(call, msg::unresolved_label, {fixup.label},
+                               reporter.wants_hints() ? nearest_label_hint(lists, fixup.label)
+                                                      : std::string());
             return std::nullopt;
         }
         put_word(image, data_start + fixup.offset, music_address + lists.blocks[*found].offset);

@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <optional>
 
 #include "io/messages.h"
 #include "io/number_scan.h"
+#include "io/nearest_name.h"
 #include "io/operand.h"
+#include "io/reading_warnings.h"
 #include "music/track_commands.h"
 
 namespace {
@@ -66,6 +70,47 @@ double frequency_of_semitone(int64_t semitones) {
     return semitone_frequency(semitones);
 }
 
+// Frequencies, after tuning, beyond which the timer setting is held at its end: above
+// the highest, 0; at or below the lowest, 1023.
+constexpr double kHighestPlayable = 1000000.0;
+constexpr double kLowestPlayable = 15625.0 / 256.0;
+
+std::string hertz_text(double hertz) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.6g", hertz);
+    return text.data();
+}
+
+// The warnings a note can give: characters after its octave, and a pitch the timer
+// can't play.
+void warn_about_note(MusicContext& context, std::string_view token, double frequency,
+                     double tuning) {
+    Reporter& reporter = context.reporter;
+    if (reporter.warns(Warning::trailing)) {
+        if (const std::optional<IntegerField> octave = scan_decimal(token, 2)) {
+            warn_ignored_characters(reporter, token, octave->next);
+        }
+    }
+    const double b = frequency * tuning;
+    if (b > kHighestPlayable) {
+        reporter.report(msg::pitch_too_high, {token, hertz_text(b)});
+    } else if (!(b > kLowestPlayable)) {
+        reporter.report(msg::pitch_too_low, {token, hertz_text(b)});
+    }
+}
+
+// A hint for a note that does not parse: the command it may have meant, or how a
+// note is written.
+std::string note_hint(std::string_view token) {
+    NearestName nearest(token);
+    for (const Command<TrackHandler>& command : track_commands) {
+        nearest.consider(command.long_name);
+        nearest.consider(command.alias);
+    }
+    std::string hint = nearest.hint();
+    return hint.empty() ? std::string(msg::kHintNoteForm) : hint;
+}
+
 }  // namespace
 
 std::optional<double> note_frequency(std::string_view token) {
@@ -103,7 +148,9 @@ uint16_t timer_setting(double frequency, double tuning) {
 bool compile_note(MusicContext& context, std::string_view token, MusicBlock& block) {
     const std::optional<double> frequency = note_frequency(token);
     if (!frequency) {
-        context.reporter.report(msg::note_parse_failure);
+        context.reporter.report_with_hint(
+            msg::note_parse_failure, {},
+            context.reporter.wants_hints() ? note_hint(token) : std::string());
         return false;
     }
     TrackState& state = context.state;
@@ -117,12 +164,15 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
     const std::vector<Instrument>& instruments = context.instruments.instruments();
     const double tuning = index < instruments.size() ? instruments[index].tuning : kDefaultTuning;
     const uint16_t setting = timer_setting(*frequency, tuning);
+    if (context.reporter.warns(Warning::pitch) || context.reporter.warns(Warning::trailing)) {
+        warn_about_note(context, token, *frequency, tuning);
+    }
     // The flags and the prefix come before the duration is read.
     state.last_was_note = true;
     emit_instrument_select(context, block);
     const std::optional<std::string_view> duration_token = context.cursor.next_token();
     const std::optional<Operand> duration =
-        duration_token ? parse_operand(*duration_token) : std::nullopt;
+        duration_token ? read_operand(*duration_token, context.reporter) : std::nullopt;
     if (!duration) {
         return false;
     }

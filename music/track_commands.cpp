@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "io/messages.h"
+#include "io/nearest_name.h"
 #include "io/operand.h"
+#include "io/reading_warnings.h"
 
 namespace {
 
@@ -18,9 +20,29 @@ uint8_t op(TrackOpcode opcode) {
     return static_cast<uint8_t>(opcode);
 }
 
+// The next token read as an operand; none when it is missing or does not parse.
+// `token` becomes the token read, for the warnings about its value.
+std::optional<Operand> take_operand(MusicContext& context, std::string_view& token) {
+    const std::optional<std::string_view> next = context.cursor.next_token();
+    if (!next) {
+        return std::nullopt;
+    }
+    token = *next;
+    return read_operand(token, context.reporter);
+}
+
 std::optional<Operand> take_operand(MusicContext& context) {
-    const std::optional<std::string_view> token = context.cursor.next_token();
-    return token ? parse_operand(*token) : std::nullopt;
+    std::string_view token;
+    return take_operand(context, token);
+}
+
+// The defined instrument nearest to a name none has, as a hint.
+std::string nearest_instrument_hint(const MusicContext& context, std::string_view name) {
+    NearestName nearest(name);
+    for (const Instrument& instrument : context.instruments.instruments()) {
+        nearest.consider(instrument.name);
+    }
+    return nearest.hint();
 }
 
 bool out_of_range(MusicContext& context) {
@@ -37,18 +59,26 @@ bool emit_byte_value(MusicContext& context, MusicBlock& block, TrackOpcode opcod
     if (value->high != 0 || value->fraction != 0) {
         return out_of_range(context);
     }
+    if (opcode == TrackOpcode::priority && value->low == 0) {
+        context.state.open_facts.has_end = true;
+    }
     emit_all(context, block, {op(opcode), value->low});
     return true;
 }
 
 // A count or duration: any 16-bit integer without a fraction.
-std::optional<Operand> take_whole(MusicContext& context) {
-    std::optional<Operand> value = take_operand(context);
+std::optional<Operand> take_whole(MusicContext& context, std::string_view& token) {
+    std::optional<Operand> value = take_operand(context, token);
     if (value && value->fraction != 0) {
         out_of_range(context);
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<Operand> take_whole(MusicContext& context) {
+    std::string_view token;
+    return take_whole(context, token);
 }
 
 bool do_using(MusicContext& context, MusicBlock&) {
@@ -58,7 +88,9 @@ bool do_using(MusicContext& context, MusicBlock&) {
     }
     const std::optional<std::size_t> index = context.instruments.find_instrument(*name);
     if (!index) {
-        context.reporter.report(msg::instrument_not_defined, {*name});
+        context.reporter.report_with_hint(
+            msg::instrument_not_defined, {*name},
+            context.reporter.wants_hints() ? nearest_instrument_hint(context, *name) : "");
         return false;
     }
     // The instrument-select prefix holds the number in one byte.
@@ -100,9 +132,16 @@ bool do_pitch(MusicContext& context, MusicBlock& block) {
 }
 
 bool do_loop(MusicContext& context, MusicBlock& block) {
-    const std::optional<Operand> count = take_whole(context);
+    std::string_view token;
+    const std::optional<Operand> count = take_whole(context, token);
     if (!count) {
         return false;
+    }
+    if (count->high != 0) {
+        warn_cut_to_byte(context.reporter, "Loop count", token, count->word());
+    }
+    if (context.reporter.warns(Warning::loop)) {
+        context.state.open_loops.push_back(context.state.line_number);
     }
     context.state.instrument_sent = false;
     emit_all(context, block, {op(TrackOpcode::loop), count->low});
@@ -110,6 +149,13 @@ bool do_loop(MusicContext& context, MusicBlock& block) {
 }
 
 bool do_endloop(MusicContext& context, MusicBlock& block) {
+    if (context.reporter.warns(Warning::loop)) {
+        if (context.state.open_loops.empty()) {
+            context.reporter.report(msg::endloop_without_loop, {block.label});
+        } else {
+            context.state.open_loops.pop_back();
+        }
+    }
     emit_all(context, block, {op(TrackOpcode::endloop)});
     return true;
 }
@@ -121,7 +167,7 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
     }
     Operand value;
     if (const std::optional<std::string_view> token = context.cursor.next_token()) {
-        const std::optional<Operand> given = parse_operand(*token);
+        const std::optional<Operand> given = read_operand(*token, context.reporter);
         if (!given) {
             return false;
         }
@@ -142,14 +188,19 @@ bool do_call(MusicContext& context, MusicBlock& block) {
     if (!label) {
         return false;
     }
+    if (*label == block.label) {
+        context.reporter.report(msg::calls_itself, {block.label});
+    }
     emit_all(context, block, {op(TrackOpcode::call)});
-    add_fixup(context.lists, *label, context.lists.music_offset, context.state.line_number);
+    add_fixup(context.lists, *label, context.lists.music_offset, context.state.line_number,
+              context.state.track_index);
     emit_all(context, block, {0, 0});
     context.state.instrument_sent = false;
     return true;
 }
 
 bool do_return(MusicContext& context, MusicBlock& block) {
+    context.state.open_facts.has_return = true;
     emit_all(context, block, {op(TrackOpcode::return_)});
     return true;
 }
@@ -184,6 +235,7 @@ bool do_wait(MusicContext& context, MusicBlock& block) {
 }
 
 bool do_end(MusicContext& context, MusicBlock& block) {
+    context.state.open_facts.has_end = true;
     emit_all(context, block, {op(TrackOpcode::priority), 0});
     return true;
 }
@@ -230,6 +282,14 @@ void emit_instrument_select(MusicContext& context, MusicBlock& block) {
         return;
     }
     state.instrument_sent = true;
+    if (context.reporter.warns(Warning::unused)) {
+        std::vector<bool>& used = context.lists.instruments_used;
+        const auto index = static_cast<std::size_t>(state.current_instrument_index);
+        if (index >= used.size()) {
+            used.resize(index + 1);
+        }
+        used[index] = true;
+    }
     emit_all(context, block,
              {op(TrackOpcode::select_instrument),
               static_cast<uint8_t>(state.current_instrument_index & 0xFF)});

@@ -4,6 +4,7 @@
 #include "io/line_reader.h"
 #include "io/messages.h"
 #include "io/number_scan.h"
+#include "io/reading_warnings.h"
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
@@ -28,6 +29,9 @@ class TrackReader {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
                 break;
+            }
+            if (lines.cut()) {
+                reporter_.report(msg::line_too_long);
             }
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.music_offset;
@@ -88,6 +92,11 @@ class TrackReader {
             if (priority && !set_main_block(priority->value)) {
                 return false;
             }
+            if (!priority) {
+                reporter_.report(msg::label_token_passed_over, {*second, label});
+            } else if (reporter_.warns(Warning::trailing)) {
+                warn_ignored_characters(reporter_, *second, priority->next);
+            }
         }
         if (!check_end()) {
             return false;
@@ -101,6 +110,9 @@ class TrackReader {
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;
+        state_.open_facts = BlockFacts{state_.line_number, static_cast<uint32_t>(state_.track_index),
+                                       open_is_main_};
+        state_.open_loops.clear();
         return true;
     }
 
@@ -129,6 +141,9 @@ class TrackReader {
         if (const auto* command = find_command(track_commands, first)) {
             done = command->handler(context_, open_);
         } else if (is_single(first, '}')) {
+            if (reporter_.warns_at_all()) {
+                close_facts();
+            }
             add_block(context_.lists, open_);
             reader_state_ = TrackReaderState::outside;
         } else {
@@ -138,6 +153,21 @@ class TrackReader {
     }
 
     bool check_end() { return context_.cursor.check_line_end() || fail(msg::garbage_on_line); }
+
+    // The warnings a block can tell of itself as it closes, and what it leaves for the
+    // warnings about the whole song.
+    void close_facts() {
+        const BlockFacts& facts = state_.open_facts;
+        const std::string file = reporter_.place().file;
+        for (const int64_t line : state_.open_loops) {
+            reporter_.report_at({file, line}, msg::loop_without_endloop, {open_.label});
+        }
+        state_.open_loops.clear();
+        if (facts.is_main && !facts.has_end) {
+            reporter_.report_at({file, facts.line}, msg::main_without_end, {open_.label});
+        }
+        context_.lists.facts.push_back(facts);
+    }
 
     bool fail(const Message& message) {
         reporter_.report(message);

@@ -38,12 +38,22 @@ std::vector<std::string> literal_pieces(const Message& message) {
     }
 }
 
-std::vector<std::string> error_table_rows() {
+// The manual's section that begins with `heading`, up to the next section of its level.
+std::string manual_section(const std::string& heading) {
     const std::string manual = read_file(BVXC_DOCS_DIR "/language.md");
-    const std::size_t section = manual.find("\n## Error messages\n");
-    EXPECT_NE(section, std::string::npos) << "the manual has no error table";
+    const std::size_t start = manual.find("\n" + heading + "\n");
+    EXPECT_NE(start, std::string::npos) << "the manual has no section " << heading;
+    if (start == std::string::npos) {
+        return "";
+    }
+    const std::string level = heading.substr(0, heading.find(' ') + 1);
+    const std::size_t end = manual.find("\n" + level, start + 1);
+    return manual.substr(start, end == std::string::npos ? end : end - start);
+}
+
+std::vector<std::string> error_table_rows() {
     std::vector<std::string> rows;
-    std::istringstream lines(manual.substr(section == std::string::npos ? 0 : section));
+    std::istringstream lines(manual_section("## Error messages"));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("|", 0) == 0) {
             rows.push_back(line);
@@ -55,7 +65,7 @@ std::vector<std::string> error_table_rows() {
 TEST(Catalogue, EveryErrorIsInTheManualsErrorTable) {
     const std::vector<std::string> rows = error_table_rows();
     for (const Message* message : msg::kCatalogue) {
-        if (message->stream != Stream::err) {
+        if (!message->is_error()) {
             continue;
         }
         const std::vector<std::string> pieces = literal_pieces(*message);
@@ -69,6 +79,23 @@ TEST(Catalogue, EveryErrorIsInTheManualsErrorTable) {
         }
         EXPECT_TRUE(found) << "no row of the manual's error table shows '"
                            << message_text(*message, {"NAME"}, {"FILE", 1}) << "'";
+    }
+}
+
+// Each warning has a section of its own, "### -WNAME", whose example shows every
+// message of that warning.
+TEST(Catalogue, EveryWarningIsShownInItsManualSection) {
+    for (const auto& [warning, name] : kWarningNames) {
+        const std::string section = manual_section("### -W" + std::string(name));
+        for (const Message* message : msg::kCatalogue) {
+            if (message->warning != warning) {
+                continue;
+            }
+            for (const std::string& piece : literal_pieces(*message)) {
+                EXPECT_NE(section.find(piece), std::string::npos)
+                    << "the section of -W" << name << " does not show '" << piece << "'";
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The command line end to end: argument counts, base addresses, source opening.
 #include <gtest/gtest.h>
 
+#include "io/messages.h"
 #include "tests/support.h"
 
 namespace {
@@ -13,7 +14,12 @@ const std::string kOptionLines =
     "  -h, --help            print this help and exit\n"
     "      --version         print the version and exit\n"
     "  -l, --listing FILE    write a listing of the output, line by line, to FILE\n"
-    "  -s, --symbols FILE    write assembler equates of every address and size to FILE\n";
+    "  -s, --symbols FILE    write assembler equates of every address and size to FILE\n"
+    "  -WNAME                turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n"
+    "                        -Werror makes any warning fail the run. NAME is one of\n"
+    "                        truncation, trailing, pitch, long-line, loop, flow, unused, wrap\n"
+    "      --messages FORM   write errors and warnings as FORM: standard (the default),\n"
+    "                        gnu (FILE:LINE: error: text) or json (an object per line)\n";
 
 TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
     const std::vector<std::vector<std::string>> command_lines = {
@@ -164,6 +170,22 @@ TEST(CommandLine, Options) {
         {{"--", "-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
         {{"-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
         {{"-l", "a.lst", "--", "--help"}, "", kUsage, 1},
+        // Warning names and message forms are checked like option names.
+        {{"-Wal", "0", "fx.txt"}, "", "ERROR- Unknown option: -Wal\n" + kUsage, 1},
+        {{"-Wno-pich", "0", "fx.txt"}, "", "ERROR- Unknown option: -Wno-pich\n" + kUsage, 1},
+        {{"-WPitch", "0", "fx.txt"}, "", "ERROR- Unknown option: -WPitch\n" + kUsage, 1},
+        {{"--Wall", "0", "fx.txt"}, "", "ERROR- Unknown option: --Wall\n" + kUsage, 1},
+        {{"-W"}, "", "ERROR- Option needs a value: -W\n" + kUsage, 1},
+        {{"--messages=xml"}, "", "ERROR- Unknown option: --messages=xml\n" + kUsage, 1},
+        {{"--messages", "GNU"}, "", "ERROR- Unknown option: --messages GNU\n" + kUsage, 1},
+        {{"-Wall", "-Wno-pitch", "-Werror", "--messages=json", "0", "fx.txt"},
+         "Sound Effects Mode...\n",
+         "",
+         0},
+        // A form given before a faulty option already applies to its message.
+        {{"--messages=gnu", "-x"}, "", "bvxc: error: Unknown option: -x\n", 1},
+        {{"--messages=gnu", "-Wxyz"}, "", "bvxc: error: Unknown option: -Wxyz\n", 1},
+        {{"--messages=gnu"}, "", "bvxc: error: " + std::string(msg::kUsageRecord) + "\n", 1},
     };
     for (const auto& c : cases) {
         ScratchDir dir;

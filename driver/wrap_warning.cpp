@@ -1,0 +1,84 @@
+#include <algorithm>
+
+#include "driver/run.h"
+#include "io/hex_text.h"
+#include "io/messages.h"
+
+namespace {
+
+// The instrument whose script holds `offset` of the instrument block, if a script does.
+std::optional<std::size_t> script_at(const InstrumentTable& table, bool with_priorities,
+                                     std::size_t offset) {
+    const std::vector<std::size_t> offsets = script_offsets(table, with_priorities);
+    const auto after = std::upper_bound(offsets.begin(), offsets.end(), offset);
+    if (after == offsets.begin()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(after - offsets.begin() - 1);
+}
+
+void warn_instrument_wraps(Run& run, std::size_t index, int64_t address) {
+    const Instrument& instrument = run.instruments.instruments()[index];
+    run.reporter.report_at({run.instrument_source, instrument.line}, msg::instrument_wraps,
+                           {instrument.name, address_text(address)});
+}
+
+void warn_output_wraps(Run& run, std::size_t size, int64_t base) {
+    run.reporter.report_at({}, msg::output_wraps, {std::to_string(size), address_text(base)});
+}
+
+}  // namespace
+
+void warn_if_sfx_wraps(Run& run, const InstrumentBlock& block, int32_t block_base) {
+    const int64_t first_wrapped = 0x10000 - int64_t{block_base};
+    if (!run.reporter.warns(Warning::wrap) ||
+        static_cast<int64_t>(block.bytes.size()) <= first_wrapped) {
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(first_wrapped);
+    if (const std::optional<std::size_t> index = script_at(run.instruments, true, offset)) {
+        const std::size_t start = script_offsets(run.instruments, true)[*index];
+        warn_instrument_wraps(run, *index, block_base + static_cast<int64_t>(start));
+        return;
+    }
+    warn_output_wraps(run, block.bytes.size(), block_base);
+}
+
+void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_size,
+                         uint16_t base_address, const std::vector<std::string>& track_names) {
+    const int64_t first_wrapped = 0x10000 - int64_t{base_address};
+    if (!run.reporter.warns(Warning::wrap) || static_cast<int64_t>(image_size) <= first_wrapped) {
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(first_wrapped);
+    const std::size_t data_start = kMusicHeaderSize + block_size;
+    const MusicLists& lists = run.lists;
+    if (offset >= data_start && lists.facts.size() == lists.blocks.size()) {
+        // Blocks lie in block-list order; the last one starting at or before the
+        // offset holds it.
+        const auto music_offset = static_cast<int64_t>(offset - data_start);
+        const auto after = std::upper_bound(
+            lists.blocks.begin(), lists.blocks.end(), music_offset,
+            [](int64_t value, const BlockEntry& entry) { return value < entry.offset; });
+        const auto index = static_cast<std::size_t>(after - lists.blocks.begin() - 1);
+        const BlockFacts& facts = lists.facts[index];
+        const std::string file = facts.track < track_names.size() ? track_names[facts.track] : "";
+        run.reporter.report_at(
+            {file, facts.line}, msg::block_wraps,
+            {lists.block_label(index),
+             address_text(int64_t{base_address} + static_cast<int64_t>(data_start) +
+                          lists.blocks[index].offset)});
+        return;
+    }
+    if (offset >= kMusicHeaderSize && offset < data_start) {
+        if (const std::optional<std::size_t> index =
+                script_at(run.instruments, false, offset - kMusicHeaderSize)) {
+            const std::size_t start = script_offsets(run.instruments, false)[*index];
+            warn_instrument_wraps(run, *index,
+                                  int64_t{base_address} +
+                                      static_cast<int64_t>(kMusicHeaderSize + start));
+            return;
+        }
+    }
+    warn_output_wraps(run, image_size, base_address);
+}

@@ -1,0 +1,30 @@
+// The warnings about numbers as a source writes them: what a reading reduced to fit
+// its field, and what it passed over.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "io/operand.h"
+#include "io/reporter.h"
+
+// Reads `token` as parse_operand does; with the truncation or trailing warning on,
+// also reports what the reading reduced or passed over. In line: every operand of
+// every source comes here, and without those warnings it is parse_operand alone.
+std::optional<Operand> read_operand_and_warn(std::string_view token, Reporter& reporter);
+inline std::optional<Operand> read_operand(std::string_view token, Reporter& reporter) {
+    if (!reporter.warns(Warning::truncation) && !reporter.warns(Warning::trailing)) {
+        return parse_operand(token);
+    }
+    return read_operand_and_warn(token, reporter);
+}
+
+// Reports, with the trailing warning on, the characters of `token` from `from` on
+// that the reading of its number passed over; nothing when `from` is its end.
+void warn_ignored_characters(Reporter& reporter, std::string_view token, std::size_t from);
+
+// Reports, with the truncation warning on, that `what` written `token` was cut to
+// its low byte when `value` does not fit in one.
+void warn_cut_to_byte(Reporter& reporter, std::string_view what, std::string_view token,
+                      int64_t value);

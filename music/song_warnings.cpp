@@ -1,0 +1,35 @@
+#include "io/messages.h"
+#include "music/music.h"
+
+void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,
+                     const std::vector<std::string>& track_names,
+                     std::string_view instrument_source, Reporter& reporter) {
+    if (lists.facts.size() == lists.blocks.size()) {
+        std::vector<bool> called(lists.blocks.size(), false);
+        for (const LabelFixup& fixup : lists.fixups) {
+            if (const std::optional<std::size_t> found = lists.find_block(fixup.label)) {
+                called[*found] = true;
+            }
+        }
+        for (std::size_t i = 0; i < lists.blocks.size(); ++i) {
+            const BlockFacts& facts = lists.facts[i];
+            const SourcePlace label{facts.track < track_names.size() ? track_names[facts.track] : "",
+                                    facts.line};
+            if (called[i] && !facts.has_return) {
+                reporter.report_at(label, msg::called_without_return, {lists.block_label(i)});
+            }
+            if (!called[i] && !facts.is_main) {
+                reporter.report_at(label, msg::block_never_called, {lists.block_label(i)});
+            }
+        }
+    }
+    if (reporter.warns(Warning::unused)) {
+        const std::vector<Instrument>& all = instruments.instruments();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i >= lists.instruments_used.size() || !lists.instruments_used[i]) {
+                reporter.report_at({std::string(instrument_source), all[i].line},
+                                   msg::instrument_unused, {all[i].name});
+            }
+        }
+    }
+}
