@@ -47,6 +47,7 @@ struct LabelFixup {
     std::string label;    // the called label
     uint16_t offset = 0;  // music offset of the first of the two address bytes
     uint8_t track = 0;    // the track whose source holds the call
+    uint32_t caller = 0;  // the position on the block list of the block that calls
 };
 
 // What the warnings about a whole song need to know of a block: kept for each
@@ -122,7 +123,8 @@ inline void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t by
 }
 // Moves a closed block onto the block list, leaving `block` empty for the next one.
 void add_block(MusicLists& lists, MusicBlock& block);
-// Records the placeholder of one call, made by `track` at `line`.
+// Records the placeholder of one call, made by `track` at `line` in the open block,
+// which will close as the next block on the block list.
 void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line,
                int32_t track);
 

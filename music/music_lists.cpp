@@ -22,5 +22,6 @@ void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, 
                int32_t track) {
     lists.fixups.push_back(LabelFixup{line, std::string(label),
                                       static_cast<uint16_t>(music_offset & 0xFFFF),
-                                      static_cast<uint8_t>(track)});
+                                      static_cast<uint8_t>(track),
+                                      static_cast<uint32_t>(lists.blocks.size())});
 }

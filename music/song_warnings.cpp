@@ -6,8 +6,10 @@ void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments
                      std::string_view instrument_source, Reporter& reporter) {
     if (lists.facts.size() == lists.blocks.size()) {
         std::vector<bool> called(lists.blocks.size(), false);
+        // A block that only calls itself is still never reached.
         for (const LabelFixup& fixup : lists.fixups) {
-            if (const std::optional<std::size_t> found = lists.find_block(fixup.label)) {
+            const std::optional<std::size_t> found = lists.find_block(fixup.label);
+            if (found && *found != fixup.caller) {
                 called[*found] = true;
             }
         }
