@@ -51,8 +51,7 @@ bool apply_warning(std::string_view value, Options& options) {
 
 // Sets the last message form given on `reporter`; false, with the argument that names
 // no form, when one is unknown.
-bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter,
-                 std::string& unknown) {
+bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter, std::string& unknown) {
     for (const GivenOption& option : given) {
         if (option.row != messages) {
             continue;

@@ -13,10 +13,10 @@
 struct Options {
     bool help = false;
     bool version = false;
-    std::optional<std::string> listing;  // --listing FILE
-    std::optional<std::string> symbols;  // --symbols FILE
-    WarningSet warnings;                 // -Wall, -WNAME, -Wno-NAME
-    bool warnings_are_errors = false;    // -Werror
+    std::optional<std::string> listing;        // --listing FILE
+    std::optional<std::string> symbols;        // --symbols FILE
+    WarningSet warnings;                       // -Wall, -WNAME, -Wno-NAME
+    bool warnings_are_errors = false;          // -Werror
     MessageForm form = MessageForm::standard;  // --messages FORM
 };
 

@@ -74,9 +74,9 @@ void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_siz
         if (const std::optional<std::size_t> index =
                 script_at(run.instruments, false, offset - kMusicHeaderSize)) {
             const std::size_t start = script_offsets(run.instruments, false)[*index];
-            warn_instrument_wraps(run, *index,
-                                  int64_t{base_address} +
-                                      static_cast<int64_t>(kMusicHeaderSize + start));
+            warn_instrument_wraps(
+                run, *index,
+                int64_t{base_address} + static_cast<int64_t>(kMusicHeaderSize + start));
             return;
         }
     }

@@ -25,7 +25,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t li
         std::size_t row_best = row[0];
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
             row_best = std::min(row_best, row[j]);
         }

@@ -15,10 +15,10 @@
 // One row of a program's option table.
 struct OptionInfo {
     std::string_view long_name;  // empty for an option with its one-letter form only
-    char letter;             // its one-letter form, or '\0'
-    std::string_view value;  // the value's name in the help; empty when it takes none
-    const Message* help;     // what --help says it does
-    bool ends_run;           // --help, --version: the first of these given decides
+    char letter;                 // its one-letter form, or '\0'
+    std::string_view value;      // the value's name in the help; empty when it takes none
+    const Message* help;         // what --help says it does
+    bool ends_run;               // --help, --version: the first of these given decides
 };
 
 struct GivenOption {

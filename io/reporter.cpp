@@ -98,7 +98,7 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
     }
     const std::string text = record_text(message, values);
     write(message.stream, form_ == MessageForm::gnu ? gnu_record(place, message, text, hint)
-                                                     : json_record(place, message, text, hint));
+                                                    : json_record(place, message, text, hint));
 }
 
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,

@@ -77,9 +77,9 @@ struct MusicLists {
     NameIndex block_by_label;          // positions in `blocks`
     std::vector<LabelFixup> fixups;
     std::vector<Track> tracks = std::vector<Track>(kMaxTracks);
-    int64_t music_offset = 0;  // bytes appended to all blocks so far
-    std::vector<BlockFacts> facts;         // per block on the block list, while warnings are on
-    std::vector<bool> instruments_used;    // per instrument number, while warnings are on
+    int64_t music_offset = 0;            // bytes appended to all blocks so far
+    std::vector<BlockFacts> facts;       // per block on the block list, while warnings are on
+    std::vector<bool> instruments_used;  // per instrument number, while warnings are on
 
     std::string_view block_label(std::size_t position) const {
         const BlockEntry& entry = blocks[position];

@@ -58,9 +58,9 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
         if (!found) {
             const SourcePlace call{fixup.track < track_names.size() ? track_names[fixup.track] : "",
                                    fixup.line};
-            reporter.report_at(call, msg::unresolved_label, {fixup.label},
-                               reporter.wants_hints() ? nearest_label_hint(lists, fixup.label)
-                                                      : std::string());
+            reporter.report_at(
+                call, msg::unresolved_label, {fixup.label},
+                reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
             return std::nullopt;
         }
         put_word(image, data_start + fixup.offset, music_address + lists.blocks[*found].offset);

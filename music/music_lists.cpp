@@ -20,8 +20,7 @@ void add_block(MusicLists& lists, MusicBlock& block) {
 
 void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line,
                int32_t track) {
-    lists.fixups.push_back(LabelFixup{line, std::string(label),
-                                      static_cast<uint16_t>(music_offset & 0xFFFF),
-                                      static_cast<uint8_t>(track),
-                                      static_cast<uint32_t>(lists.blocks.size())});
+    lists.fixups.push_back(
+        LabelFixup{line, std::string(label), static_cast<uint16_t>(music_offset & 0xFFFF),
+                   static_cast<uint8_t>(track), static_cast<uint32_t>(lists.blocks.size())});
 }

@@ -3,12 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "io/messages.h"
-#include "io/number_scan.h"
 #include "io/nearest_name.h"
+#include "io/number_scan.h"
 #include "io/operand.h"
 #include "io/reading_warnings.h"
 #include "music/track_commands.h"

@@ -110,8 +110,8 @@ class TrackReader {
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;
-        state_.open_facts = BlockFacts{state_.line_number, static_cast<uint32_t>(state_.track_index),
-                                       open_is_main_};
+        state_.open_facts = BlockFacts{state_.line_number,
+                                       static_cast<uint32_t>(state_.track_index), open_is_main_};
         state_.open_loops.clear();
         return true;
     }

@@ -1,0 +1,345 @@
+// Warnings and the one-line message forms, end to end: each warning in the three
+// forms, the same sources without options as they always built, -Werror, and the
+// records of failures, every JSON one checked as JSON.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sources of one run: sfx mode when `track` is empty, music mode otherwise.
+struct Sources {
+    std::string base;
+    std::string instruments;
+    std::string track;
+};
+
+RunResult compile(const fs::path& dir, std::vector<std::string> options, const Sources& sources) {
+    if (sources.track.empty()) {
+        write_file(dir / "fx.txt", sources.instruments);
+        options.insert(options.end(), {sources.base, "fx.txt"});
+    } else {
+        write_file(dir / "inst.txt", sources.instruments);
+        write_file(dir / "trk.txt", sources.track);
+        options.insert(options.end(), {sources.base, "tune.mus", "inst.txt", "trk.txt"});
+    }
+    return run_bvxc_binary(dir, options);
+}
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = read_file(entry.path());
+    }
+    return files;
+}
+
+const std::string kLead = "lead\n{\n}\n";
+
+const struct WarningCase {
+    std::string name;
+    Sources sources;
+    std::string standard;
+    std::string gnu;
+    std::string json;
+} kWarningCases[] = {
+    {"truncation",
+     {"0", "fx 300\n{\n}\n", ""},
+     "Warning- Priority '300' does not fit in a byte: 44 is kept in : fx.txt,1 [-Wtruncation]\n",
+     "fx.txt:1: warning: Priority '300' does not fit in a byte: 44 is kept [-Wtruncation]\n",
+     R"({"file":"fx.txt","line":1,"severity":"warning","name":"truncation",)"
+     R"("text":"Priority '300' does not fit in a byte: 44 is kept","hint":null})"
+     "\n"},
+    {"trailing",
+     {"0", "fx 12abc\n{\n}\n", ""},
+     "Warning- Characters 'abc' after the number in '12abc' are ignored in : fx.txt,1 "
+     "[-Wtrailing]\n",
+     "fx.txt:1: warning: Characters 'abc' after the number in '12abc' are ignored "
+     "[-Wtrailing]\n",
+     R"({"file":"fx.txt","line":1,"severity":"warning","name":"trailing",)"
+     R"("text":"Characters 'abc' after the number in '12abc' are ignored","hint":null})"
+     "\n"},
+    {"pitch",
+     {"$4000", kLead, "song 1\n{\nusing lead\na.0 4\nend\n}\n"},
+     "Warning- Note 'a.0' is 55 Hz after tuning, below what the timer can play: it sounds as "
+     "setting 1023 in : trk.txt,4 [-Wpitch]\n",
+     "trk.txt:4: warning: Note 'a.0' is 55 Hz after tuning, below what the timer can play: it "
+     "sounds as setting 1023 [-Wpitch]\n",
+     R"({"file":"trk.txt","line":4,"severity":"warning","name":"pitch",)"
+     R"("text":"Note 'a.0' is 55 Hz after tuning, below what the timer can play: it sounds as )"
+     R"(setting 1023","hint":null})"
+     "\n"},
+    {"long-line",
+     {"0", ";" + std::string(254, 'x') + ";rest\nfx 1\n{\n}\n", ""},
+     "Warning- Line is longer than 254 characters: the rest is read as the next line in : "
+     "fx.txt,1 [-Wlong-line]\n",
+     "fx.txt:1: warning: Line is longer than 254 characters: the rest is read as the next line "
+     "[-Wlong-line]\n",
+     R"({"file":"fx.txt","line":1,"severity":"warning","name":"long-line",)"
+     R"("text":"Line is longer than 254 characters: the rest is read as the next line",)"
+     R"("hint":null})"
+     "\n"},
+    {"loop",
+     {"0", "fx 1\n{\nloop 2\nrest 1\n}\n", ""},
+     "Warning- 'loop' has no 'endloop' before the end of 'fx' in : fx.txt,3 [-Wloop]\n",
+     "fx.txt:3: warning: 'loop' has no 'endloop' before the end of 'fx' [-Wloop]\n",
+     R"({"file":"fx.txt","line":3,"severity":"warning","name":"loop",)"
+     R"("text":"'loop' has no 'endloop' before the end of 'fx'","hint":null})"
+     "\n"},
+    {"flow",
+     {"$4000", kLead, "\nsong 1\n{\nusing lead\nc.4 4\n}\n"},
+     "Warning- Main block 'song' has no 'end' in : trk.txt,2 [-Wflow]\n",
+     "trk.txt:2: warning: Main block 'song' has no 'end' [-Wflow]\n",
+     R"({"file":"trk.txt","line":2,"severity":"warning","name":"flow",)"
+     R"("text":"Main block 'song' has no 'end'","hint":null})"
+     "\n"},
+    {"unused",
+     {"$4000", kLead, "song 1\n{\nend\n}\n"},
+     "Warning- Instrument 'lead' is used by no track in : inst.txt,1 [-Wunused]\n",
+     "inst.txt:1: warning: Instrument 'lead' is used by no track [-Wunused]\n",
+     R"({"file":"inst.txt","line":1,"severity":"warning","name":"unused",)"
+     R"("text":"Instrument 'lead' is used by no track","hint":null})"
+     "\n"},
+    {"wrap",
+     {"$FFFE", "fx 1\n{\n}\n", ""},
+     "Warning- Output of 17 bytes at $FFFE runs past $FFFF and wraps to $0000 [-Wwrap]\n",
+     "bvxc: warning: Output of 17 bytes at $FFFE runs past $FFFF and wraps to $0000 [-Wwrap]\n",
+     R"({"file":null,"line":null,"severity":"warning","name":"wrap",)"
+     R"("text":"Output of 17 bytes at $FFFE runs past $FFFF and wraps to $0000","hint":null})"
+     "\n"},
+};
+
+TEST(Warnings, EachInTheThreeFormsAndOffByDefault) {
+    for (const WarningCase& c : kWarningCases) {
+        ScratchDir quiet;
+        const RunResult plain = compile(quiet.path(), {}, c.sources);
+        EXPECT_EQ(plain.err, "") << c.name;
+        EXPECT_EQ(plain.exit_status, 0) << c.name;
+        const std::string option = "-W" + c.name;
+        const struct {
+            std::vector<std::string> options;
+            const std::string& expected;
+        } forms[] = {
+            {{option}, c.standard},
+            {{"-Wall", "--messages=gnu"}, c.gnu},
+            {{"--messages", "json", option}, c.json},
+        };
+        for (const auto& form : forms) {
+            ScratchDir dir;
+            const RunResult run = compile(dir.path(), form.options, c.sources);
+            const std::string what = c.name + " " + testing::PrintToString(form.options);
+            EXPECT_EQ(run.err, form.expected) << what;
+            EXPECT_EQ(run.exit_status, 0) << what;
+            // A warning changes nothing else: the same progress lines and output bytes.
+            EXPECT_EQ(run.out, plain.out) << what;
+            EXPECT_EQ(files_in(dir.path()), files_in(quiet.path())) << what;
+        }
+        ScratchDir off;
+        EXPECT_EQ(compile(off.path(), {"-Wall", "-Wno-" + c.name}, c.sources).err, "") << c.name;
+    }
+}
+
+TEST(Warnings, WerrorFailsTheRunAndReplacesNoOutput) {
+    ScratchDir dir;
+    write_file(dir.path() / "fx.sfx", "old sfx");
+    write_file(dir.path() / "fx.equ", "old equ");
+    const RunResult run =
+        compile(dir.path(), {"-Werror", "-Wtruncation", "-l", "fx.lst"}, kWarningCases[0].sources);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, kWarningCases[0].standard + "ERROR- Warnings treated as errors.\n");
+    const std::map<std::string, std::string> expected = {
+        {"fx.txt", "fx 300\n{\n}\n"}, {"fx.sfx", "old sfx"}, {"fx.equ", "old equ"}};
+    EXPECT_EQ(files_in(dir.path()), expected);
+    // Without a warning that is on, -Werror changes nothing.
+    ScratchDir quiet;
+    EXPECT_EQ(compile(quiet.path(), {"-Werror"}, kWarningCases[0].sources).exit_status, 0);
+}
+
+// A minimal reader of the one kind of JSON a record is: an object of string, number
+// and null values. Gives the keys, or none when the text is no such object.
+class JsonObjectReader {
+  public:
+    explicit JsonObjectReader(const std::string& text) : text_(text) {}
+
+    std::optional<std::set<std::string>> keys() {
+        std::set<std::string> keys;
+        if (!take('{')) {
+            return std::nullopt;
+        }
+        do {
+            std::string key;
+            if (!string(key) || !take(':') || !value() || !keys.insert(key).second) {
+                return std::nullopt;
+            }
+        } while (take(','));
+        if (!take('}') || at_ != text_.size()) {
+            return std::nullopt;
+        }
+        return keys;
+    }
+
+  private:
+    bool take(char c) {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    bool value() {
+        std::string ignored;
+        if (text_.compare(at_, 4, "null") == 0) {
+            at_ += 4;
+            return true;
+        }
+        if (at_ < text_.size() && text_[at_] == '"') {
+            return string(ignored);
+        }
+        const std::size_t start = at_;
+        take('-');
+        while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_])) != 0) {
+            ++at_;
+        }
+        return at_ > start && text_[at_ - 1] != '-';
+    }
+
+    // A string with its escapes; raw control characters and bytes that are not
+    // UTF-8 make it invalid.
+    bool string(std::string& out) {
+        if (!take('"')) {
+            return false;
+        }
+        while (at_ < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[at_]);
+            if (c == '"') {
+                ++at_;
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c == '\\') {
+                if (++at_ >= text_.size()) {
+                    return false;
+                }
+                const char e = text_[at_++];
+                if (e == 'u') {
+                    if (at_ + 4 > text_.size()) {
+                        return false;
+                    }
+                    for (int i = 0; i < 4; ++i) {
+                        if (std::isxdigit(static_cast<unsigned char>(text_[at_++])) == 0) {
+                            return false;
+                        }
+                    }
+                } else if (std::string("\"\\/bfnrt").find(e) == std::string::npos) {
+                    return false;
+                }
+                out += '?';
+                continue;
+            }
+            std::size_t size = c < 0x80                 ? 1
+                               : c >= 0xC2 && c <= 0xDF ? 2
+                               : c >= 0xE0 && c <= 0xEF ? 3
+                               : c >= 0xF0 && c <= 0xF4 ? 4
+                                                        : 0;
+            if (size == 0 || at_ + size > text_.size()) {
+                return false;
+            }
+            for (std::size_t i = 1; i < size; ++i) {
+                if ((static_cast<unsigned char>(text_[at_ + i]) & 0xC0) != 0x80) {
+                    return false;
+                }
+            }
+            out.append(text_, at_, size);
+            at_ += size;
+        }
+        return false;
+    }
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
+void expect_json_records(const std::string& err, const std::string& what) {
+    const std::set<std::string> kKeys = {"file", "line", "severity", "name", "text", "hint"};
+    const std::vector<std::string> lines = lines_of(err);
+    EXPECT_FALSE(lines.empty()) << what;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(JsonObjectReader(line).keys(), kKeys) << what << ": " << line;
+    }
+}
+
+TEST(MessageForms, EveryJsonRecordOfTheWarningsIsJson) {
+    for (const WarningCase& c : kWarningCases) {
+        ScratchDir dir;
+        expect_json_records(compile(dir.path(), {"-Wall", "--messages=json"}, c.sources).err,
+                            c.name);
+    }
+}
+
+// Failures as one record each: the first message, with the place of the line being
+// handled, and a hint where there is one.
+TEST(MessageForms, AFailureIsOneRecord) {
+    const std::string lead = kLead;
+    const struct {
+        std::vector<std::string> args;  // before the sources' own arguments, or all of them
+        Sources sources;
+        std::string gnu;
+    } cases[] = {
+        {{"$8000"},
+         {},
+         "bvxc: error: Usage: bvxc $dest_addr sfx_file.txt | bvxc $dest_addr "
+         "outfile.mus inst_file.txt trk_1.txt [trk_2.txt] [trk_3.txt] [trk_4.txt]\n"},
+        {{"$10000", "fx.txt"}, {}, "bvxc: error: Invalid Base Address\n"},
+        {{"0", "none.txt"}, {}, "bvxc: error: Can't Open Source File:  none.txt\n"},
+        {{}, {"0", "fx\n{\n}\n", ""}, "fx.txt:1: error: Unable to parse instrument/sfx header\n"},
+        {{},
+         {"0", "fx 1\n{\nvolum 3\n}\n", ""},
+         "fx.txt:3: error: Invalid command 'volum' (did you mean 'volume'?)\n"},
+        {{}, {"0", "fx 1\n{\nrest 256\n}\n", ""}, "fx.txt:3: error: Operand out of range.\n"},
+        {{}, {"0", "; nothing\n", ""}, "bvxc: error: No instruments/sfx found in source.\n"},
+        {{},
+         {"$4000", lead, "song 1\n{\nusing laed\n}\n"},
+         "trk.txt:3: error: Instrument not defined : laed (did you mean 'lead'?)\n"},
+        {{},
+         {"$4000", lead, "song 1\n{\nusing lead\nretrun\n}\n"},
+         "trk.txt:4: error: note parse failure. (did you mean 'return'?)\n"},
+        {{},
+         {"$4000", lead, "song 1\n{\nusing lead\nh.4 2\n}\n"},
+         "trk.txt:4: error: note parse failure. (a note is a letter a-g, then '.', 's' (sharp) "
+         "or 'b' (flat), then the octave: c.4, cs4, db3)\n"},
+        {{},
+         {"$4000", lead, "song 1\n{\ncall hok\n}\nhook\n{\nreturn\n}\n"},
+         "trk.txt:3: error: Unable to resolve label 'hok' (did you mean 'hook'?)\n"},
+        // A word with control characters and bytes that are not UTF-8 stays one line.
+        {{},
+         {"0", "fx 1\n{\nw\x01\xff\n}\n", ""},
+         "fx.txt:3: error: Invalid command 'w?\xff' (did you mean 'w'?)\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string form : {"gnu", "json"}) {
+            ScratchDir dir;
+            std::vector<std::string> options = {"--messages=" + form};
+            options.insert(options.end(), c.args.begin(), c.args.end());
+            const RunResult run = c.sources.base.empty() ? run_bvxc_binary(dir.path(), options)
+                                                         : compile(dir.path(), options, c.sources);
+            EXPECT_EQ(run.exit_status, 1) << c.gnu;
+            if (form == "gnu") {
+                EXPECT_EQ(run.err, c.gnu);
+            } else {
+                EXPECT_EQ(lines_of(run.err).size(), 1U) << c.gnu;
+                expect_json_records(run.err, c.gnu);
+            }
+        }
+    }
+}
+
+}  // namespace
