@@ -1,12 +1,13 @@
 // Runs whole builds in process on sources cut from the fuzz input.
 //
-// Input: two bytes of base address (low first), one mode byte (even: sfx mode,
-// odd: music mode), then the sources separated by 0x1E bytes: the instrument
-// source, then in music mode one to four track sources.
+// Input: two bytes of base address (low first), one mode byte (bit 0 clear: sfx
+// mode, set: music mode; bit 1: every warning on; bit 2: messages in the gnu form),
+// then the sources separated by 0x1E bytes: the instrument source, then in music
+// mode one to four track sources.
 //
-// Every run must end with status 0 and its outputs, or with status 1, an error line
-// on standard error and no output at all; no run changes a source or leaves a
-// temporary file.
+// Every run must end with status 0, its outputs and nothing but warnings on standard
+// error, or with status 1, an error line on standard error and no output at all; no
+// run changes a source or leaves a temporary file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -74,7 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::remove(in_scratch(name).c_str());
     }
 
-    std::vector<std::string> args{std::to_string(base)};
+    const bool warnings = (data[2] & 2) != 0;
+    const bool gnu = (data[2] & 4) != 0;
+    std::vector<std::string> args;
+    if (warnings) {
+        args.emplace_back("-Wall");
+    }
+    if (gnu) {
+        args.emplace_back("--messages=gnu");
+    }
+    const std::size_t first_argument = args.size();
+    args.push_back(std::to_string(base));
     if (sfx_mode) {
         write_source(in_scratch("fx.txt"), sources[0]);
         args.push_back(in_scratch("fx.txt"));
@@ -102,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
         check(entry.path().filename().string().find(".bvxc-") == std::string::npos);
     }
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    for (std::size_t i = first_argument + 1; i < args.size(); ++i) {
         if (const auto source = before.find(args[i]);
             source != before.end() && args[i] != in_scratch("out.mus")) {
             check(read_file(args[i]) == source->second);
@@ -110,9 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(status == 0 || status == 1);
     const bool has_error =
-        err.find("Error-") != std::string::npos || err.find("ERROR-") != std::string::npos;
+        gnu ? err.find(": error: ") != std::string::npos
+            : err.find("Error-") != std::string::npos || err.find("ERROR-") != std::string::npos;
     if (status == 0) {
-        check(err.empty());
+        // Only warnings, one per line.
+        for (std::size_t at = 0; at < err.size();) {
+            const std::size_t end = err.find('\n', at);
+            check(end != std::string::npos);
+            const std::string line = err.substr(at, end - at);
+            check(warnings && (gnu ? line.find(": warning: ") != std::string::npos
+                                   : line.rfind("Warning- ", 0) == 0));
+            at = end + 1;
+        }
         const std::string output = in_scratch(sfx_mode ? "fx.sfx" : "out.mus");
         check(fs::exists(output) && fs::file_size(output) <= 65536);
         check(!sfx_mode || fs::exists(in_scratch("fx.equ")));
