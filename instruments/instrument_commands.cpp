@@ -76,9 +76,10 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
         }
     }
     if constexpr (layout.opcode == InstrumentOpcode::volume) {
-        // B keeps its low byte only.
+        // B keeps its low byte only, which holds -128 to 255 whole.
         if (b->high != 0) {
-            warn_cut_to_byte(ctx.reporter, "Volume B", b_token, b->word());
+            warn_cut_to_byte(ctx.reporter, "Volume B", b_token, static_cast<int16_t>(b->word()),
+                             -128);
         }
     }
     if (state == ReaderState::header) {

@@ -11,32 +11,36 @@ struct ScannedFields {
     int64_t integer = 0;
     int64_t fraction = 0;
     bool has_fraction = false;
+    std::size_t stop = 0;  // just after the last field converted
 };
 
 // Scans the two fields; false when not even the integer field converts. A text of
 // nothing but white space reads as 0 with fraction 0, as the C scanners report end
-// of input rather than a failed field. `ignored` becomes where the scan stopped short
-// of the text's end.
-[[nodiscard]] bool scan_fields(std::string_view text, int base, ScannedFields& fields,
-                               std::size_t& ignored) {
+// of input rather than a failed field.
+// Kept in line: both readings of every operand go through it.
+[[nodiscard, gnu::always_inline]] inline bool scan_fields(std::string_view text, int base,
+                                                          ScannedFields& fields) {
     const std::optional<IntegerField> integer = scan_integer(text, 0, base);
     if (!integer) {
+        fields.stop = text.size();
         return only_white_space(text);
     }
     fields.integer = integer->value;
-    std::size_t stop = integer->next;
+    fields.stop = integer->next;
     if (integer->next < text.size() && text[integer->next] == '.') {
         if (const std::optional<IntegerField> fraction =
                 scan_integer(text, integer->next + 1, base)) {
             fields.fraction = fraction->value;
             fields.has_fraction = true;
-            stop = fraction->next;
+            fields.stop = fraction->next;
         }
     }
-    if (stop < text.size()) {
-        ignored = stop;
-    }
     return true;
+}
+
+// Where a reading that stopped at `stop` passed over the rest of `text`, if it did.
+std::size_t ignored_after(std::string_view text, std::size_t stop) {
+    return stop < text.size() ? stop : std::string_view::npos;
 }
 
 // The value of binary digits up to a '.', growing no further once above 65535; none
@@ -61,10 +65,11 @@ Operand from_integer(int64_t integer, uint8_t fraction) {
                    static_cast<uint8_t>((integer >> 8) & 0xFF), fraction};
 }
 
+template <bool kFind>
 Operand finish_scanned(const ScannedFields& fields, OperandFindings* findings) {
     const int64_t integer = std::clamp<int64_t>(fields.integer, -32768, 65535);
     const int64_t fraction = std::min<int64_t>(fields.fraction, 255);
-    if (findings != nullptr) {
+    if constexpr (kFind) {
         if (integer != fields.integer) {
             findings->clamped_to = static_cast<int32_t>(integer);
         }
@@ -73,34 +78,35 @@ Operand finish_scanned(const ScannedFields& fields, OperandFindings* findings) {
     return from_integer(integer, static_cast<uint8_t>((integer < 0 ? -fraction : fraction) & 0xFF));
 }
 
+template <bool kFind>
 std::optional<Operand> parse_decimal(std::string_view token, OperandFindings* findings) {
     ScannedFields fields;
-    std::size_t ignored = std::string_view::npos;
-    if (!scan_fields(token, 10, fields, ignored)) {
+    if (!scan_fields(token, 10, fields)) {
         return std::nullopt;
     }
     // "-5.3" means minus (5 + 3/256): the integer field moves one down to carry the fraction.
     if (!token.empty() && token[0] == '-' && fields.has_fraction && fields.fraction != 0) {
         fields.integer -= 1;
     }
-    if (findings != nullptr) {
-        findings->ignored_from = ignored;
+    if constexpr (kFind) {
+        findings->ignored_from = ignored_after(token, fields.stop);
     }
-    return finish_scanned(fields, findings);
+    return finish_scanned<kFind>(fields, findings);
 }
 
+template <bool kFind>
 std::optional<Operand> parse_hexadecimal(std::string_view token, OperandFindings* findings) {
     ScannedFields fields;
-    std::size_t ignored = std::string_view::npos;
-    if (!scan_fields(token.substr(1), 16, fields, ignored)) {
+    if (!scan_fields(token.substr(1), 16, fields)) {
         return std::nullopt;
     }
-    if (findings != nullptr && ignored != std::string_view::npos) {
-        findings->ignored_from = ignored + 1;
+    if constexpr (kFind) {
+        findings->ignored_from = ignored_after(token, fields.stop + 1);
     }
-    return finish_scanned(fields, findings);
+    return finish_scanned<kFind>(fields, findings);
 }
 
+template <bool kFind>
 std::optional<Operand> parse_binary(std::string_view token, OperandFindings* findings) {
     const std::string_view digits = token.substr(1);
     const std::optional<int32_t> integer = parse_binary_digits(digits);
@@ -115,7 +121,7 @@ std::optional<Operand> parse_binary(std::string_view token, OperandFindings* fin
         const std::string_view fraction_digits = digits.substr(dot + 1);
         const std::optional<int32_t> read = binary_value(fraction_digits);
         fraction = std::min(read.value_or(0), 255);
-        if (findings != nullptr) {
+        if constexpr (kFind) {
             findings->fraction_capped = read.value_or(0) > 255;
             const std::size_t second_dot = fraction_digits.find('.');
             if (!read) {
@@ -127,7 +133,7 @@ std::optional<Operand> parse_binary(std::string_view token, OperandFindings* fin
     } else if (dot == 0) {
         ignored = 0;
     }
-    if (findings != nullptr) {
+    if constexpr (kFind) {
         if (ignored != std::string_view::npos && 1 + ignored < token.size()) {
             findings->ignored_from = 1 + ignored;
         }
@@ -136,6 +142,19 @@ std::optional<Operand> parse_binary(std::string_view token, OperandFindings* fin
         }
     }
     return from_integer(*integer, static_cast<uint8_t>(fraction));
+}
+
+// With `kFind`, the reading also fills `findings`; without, it is the plain reading
+// every operand takes when no warning asks.
+template <bool kFind>
+std::optional<Operand> parse_any(std::string_view token, OperandFindings* findings) {
+    if (!token.empty() && token[0] == '%') {
+        return parse_binary<kFind>(token, findings);
+    }
+    if (!token.empty() && token[0] == '$') {
+        return parse_hexadecimal<kFind>(token, findings);
+    }
+    return parse_decimal<kFind>(token, findings);
 }
 
 }  // namespace
@@ -149,11 +168,8 @@ std::optional<int32_t> parse_binary_digits(std::string_view text) {
 }
 
 std::optional<Operand> parse_operand(std::string_view token, OperandFindings* findings) {
-    if (!token.empty() && token[0] == '%') {
-        return parse_binary(token, findings);
+    if (findings == nullptr) {
+        return parse_any<false>(token, nullptr);
     }
-    if (!token.empty() && token[0] == '$') {
-        return parse_hexadecimal(token, findings);
-    }
-    return parse_decimal(token, findings);
+    return parse_any<true>(token, findings);
 }

@@ -21,14 +21,14 @@ std::optional<Operand> read_operand_and_warn(std::string_view token, Reporter& r
 }
 
 void warn_ignored_characters(Reporter& reporter, std::string_view token, std::size_t from) {
-    if (from < token.size()) {
+    if (from < token.size() && reporter.warns(Warning::trailing)) {
         reporter.report(msg::characters_ignored, {token.substr(from), token});
     }
 }
 
 void warn_cut_to_byte(Reporter& reporter, std::string_view what, std::string_view token,
-                      int64_t value) {
-    if (value < 0 || value > 255) {
+                      int64_t value, int64_t lowest) {
+    if ((value < lowest || value > 255) && reporter.warns(Warning::truncation)) {
         reporter.report(msg::cut_to_byte, {what, token, std::to_string(value & 0xFF)});
     }
 }

@@ -25,6 +25,8 @@ inline std::optional<Operand> read_operand(std::string_view token, Reporter& rep
 void warn_ignored_characters(Reporter& reporter, std::string_view token, std::size_t from);
 
 // Reports, with the truncation warning on, that `what` written `token` was cut to
-// its low byte when `value` does not fit in one.
+// its low byte when `value` does not fit in one: when it lies outside `lowest` to 255,
+// where `lowest` is 0 for a count and -128 for a value whose high byte may be the
+// sign of its low byte.
 void warn_cut_to_byte(Reporter& reporter, std::string_view what, std::string_view token,
-                      int64_t value);
+                      int64_t value, int64_t lowest = 0);
