@@ -22,8 +22,9 @@ class ExamplesTest : public testing::Test {
     ScratchDir dir_;
 };
 
+// The examples are written as the manual asks: not one warning.
 TEST_F(ExamplesTest, Effects) {
-    const RunResult run = run_bvxc_binary(dir_.path(), {"$C000", "effects.txt"});
+    const RunResult run = run_bvxc_binary(dir_.path(), {"-Wall", "$C000", "effects.txt"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_TRUE(fs::exists(dir_.path() / "effects.sfx"));
@@ -32,8 +33,8 @@ TEST_F(ExamplesTest, Effects) {
 
 TEST_F(ExamplesTest, Tune) {
     const RunResult run =
-        run_bvxc_binary(dir_.path(), {"$4000", "tune.mus", "instruments.txt", "melody.txt",
-                                      "bass.txt", "harmony.txt", "drums.txt"});
+        run_bvxc_binary(dir_.path(), {"-Wall", "$4000", "tune.mus", "instruments.txt",
+                                      "melody.txt", "bass.txt", "harmony.txt", "drums.txt"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
     // The disassembler's golden case lists exactly this image.
