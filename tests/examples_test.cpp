@@ -33,8 +33,8 @@ TEST_F(ExamplesTest, Effects) {
 
 TEST_F(ExamplesTest, Tune) {
     const RunResult run =
-        run_bvxc_binary(dir_.path(), {"-Wall", "$4000", "tune.mus", "instruments.txt",
-                                      "melody.txt", "bass.txt", "harmony.txt", "drums.txt"});
+        run_bvxc_binary(dir_.path(), {"-Wall", "$4000", "tune.mus", "instruments.txt", "melody.txt",
+                                      "bass.txt", "harmony.txt", "drums.txt"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_status, 0);
     // The disassembler's golden case lists exactly this image.
