@@ -1,11 +1,19 @@
-// Every source in the user manual compiles: code blocks tagged `sfx` alone in sfx
-// mode, blocks tagged `track` in music mode with the `instruments` block before them.
-// A source followed by a block tagged `warnings` gives exactly those warnings with
-// the warning of its section ("### -WNAME") turned on.
+// The manual holds to the compiler. Every source in it compiles: code blocks tagged
+// `sfx` alone in sfx mode (base address $8000), blocks tagged `track` in music mode
+// (base $4000) with the `instruments` block before them. A source line whose comment
+// shows bytes ("; -> 03 0F 2C 00") produces exactly those bytes. A source followed by
+// a block tagged `warnings` gives exactly those warnings with the warning of its
+// section ("### -WNAME") turned on; one followed by a block tagged `equates` writes
+// exactly that equates file. Every message the error table quotes is one of the
+// catalogue's.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
+
+#include "io/messages.h"
 
 #include "tests/support.h"
 
@@ -41,22 +49,56 @@ std::vector<CodeBlock> code_blocks(const std::string& markdown) {
     return blocks;
 }
 
-// Compiles a source block of the manual with `options` before the base address;
-// none for a block that is no source.
+// Compiles a source block of the manual in `dir` with `options` before the base
+// address; none for a block that is no source.
 std::optional<RunResult> compile_block(const CodeBlock& block, const std::string& instruments,
-                                       std::vector<std::string> options) {
-    ScratchDir dir;
+                                       std::vector<std::string> options,
+                                       const std::filesystem::path& dir) {
     if (block.tag == "sfx") {
-        write_file(dir.path() / "fx.txt", block.text);
+        write_file(dir / "fx.txt", block.text);
         options.insert(options.end(), {"$8000", "fx.txt"});
     } else if (block.tag == "track") {
-        write_file(dir.path() / "inst.txt", instruments);
-        write_file(dir.path() / "trk.txt", block.text);
+        write_file(dir / "inst.txt", instruments);
+        write_file(dir / "trk.txt", block.text);
         options.insert(options.end(), {"$4000", "out.mus", "inst.txt", "trk.txt"});
     } else {
         return std::nullopt;
     }
-    return run_bvxc_binary(dir.path(), options);
+    return run_bvxc_binary(dir, options);
+}
+
+std::optional<RunResult> compile_block(const CodeBlock& block, const std::string& instruments,
+                                       std::vector<std::string> options) {
+    ScratchDir dir;
+    return compile_block(block, instruments, std::move(options), dir.path());
+}
+
+// The bytes each line of `source` produced, as the listing shows them: a line that
+// names "source:LINE" begins them, lines without a name continue them.
+std::map<int, std::string> listed_bytes(const std::string& listing, const std::string& source) {
+    std::map<int, std::string> bytes;
+    std::optional<int> current;
+    for (const std::string& line : lines_of(listing)) {
+        if (line.empty() || line[0] != '$') {
+            current.reset();
+            continue;
+        }
+        const std::string tail = line.size() > 56 ? line.substr(56) : "";
+        if (tail.rfind(source + ":", 0) == 0) {
+            current = std::stoi(tail.substr(source.size() + 1));
+        } else if (!tail.empty()) {
+            current.reset();
+        }
+        if (!current) {
+            continue;
+        }
+        std::istringstream words(line.substr(7, 47));
+        for (std::string word; words >> word;) {
+            std::string& shown = bytes[*current];
+            shown += (shown.empty() ? "" : " ") + word;
+        }
+    }
+    return bytes;
 }
 
 TEST(Manual, EverySourceCompiles) {
@@ -100,6 +142,126 @@ TEST(Manual, WarningExamplesShowWhatIsPrinted) {
         EXPECT_EQ(run->exit_status, 0) << "block at line " << block.line;
     }
     EXPECT_GT(shown, 0) << "no warning examples found in the manual";
+}
+
+TEST(Manual, ByteCommentsShowWhatIsBuilt) {
+    const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
+    std::string instruments;
+    int shown = 0;
+    for (const CodeBlock& block : blocks) {
+        if (block.tag == "instruments") {
+            instruments = block.text;
+        }
+        if (block.text.find("; -> ") == std::string::npos) {
+            continue;
+        }
+        ScratchDir dir;
+        ASSERT_TRUE(compile_block(block, instruments, {"--listing", "out.lst"}, dir.path()))
+            << "block at line " << block.line << " shows bytes and is no source";
+        const std::string source = block.tag == "sfx" ? "fx.txt" : "trk.txt";
+        const std::map<int, std::string> bytes =
+            listed_bytes(read_file(dir.path() / "out.lst"), source);
+        const std::vector<std::string> lines = lines_of(block.text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t arrow = lines[i].find("; -> ");
+            if (arrow == std::string::npos) {
+                continue;
+            }
+            ++shown;
+            const auto number = static_cast<int>(i + 1);
+            const auto found = bytes.find(number);
+            EXPECT_EQ(found == bytes.end() ? "" : found->second, lines[i].substr(arrow + 5))
+                << "manual line " << block.line + number << ": " << lines[i];
+        }
+    }
+    EXPECT_GT(shown, 0) << "no byte comments found in the manual";
+}
+
+TEST(Manual, EquatesShownAreWritten) {
+    const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
+    int shown = 0;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i + 1].tag != "equates") {
+            continue;
+        }
+        ASSERT_EQ(blocks[i].tag, "sfx") << "equates at line " << blocks[i + 1].line
+                                        << " follow no effects source";
+        ScratchDir dir;
+        ASSERT_TRUE(compile_block(blocks[i], "", {}, dir.path()));
+        EXPECT_EQ(read_file(dir.path() / "fx.equ"), blocks[i + 1].text)
+            << "block at line " << blocks[i + 1].line;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0) << "no equates shown in the manual";
+}
+
+// A catalogue message as a pattern its quotations match: a value or place may be
+// any text; a quotation's "..." stands for any text too.
+std::regex quotation_pattern(const Message& message) {
+    std::string whole =
+        std::string(message.prefix) + std::string(message.text) + std::string(message.place);
+    whole = whole.substr(0, whole.find('\n'));
+    std::string pattern;
+    for (std::size_t at = 0; at < whole.size();) {
+        bool marker = false;
+        for (const std::string name : {"{}", "{file}", "{line}"}) {
+            if (whole.compare(at, name.size(), name) == 0) {
+                pattern += ".+";
+                at += name.size();
+                marker = true;
+                break;
+            }
+        }
+        if (marker) {
+            continue;
+        }
+        if (std::string("\\^$.|?*+()[]{}").find(whole[at]) != std::string::npos) {
+            pattern += '\\';
+        }
+        pattern += whole[at++];
+    }
+    return std::regex(pattern);
+}
+
+TEST(Manual, ErrorTableQuotesTheCatalogue) {
+    const std::string manual = read_file(BVXC_DOCS_DIR "/language.md");
+    const std::size_t section = manual.find("\n## Error messages\n");
+    ASSERT_NE(section, std::string::npos);
+    std::vector<std::regex> patterns;
+    for (const Message* message : msg::kCatalogue) {
+        if (message->is_error()) {
+            patterns.push_back(quotation_pattern(*message));
+        }
+    }
+    int quoted = 0;
+    for (const std::string& row : lines_of(manual.substr(section))) {
+        if (row.rfind("| `", 0) != 0) {
+            continue;
+        }
+        // The first cell: one or more quotations, each in backquotes.
+        const std::string cell = row.substr(2, row.find(" | ") - 2);
+        for (std::size_t at = cell.find('`'); at != std::string::npos;
+             at = cell.find('`', cell.find('`', at + 1) + 1)) {
+            const std::string quotation = cell.substr(at + 1, cell.find('`', at + 1) - at - 1);
+            bool matches = false;
+            if (const std::size_t dots = quotation.find("..."); dots != std::string::npos) {
+                // "Usage: ..." and the like: the text before "..." begins a message.
+                const std::string start = quotation.substr(0, dots);
+                for (const Message* message : msg::kCatalogue) {
+                    matches = matches || message_text(*message, {"x"}).rfind(start, 0) == 0 ||
+                              record_text(*message, {"x"}).rfind(start, 0) == 0;
+                }
+            } else {
+                for (const std::regex& pattern : patterns) {
+                    matches = matches || std::regex_match(quotation, pattern);
+                }
+            }
+            EXPECT_TRUE(matches) << "the error table quotes '" << quotation
+                                 << "', which is no message of the catalogue";
+            ++quoted;
+        }
+    }
+    EXPECT_GT(quoted, 0);
 }
 
 }  // namespace
