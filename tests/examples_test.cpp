@@ -57,6 +57,72 @@ TEST_F(ExamplesTest, Tune) {
     EXPECT_EQ(hex, listed_hex) << "recompile the example tune into the bvxdis case";
 }
 
+// The examples' comments that show bytes ("-> 03 0A FF C0") show what the compiler
+// makes of their lines.
+TEST_F(ExamplesTest, ByteCommentsShowWhatIsBuilt) {
+    ASSERT_EQ(run_bvxc_binary(dir_.path(), {"-l", "fx.lst", "$C000", "effects.txt"}).exit_status,
+              0);
+    ASSERT_EQ(
+        run_bvxc_binary(dir_.path(), {"-l", "tune.lst", "$4000", "tune.mus", "instruments.txt",
+                                      "melody.txt", "bass.txt", "harmony.txt", "drums.txt"})
+            .exit_status,
+        0);
+    int shown = 0;
+    for (const auto& [source, listing] :
+         {std::pair<std::string, std::string>{"effects.txt", "fx.lst"},
+          {"instruments.txt", "tune.lst"},
+          {"melody.txt", "tune.lst"},
+          {"bass.txt", "tune.lst"},
+          {"harmony.txt", "tune.lst"},
+          {"drums.txt", "tune.lst"}}) {
+        const std::map<int, std::string> bytes =
+            listed_bytes(read_file(dir_.path() / listing), source);
+        const std::vector<std::string> lines = lines_of(read_file(dir_.path() / source));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (const std::optional<std::string> expected = shown_bytes(lines[i])) {
+                const auto found = bytes.find(static_cast<int>(i + 1));
+                EXPECT_EQ(found == bytes.end() ? "" : found->second, *expected)
+                    << source << ":" << i + 1 << ": " << lines[i];
+                ++shown;
+            }
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// The README's excerpt of the tune's listing is what the listing holds, line by line
+// in order ("..." leaves lines out), for the sources named as the README names them.
+TEST_F(ExamplesTest, ReadmeShowsTheTunesListing) {
+    ASSERT_EQ(
+        run_bvxc_binary(dir_.path(), {"-l", "tune.lst", "$4000", "tune.mus", "instruments.txt",
+                                      "melody.txt", "bass.txt", "harmony.txt", "drums.txt"})
+            .exit_status,
+        0);
+    const std::vector<std::string> listing = lines_of(read_file(dir_.path() / "tune.lst"));
+    const std::string readme = read_file(BVXC_README);
+    const std::size_t start = readme.find("```listing\n");
+    ASSERT_NE(start, std::string::npos) << "the README shows no listing";
+    const std::size_t end = readme.find("```", start + 3);
+    std::size_t at = 0;
+    int shown = 0;
+    for (std::string line : lines_of(readme.substr(start, end - start))) {
+        line = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (line.empty() || line == "..." || line.rfind("```", 0) == 0) {
+            continue;
+        }
+        // The README runs from the project root; the test from the examples' own folder.
+        for (std::size_t found; (found = line.find("examples/")) != std::string::npos;) {
+            line.erase(found, 9);
+        }
+        while (at < listing.size() && listing[at] != line) {
+            ++at;
+        }
+        ASSERT_LT(at, listing.size()) << "the listing does not hold, in this order: " << line;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+}
+
 // The Makefile builds everything, and stops at the first source that fails.
 TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
     if (std::system("make --version >/dev/null 2>&1") != 0) {

@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "io/messages.h"
-
 #include "tests/support.h"
 
 namespace {
@@ -73,34 +72,6 @@ std::optional<RunResult> compile_block(const CodeBlock& block, const std::string
     return compile_block(block, instruments, std::move(options), dir.path());
 }
 
-// The bytes each line of `source` produced, as the listing shows them: a line that
-// names "source:LINE" begins them, lines without a name continue them.
-std::map<int, std::string> listed_bytes(const std::string& listing, const std::string& source) {
-    std::map<int, std::string> bytes;
-    std::optional<int> current;
-    for (const std::string& line : lines_of(listing)) {
-        if (line.empty() || line[0] != '$') {
-            current.reset();
-            continue;
-        }
-        const std::string tail = line.size() > 56 ? line.substr(56) : "";
-        if (tail.rfind(source + ":", 0) == 0) {
-            current = std::stoi(tail.substr(source.size() + 1));
-        } else if (!tail.empty()) {
-            current.reset();
-        }
-        if (!current) {
-            continue;
-        }
-        std::istringstream words(line.substr(7, 47));
-        for (std::string word; words >> word;) {
-            std::string& shown = bytes[*current];
-            shown += (shown.empty() ? "" : " ") + word;
-        }
-    }
-    return bytes;
-}
-
 TEST(Manual, EverySourceCompiles) {
     const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
     std::string instruments;
@@ -152,7 +123,7 @@ TEST(Manual, ByteCommentsShowWhatIsBuilt) {
         if (block.tag == "instruments") {
             instruments = block.text;
         }
-        if (block.text.find("; -> ") == std::string::npos) {
+        if (block.text.find("-> ") == std::string::npos) {
             continue;
         }
         ScratchDir dir;
@@ -163,14 +134,14 @@ TEST(Manual, ByteCommentsShowWhatIsBuilt) {
             listed_bytes(read_file(dir.path() / "out.lst"), source);
         const std::vector<std::string> lines = lines_of(block.text);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::size_t arrow = lines[i].find("; -> ");
-            if (arrow == std::string::npos) {
+            const std::optional<std::string> expected = shown_bytes(lines[i]);
+            if (!expected) {
                 continue;
             }
             ++shown;
             const auto number = static_cast<int>(i + 1);
             const auto found = bytes.find(number);
-            EXPECT_EQ(found == bytes.end() ? "" : found->second, lines[i].substr(arrow + 5))
+            EXPECT_EQ(found == bytes.end() ? "" : found->second, *expected)
                 << "manual line " << block.line + number << ": " << lines[i];
         }
     }
@@ -184,8 +155,8 @@ TEST(Manual, EquatesShownAreWritten) {
         if (blocks[i + 1].tag != "equates") {
             continue;
         }
-        ASSERT_EQ(blocks[i].tag, "sfx") << "equates at line " << blocks[i + 1].line
-                                        << " follow no effects source";
+        ASSERT_EQ(blocks[i].tag, "sfx")
+            << "equates at line " << blocks[i + 1].line << " follow no effects source";
         ScratchDir dir;
         ASSERT_TRUE(compile_block(blocks[i], "", {}, dir.path()));
         EXPECT_EQ(read_file(dir.path() / "fx.equ"), blocks[i + 1].text)

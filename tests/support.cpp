@@ -195,3 +195,39 @@ RunResult run_binary(const std::string& binary, const std::filesystem::path& dir
     std::filesystem::remove(err_path);
     return result;
 }
+
+std::map<int, std::string> listed_bytes(const std::string& listing, const std::string& source) {
+    std::map<int, std::string> bytes;
+    std::optional<int> current;
+    for (const std::string& line : lines_of(listing)) {
+        if (line.empty() || line[0] != '$') {
+            current.reset();
+            continue;
+        }
+        const std::string tail = line.size() > 56 ? line.substr(56) : "";
+        if (tail.rfind(source + ":", 0) == 0) {
+            current = std::stoi(tail.substr(source.size() + 1));
+        } else if (!tail.empty()) {
+            current.reset();
+        }
+        if (!current) {
+            continue;
+        }
+        std::istringstream words(line.substr(7, 47));
+        for (std::string word; words >> word;) {
+            std::string& shown = bytes[*current];
+            shown += (shown.empty() ? "" : " ") + word;
+        }
+    }
+    return bytes;
+}
+
+std::optional<std::string> shown_bytes(const std::string& line) {
+    const std::size_t comment = line.find(';');
+    const std::size_t arrow =
+        line.find("-> ", comment == std::string::npos ? line.size() : comment);
+    if (arrow == std::string::npos) {
+        return std::nullopt;
+    }
+    return line.substr(arrow + 3);
+}

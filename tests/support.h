@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,3 +91,12 @@ inline RunResult run_bvxc_binary(const std::filesystem::path& dir,
                                  const std::vector<std::string>& args, RunOptions options = {}) {
     return run_binary(BVXC_BINARY, dir, args, options);
 }
+
+// The bytes each line of `source` produced, as a listing of bvxc shows them: "XX XX"
+// by line number. A listing line that names "source:LINE" begins a line's bytes, lines
+// without a name continue them.
+std::map<int, std::string> listed_bytes(const std::string& listing, const std::string& source);
+
+// The bytes a source line's comment shows after "-> " ("volume 15, 300 ; -> 03 0F 2C 00"),
+// or none when its comment shows none.
+std::optional<std::string> shown_bytes(const std::string& line);
