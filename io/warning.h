@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 enum class Warning : uint8_t {
     none,        // the message is no warning

@@ -158,13 +158,17 @@ class TrackReader {
     // warnings about the whole song.
     void close_facts() {
         const BlockFacts& facts = state_.open_facts;
-        const std::string file = reporter_.place().file;
+        const auto at_line = [this](int64_t line) {
+            SourcePlace place = reporter_.place();
+            place.line = line;
+            return place;
+        };
         for (const int64_t line : state_.open_loops) {
-            reporter_.report_at({file, line}, msg::loop_without_endloop, {open_.label});
+            reporter_.report_at(at_line(line), msg::loop_without_endloop, {open_.label});
         }
         state_.open_loops.clear();
         if (facts.is_main && !facts.has_end) {
-            reporter_.report_at({file, facts.line}, msg::main_without_end, {open_.label});
+            reporter_.report_at(at_line(facts.line), msg::main_without_end, {open_.label});
         }
         context_.lists.facts.push_back(facts);
     }
