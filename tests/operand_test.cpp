@@ -82,6 +82,43 @@ TEST(ParseOperand, LargeFieldsSaturate) {
     });
 }
 
+// What a reading reduced or passed over, for the warnings; the value read is the
+// same as without findings.
+TEST(ParseOperand, FindingsSayWhatWasReducedOrPassedOver) {
+    constexpr std::size_t kNone = std::string_view::npos;
+    const struct {
+        std::string token;
+        std::optional<int32_t> clamped_to;
+        bool fraction_capped;
+        std::size_t ignored_from;
+    } cases[] = {
+        {"12", std::nullopt, false, kNone},
+        {"12abc", std::nullopt, false, 2},
+        {"5.3x", std::nullopt, false, 3},
+        {"5.", std::nullopt, false, 1},  // the dot leads to no fraction
+        {"5.300", std::nullopt, true, kNone},
+        {"70000", 65535, false, kNone},
+        {"-40000", -32768, false, kNone},
+        {"-32768.5", -32768, false, kNone},  // the fraction moves the integer one down
+        {"65535", std::nullopt, false, kNone},
+        {"$1Fz", std::nullopt, false, 3},
+        {"$1.1FF", std::nullopt, true, kNone},
+        {"$10000", 65535, false, kNone},
+        {"%10.1x", std::nullopt, false, 4},  // a fraction that is no binary counts as 0
+        {"%1.1.1", std::nullopt, false, 4},
+        {"%1.111111111", std::nullopt, true, kNone},
+        {"%" + std::string(17, '1'), 65535, false, kNone},
+        {"%.1", std::nullopt, false, 1},
+    };
+    for (const auto& c : cases) {
+        OperandFindings findings;
+        EXPECT_EQ(parse_operand(c.token, &findings), parse_operand(c.token)) << c.token;
+        EXPECT_EQ(findings.clamped_to, c.clamped_to) << c.token;
+        EXPECT_EQ(findings.fraction_capped, c.fraction_capped) << c.token;
+        EXPECT_EQ(findings.ignored_from, c.ignored_from) << c.token;
+    }
+}
+
 TEST(ParseBinaryDigits, ValueOfTheDigitsUpToADot) {
     const struct {
         std::string text;
