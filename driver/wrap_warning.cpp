@@ -6,21 +6,21 @@
 
 namespace {
 
-// The instrument whose script holds `offset` of the instrument block, if a script does.
-std::optional<std::size_t> script_at(const InstrumentTable& table, bool with_priorities,
-                                     std::size_t offset) {
-    const std::vector<std::size_t> offsets = script_offsets(table, with_priorities);
+// Reports the instrument whose script holds `offset` of the instrument block laid out
+// at `block_address`; false when the offset lies in the block's tables.
+bool warn_if_script_wraps(Run& run, bool with_priorities, std::size_t offset,
+                          int64_t block_address) {
+    const std::vector<std::size_t> offsets = script_offsets(run.instruments, with_priorities);
     const auto after = std::upper_bound(offsets.begin(), offsets.end(), offset);
     if (after == offsets.begin()) {
-        return std::nullopt;
+        return false;
     }
-    return static_cast<std::size_t>(after - offsets.begin() - 1);
-}
-
-void warn_instrument_wraps(Run& run, std::size_t index, int64_t address) {
+    const auto index = static_cast<std::size_t>(after - offsets.begin() - 1);
     const Instrument& instrument = run.instruments.instruments()[index];
-    run.reporter.report_at({run.instrument_source, instrument.line}, msg::instrument_wraps,
-                           {instrument.name, address_text(address)});
+    run.reporter.report_at(
+        {run.instrument_source, instrument.line}, msg::instrument_wraps,
+        {instrument.name, address_text(block_address + static_cast<int64_t>(offsets[index]))});
+    return true;
 }
 
 void warn_output_wraps(Run& run, std::size_t size, int64_t base) {
@@ -35,13 +35,9 @@ void warn_if_sfx_wraps(Run& run, const InstrumentBlock& block, int32_t block_bas
         static_cast<int64_t>(block.bytes.size()) <= first_wrapped) {
         return;
     }
-    const auto offset = static_cast<std::size_t>(first_wrapped);
-    if (const std::optional<std::size_t> index = script_at(run.instruments, true, offset)) {
-        const std::size_t start = script_offsets(run.instruments, true)[*index];
-        warn_instrument_wraps(run, *index, block_base + static_cast<int64_t>(start));
-        return;
+    if (!warn_if_script_wraps(run, true, static_cast<std::size_t>(first_wrapped), block_base)) {
+        warn_output_wraps(run, block.bytes.size(), block_base);
     }
-    warn_output_wraps(run, block.bytes.size(), block_base);
 }
 
 void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_size,
@@ -62,23 +58,18 @@ void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_siz
             [](int64_t value, const BlockEntry& entry) { return value < entry.offset; });
         const auto index = static_cast<std::size_t>(after - lists.blocks.begin() - 1);
         const BlockFacts& facts = lists.facts[index];
-        const std::string file = facts.track < track_names.size() ? track_names[facts.track] : "";
         run.reporter.report_at(
-            {file, facts.line}, msg::block_wraps,
+            track_place(track_names, facts.track, facts.line), msg::block_wraps,
             {lists.block_label(index),
              address_text(int64_t{base_address} + static_cast<int64_t>(data_start) +
                           lists.blocks[index].offset)});
         return;
     }
-    if (offset >= kMusicHeaderSize && offset < data_start) {
-        if (const std::optional<std::size_t> index =
-                script_at(run.instruments, false, offset - kMusicHeaderSize)) {
-            const std::size_t start = script_offsets(run.instruments, false)[*index];
-            warn_instrument_wraps(
-                run, *index,
-                int64_t{base_address} + static_cast<int64_t>(kMusicHeaderSize + start));
-            return;
-        }
+    const bool in_script =
+        offset >= kMusicHeaderSize && offset < data_start &&
+        warn_if_script_wraps(run, false, offset - kMusicHeaderSize,
+                             int64_t{base_address} + static_cast<int64_t>(kMusicHeaderSize));
+    if (!in_script) {
+        warn_output_wraps(run, image_size, base_address);
     }
-    warn_output_wraps(run, image_size, base_address);
 }

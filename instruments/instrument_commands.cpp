@@ -78,8 +78,8 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     if constexpr (layout.opcode == InstrumentOpcode::volume) {
         // B keeps its low byte only, which holds -128 to 255 whole.
         if (b->high != 0) {
-            warn_cut_to_byte(ctx.reporter, "Volume B", b_token, static_cast<int16_t>(b->word()),
-                             -128);
+            warn_cut_to_byte(ctx.reporter, msg::volume_b_cut, b_token,
+                             static_cast<int16_t>(b->word()), -128);
         }
     }
     if (state == ReaderState::header) {
@@ -141,7 +141,7 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
         return fail_with(ctx, msg::loop_in_header);
     }
     if (count->high != 0) {
-        warn_cut_to_byte(ctx.reporter, "Loop count", token, count->word());
+        warn_cut_to_byte(ctx.reporter, msg::loop_count_cut, token, count->word());
     }
     if (ctx.reporter.warns(Warning::loop)) {
         ctx.loops.lines.push_back(ctx.reporter.place().line);

@@ -105,10 +105,8 @@ class InstrumentReader {
                 return fail(msg::header_unparsable);
             }
             priority = field->value & 0xFF;
-            if (reporter_.warns_at_all()) {
-                warn_ignored_characters(reporter_, *number, field->next);
-                warn_cut_to_byte(reporter_, "Priority", *number, field->value);
-            }
+            warn_ignored_characters(reporter_, *number, field->next);
+            warn_cut_to_byte(reporter_, msg::priority_cut, *number, field->value);
         }
         if (!cursor_.check_line_end()) {
             return fail(msg::garbage_on_line);

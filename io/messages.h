@@ -112,73 +112,84 @@ inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ",
 inline constexpr Message warnings_as_errors{Stream::err, "ERROR- ", "Warnings treated as errors.",
                                             "\n"};
 
-// Warnings, each shown only when its name is turned on. The reporter adds the place
-// and the name: " in : FILE,LINE [-WNAME]".
-inline constexpr Message cut_to_byte{
-    Stream::err, "Warning- ", "{} '{}' does not fit in a byte: {} is kept",
-    "",          "",          Warning::truncation};
+// Warnings, each shown only when its name is turned on, with its place and name.
+inline constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
+// The one warning that belongs to no source line.
+inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
+inline constexpr Message priority_cut{
+    Stream::err,   "Warning- ", "Priority '{}' does not fit in a byte: {} is kept",
+    kWarningPlace, "",          Warning::truncation};
+inline constexpr Message loop_count_cut{
+    Stream::err,   "Warning- ", "Loop count '{}' does not fit in a byte: {} is kept",
+    kWarningPlace, "",          Warning::truncation};
+inline constexpr Message volume_b_cut{
+    Stream::err,   "Warning- ", "Volume B '{}' does not fit in a byte: {} is kept",
+    kWarningPlace, "",          Warning::truncation};
 inline constexpr Message operand_clamped{
-    Stream::err, "Warning- ", "Number '{}' is outside -32768 to 65535: {} is kept",
-    "",          "",          Warning::truncation};
+    Stream::err,   "Warning- ", "Number '{}' is outside -32768 to 65535: {} is kept",
+    kWarningPlace, "",          Warning::truncation};
 inline constexpr Message fraction_capped{
-    Stream::err, "Warning- ", "Fraction of '{}' is above 255: 255 is kept",
-    "",          "",          Warning::truncation};
+    Stream::err,   "Warning- ", "Fraction of '{}' is above 255: 255 is kept",
+    kWarningPlace, "",          Warning::truncation};
 inline constexpr Message characters_ignored{
-    Stream::err, "Warning- ", "Characters '{}' after the number in '{}' are ignored",
-    "",          "",          Warning::trailing};
+    Stream::err,   "Warning- ", "Characters '{}' after the number in '{}' are ignored",
+    kWarningPlace, "",          Warning::trailing};
 inline constexpr Message label_token_passed_over{
     Stream::err,
     "Warning- ",
     "'{}' after label '{}' is passed over: only a decimal priority may follow a label",
-    "",
+    kWarningPlace,
     "",
     Warning::trailing};
 inline constexpr Message pitch_too_high{
     Stream::err,
     "Warning- ",
     "Note '{}' is {} Hz after tuning, above what the timer can play: it sounds as setting 0",
-    "",
+    kWarningPlace,
     "",
     Warning::pitch};
 inline constexpr Message pitch_too_low{
     Stream::err,
     "Warning- ",
     "Note '{}' is {} Hz after tuning, below what the timer can play: it sounds as setting 1023",
-    "",
+    kWarningPlace,
     "",
     Warning::pitch};
 inline constexpr Message line_too_long{
     Stream::err,
     "Warning- ",
     "Line is longer than 254 characters: the rest is read as the next line",
-    "",
+    kWarningPlace,
     "",
     Warning::long_line};
 inline constexpr Message loop_without_endloop{
-    Stream::err, "Warning- ", "'loop' has no 'endloop' before the end of '{}'",
-    "",          "",          Warning::loop};
+    Stream::err,   "Warning- ", "'loop' has no 'endloop' before the end of '{}'",
+    kWarningPlace, "",          Warning::loop};
 inline constexpr Message endloop_without_loop{
-    Stream::err, "Warning- ", "'endloop' has no 'loop' before it in '{}'", "", "", Warning::loop};
+    Stream::err,   "Warning- ", "'endloop' has no 'loop' before it in '{}'",
+    kWarningPlace, "",          Warning::loop};
 inline constexpr Message called_without_return{
-    Stream::err, "Warning- ", "Block '{}' is called but has no 'return'", "", "", Warning::flow};
-inline constexpr Message main_without_end{Stream::err, "Warning- ", "Main block '{}' has no 'end'",
-                                          "",          "",          Warning::flow};
-inline constexpr Message calls_itself{Stream::err, "Warning- ", "Block '{}' calls itself",
-                                      "",          "",          Warning::flow};
+    Stream::err,   "Warning- ", "Block '{}' is called but has no 'return'",
+    kWarningPlace, "",          Warning::flow};
+inline constexpr Message main_without_end{
+    Stream::err, "Warning- ", "Main block '{}' has no 'end'", kWarningPlace, "", Warning::flow};
+inline constexpr Message calls_itself{Stream::err,   "Warning- ", "Block '{}' calls itself",
+                                      kWarningPlace, "",          Warning::flow};
 inline constexpr Message block_never_called{
-    Stream::err, "Warning- ", "Block '{}' is no main block and is never called",
-    "",          "",          Warning::unused};
+    Stream::err,   "Warning- ", "Block '{}' is no main block and is never called",
+    kWarningPlace, "",          Warning::unused};
 inline constexpr Message instrument_unused{
-    Stream::err, "Warning- ", "Instrument '{}' is used by no track", "", "", Warning::unused};
+    Stream::err,   "Warning- ", "Instrument '{}' is used by no track",
+    kWarningPlace, "",          Warning::unused};
 inline constexpr Message block_wraps{
-    Stream::err, "Warning- ", "Block '{}' at {} runs past $FFFF and wraps to $0000",
-    "",          "",          Warning::wrap};
+    Stream::err,   "Warning- ", "Block '{}' at {} runs past $FFFF and wraps to $0000",
+    kWarningPlace, "",          Warning::wrap};
 inline constexpr Message instrument_wraps{
-    Stream::err, "Warning- ", "Instrument/sfx '{}' at {} runs past $FFFF and wraps to $0000",
-    "",          "",          Warning::wrap};
+    Stream::err,   "Warning- ", "Instrument/sfx '{}' at {} runs past $FFFF and wraps to $0000",
+    kWarningPlace, "",          Warning::wrap};
 inline constexpr Message output_wraps{
-    Stream::err, "Warning- ", "Output of {} bytes at {} runs past $FFFF and wraps to $0000",
-    "",          "",          Warning::wrap};
+    Stream::err,     "Warning- ", "Output of {} bytes at {} runs past $FFFF and wraps to $0000",
+    kWarningNoPlace, "",          Warning::wrap};
 
 // Standard output: help, version and progress.
 inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};
@@ -265,7 +276,9 @@ inline constexpr std::array kCatalogue = {
     &couldnt_write_listing,
     &couldnt_write_symbols,
     &warnings_as_errors,
-    &cut_to_byte,
+    &priority_cut,
+    &loop_count_cut,
+    &volume_b_cut,
     &operand_clamped,
     &fraction_capped,
     &characters_ignored,

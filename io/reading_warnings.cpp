@@ -26,9 +26,9 @@ void warn_ignored_characters(Reporter& reporter, std::string_view token, std::si
     }
 }
 
-void warn_cut_to_byte(Reporter& reporter, std::string_view what, std::string_view token,
+void warn_cut_to_byte(Reporter& reporter, const Message& warning, std::string_view token,
                       int64_t value, int64_t lowest) {
-    if ((value < lowest || value > 255) && reporter.warns(Warning::truncation)) {
-        reporter.report(msg::cut_to_byte, {what, token, std::to_string(value & 0xFF)});
+    if ((value < lowest || value > 255) && reporter.warns(warning.warning)) {
+        reporter.report(warning, {token, std::to_string(value & 0xFF)});
     }
 }

@@ -24,9 +24,9 @@ inline std::optional<Operand> read_operand(std::string_view token, Reporter& rep
 // that the reading of its number passed over; nothing when `from` is its end.
 void warn_ignored_characters(Reporter& reporter, std::string_view token, std::size_t from);
 
-// Reports, with the truncation warning on, that `what` written `token` was cut to
-// its low byte when `value` does not fit in one: when it lies outside `lowest` to 255,
-// where `lowest` is 0 for a count and -128 for a value whose high byte may be the
-// sign of its low byte.
-void warn_cut_to_byte(Reporter& reporter, std::string_view what, std::string_view token,
+// Reports `warning` (a truncation warning: what `token` was and the low byte kept)
+// when `value` does not fit in a byte: when it lies outside `lowest` to 255, where
+// `lowest` is 0 for a count and -128 for a value whose high byte may be the sign of
+// its low byte.
+void warn_cut_to_byte(Reporter& reporter, const Message& warning, std::string_view token,
                       int64_t value, int64_t lowest = 0);

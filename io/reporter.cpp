@@ -2,10 +2,6 @@
 
 namespace {
 
-// A warning's place in the standard form, after its text, with and without a source place.
-constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
-constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
-
 // Valid UTF-8 sequence length at `at`, or 0 when the bytes there are none.
 std::size_t utf8_sequence(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -80,13 +76,7 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
         ++warnings_reported_;
     }
     if (form_ == MessageForm::standard || message.stream == Stream::out) {
-        if (!message.is_warning()) {
-            write(message.stream, message_text(message, values, place));
-            return;
-        }
-        Message placed = message;
-        placed.place = place.file.empty() ? kWarningNoPlace : kWarningPlace;
-        write(message.stream, message_text(placed, values, place));
+        write(message.stream, message_text(message, values, place));
         return;
     }
     // One record per failure: its first message; what follows it is dropped.

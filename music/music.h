@@ -106,6 +106,13 @@ struct TrackState {
     std::vector<int64_t> open_loops;  // lines of the open block's loops not yet closed
 };
 
+// The place of `line` in the source of `track`, as `track_names` (the command line's
+// track sources, in order) name it.
+inline SourcePlace track_place(const std::vector<std::string>& track_names, std::size_t track,
+                               int64_t line) {
+    return {track < track_names.size() ? track_names[track] : std::string(), line};
+}
+
 // What the track reader, a track command or a note statement works with.
 struct MusicContext {
     Reporter& reporter;

@@ -56,10 +56,9 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
     for (const LabelFixup& fixup : lists.fixups) {
         const std::optional<std::size_t> found = lists.find_block(fixup.label);
         if (!found) {
-            const SourcePlace call{fixup.track < track_names.size() ? track_names[fixup.track] : "",
-                                   fixup.line};
             reporter.report_at(
-                call, msg::unresolved_label, {fixup.label},
+                track_place(track_names, fixup.track, fixup.line), msg::unresolved_label,
+                {fixup.label},
                 reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
             return std::nullopt;
         }

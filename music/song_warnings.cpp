@@ -15,8 +15,7 @@ void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments
         }
         for (std::size_t i = 0; i < lists.blocks.size(); ++i) {
             const BlockFacts& facts = lists.facts[i];
-            const SourcePlace label{
-                facts.track < track_names.size() ? track_names[facts.track] : "", facts.line};
+            const SourcePlace label = track_place(track_names, facts.track, facts.line);
             if (called[i] && !facts.has_return) {
                 reporter.report_at(label, msg::called_without_return, {lists.block_label(i)});
             }

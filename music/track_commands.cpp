@@ -138,7 +138,7 @@ bool do_loop(MusicContext& context, MusicBlock& block) {
         return false;
     }
     if (count->high != 0) {
-        warn_cut_to_byte(context.reporter, "Loop count", token, count->word());
+        warn_cut_to_byte(context.reporter, msg::loop_count_cut, token, count->word());
     }
     if (context.reporter.warns(Warning::loop)) {
         context.state.open_loops.push_back(context.state.line_number);

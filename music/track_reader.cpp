@@ -94,7 +94,7 @@ class TrackReader {
             }
             if (!priority) {
                 reporter_.report(msg::label_token_passed_over, {*second, label});
-            } else if (reporter_.warns(Warning::trailing)) {
+            } else {
                 warn_ignored_characters(reporter_, *second, priority->next);
             }
         }

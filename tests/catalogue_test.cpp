@@ -1,6 +1,8 @@
-// The message catalogue: complete, and every error it holds explained in the manual.
+// The message catalogue: complete; every error it holds explained in the manual, every
+// warning shown there, and nothing quoted there that it does not hold.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -9,33 +11,33 @@
 
 namespace {
 
-// The literal pieces of a message: its texts cut at every value and source place,
-// each up to its first line feed.
-std::vector<std::string> literal_pieces(const Message& message) {
-    const std::string whole =
+// A message as a pattern that what the manual shows of it matches: the first line of
+// prefix, text and place, where a value, the source place and the warning's name may
+// be any text on the line (`name`, `file,line`, a real value).
+std::regex message_pattern(const Message& message) {
+    std::string whole =
         std::string(message.prefix) + std::string(message.text) + std::string(message.place);
-    std::vector<std::string> pieces;
-    std::size_t at = 0;
-    for (;;) {
-        std::size_t next = std::string::npos;
-        std::size_t skip = 0;
-        for (const std::string marker : {"{}", "{file},{line}", "{line}"}) {
-            const std::size_t found = whole.find(marker, at);
-            if (found < next) {
-                next = found;
-                skip = marker.size();
+    whole = whole.substr(0, whole.find('\n'));
+    std::string pattern;
+    for (std::size_t at = 0; at < whole.size();) {
+        bool marker = false;
+        for (const std::string name : {"{}", "{file}", "{line}", "{warning}"}) {
+            if (whole.compare(at, name.size(), name) == 0) {
+                pattern += ".+";
+                at += name.size();
+                marker = true;
+                break;
             }
         }
-        std::string piece = whole.substr(at, next == std::string::npos ? next : next - at);
-        piece = piece.substr(0, piece.find('\n'));
-        if (!piece.empty()) {
-            pieces.push_back(piece);
+        if (marker) {
+            continue;
         }
-        if (next == std::string::npos) {
-            return pieces;
+        if (std::string("\\^$.|?*+()[]{}").find(whole[at]) != std::string::npos) {
+            pattern += '\\';
         }
-        at = next + skip;
+        pattern += whole[at++];
     }
+    return std::regex(pattern);
 }
 
 // The manual's section that begins with `heading`, up to the next section of its level.
@@ -68,14 +70,10 @@ TEST(Catalogue, EveryErrorIsInTheManualsErrorTable) {
         if (!message->is_error()) {
             continue;
         }
-        const std::vector<std::string> pieces = literal_pieces(*message);
+        const std::regex pattern = message_pattern(*message);
         bool found = false;
         for (const std::string& row : rows) {
-            bool all = true;
-            for (const std::string& piece : pieces) {
-                all = all && row.find(piece) != std::string::npos;
-            }
-            found = found || all;
+            found = found || std::regex_search(row, pattern);
         }
         EXPECT_TRUE(found) << "no row of the manual's error table shows '"
                            << message_text(*message, {"NAME"}, {"FILE", 1}) << "'";
@@ -91,12 +89,49 @@ TEST(Catalogue, EveryWarningIsShownInItsManualSection) {
             if (message->warning != warning) {
                 continue;
             }
-            for (const std::string& piece : literal_pieces(*message)) {
-                EXPECT_NE(section.find(piece), std::string::npos)
-                    << "the section of -W" << name << " does not show '" << piece << "'";
-            }
+            EXPECT_TRUE(std::regex_search(section, message_pattern(*message)))
+                << "the section of -W" << name << " does not show '"
+                << message_text(*message, {"NAME", "NAME"}, {"FILE", 1}) << "'";
         }
     }
+}
+
+// Every message the error table quotes in its first column is one of the catalogue's
+// errors; a quotation's "..." stands for the rest of the message.
+TEST(Catalogue, ErrorTableQuotesOnlyTheCatalogue) {
+    std::vector<std::regex> patterns;
+    for (const Message* message : msg::kCatalogue) {
+        if (message->is_error()) {
+            patterns.push_back(message_pattern(*message));
+        }
+    }
+    int quoted = 0;
+    for (const std::string& row : error_table_rows()) {
+        if (row.rfind("| `", 0) != 0) {
+            continue;
+        }
+        // The first cell: one or more quotations, each in backquotes.
+        const std::string cell = row.substr(2, row.find(" | ") - 2);
+        for (std::size_t at = cell.find('`'); at != std::string::npos;
+             at = cell.find('`', cell.find('`', at + 1) + 1)) {
+            const std::string quotation = cell.substr(at + 1, cell.find('`', at + 1) - at - 1);
+            bool matches = false;
+            if (const std::size_t dots = quotation.find("..."); dots != std::string::npos) {
+                const std::string start = quotation.substr(0, dots);
+                for (const Message* message : msg::kCatalogue) {
+                    matches = matches || message_text(*message, {"x"}).rfind(start, 0) == 0 ||
+                              record_text(*message, {"x"}).rfind(start, 0) == 0;
+                }
+            }
+            for (const std::regex& pattern : patterns) {
+                matches = matches || std::regex_match(quotation, pattern);
+            }
+            EXPECT_TRUE(matches) << "the error table quotes '" << quotation
+                                 << "', which is no message of the catalogue";
+            ++quoted;
+        }
+    }
+    EXPECT_GT(quoted, 0);
 }
 
 // Every message the catalogue defines is in its list, once.

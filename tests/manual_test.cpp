@@ -4,16 +4,13 @@
 // shows bytes ("; -> 03 0F 2C 00") produces exactly those bytes. A source followed by
 // a block tagged `warnings` gives exactly those warnings with the warning of its
 // section ("### -WNAME") turned on; one followed by a block tagged `equates` writes
-// exactly that equates file. Every message the error table quotes is one of the
-// catalogue's.
+// exactly that equates file.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 
-#include "io/messages.h"
 #include "tests/support.h"
 
 namespace {
@@ -22,7 +19,8 @@ struct CodeBlock {
     std::string tag;
     std::string text;
     int line = 0;
-    std::string section;  // the heading of the "###" section it stands in
+    std::string section;      // the heading of the "###" section it stands in
+    std::string instruments;  // the last `instruments` block before it
 };
 
 std::vector<CodeBlock> code_blocks(const std::string& markdown) {
@@ -31,6 +29,7 @@ std::vector<CodeBlock> code_blocks(const std::string& markdown) {
     bool inside = false;
     int number = 0;
     std::string section;
+    std::string instruments;
     for (std::string line; std::getline(lines, line);) {
         ++number;
         if (!inside && line.rfind("#", 0) == 0) {
@@ -38,7 +37,9 @@ std::vector<CodeBlock> code_blocks(const std::string& markdown) {
         }
         if (line.rfind("```", 0) == 0) {
             if (!inside) {
-                blocks.push_back({line.substr(3), "", number, section});
+                blocks.push_back({line.substr(3), "", number, section, instruments});
+            } else if (blocks.back().tag == "instruments") {
+                instruments = blocks.back().text;
             }
             inside = !inside;
         } else if (inside) {
@@ -50,14 +51,13 @@ std::vector<CodeBlock> code_blocks(const std::string& markdown) {
 
 // Compiles a source block of the manual in `dir` with `options` before the base
 // address; none for a block that is no source.
-std::optional<RunResult> compile_block(const CodeBlock& block, const std::string& instruments,
-                                       std::vector<std::string> options,
+std::optional<RunResult> compile_block(const CodeBlock& block, std::vector<std::string> options,
                                        const std::filesystem::path& dir) {
     if (block.tag == "sfx") {
         write_file(dir / "fx.txt", block.text);
         options.insert(options.end(), {"$8000", "fx.txt"});
     } else if (block.tag == "track") {
-        write_file(dir / "inst.txt", instruments);
+        write_file(dir / "inst.txt", block.instruments);
         write_file(dir / "trk.txt", block.text);
         options.insert(options.end(), {"$4000", "out.mus", "inst.txt", "trk.txt"});
     } else {
@@ -66,22 +66,16 @@ std::optional<RunResult> compile_block(const CodeBlock& block, const std::string
     return run_bvxc_binary(dir, options);
 }
 
-std::optional<RunResult> compile_block(const CodeBlock& block, const std::string& instruments,
-                                       std::vector<std::string> options) {
+std::optional<RunResult> compile_block(const CodeBlock& block, std::vector<std::string> options) {
     ScratchDir dir;
-    return compile_block(block, instruments, std::move(options), dir.path());
+    return compile_block(block, std::move(options), dir.path());
 }
 
 TEST(Manual, EverySourceCompiles) {
     const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
-    std::string instruments;
     int compiled = 0;
     for (const CodeBlock& block : blocks) {
-        if (block.tag == "instruments") {
-            instruments = block.text;
-            continue;
-        }
-        const std::optional<RunResult> run = compile_block(block, instruments, {});
+        const std::optional<RunResult> run = compile_block(block, {});
         if (!run) {
             continue;
         }
@@ -94,19 +88,15 @@ TEST(Manual, EverySourceCompiles) {
 
 TEST(Manual, WarningExamplesShowWhatIsPrinted) {
     const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
-    std::string instruments;
     int shown = 0;
     for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
         const CodeBlock& block = blocks[i];
-        if (block.tag == "instruments") {
-            instruments = block.text;
-        }
         if (blocks[i + 1].tag != "warnings") {
             continue;
         }
         ASSERT_EQ(block.section.rfind("-W", 0), 0U)
             << "warnings at line " << blocks[i + 1].line << " outside a warning's section";
-        const std::optional<RunResult> run = compile_block(block, instruments, {block.section});
+        const std::optional<RunResult> run = compile_block(block, {block.section});
         ASSERT_TRUE(run) << "warnings at line " << blocks[i + 1].line << " follow no source";
         ++shown;
         EXPECT_EQ(run->err, blocks[i + 1].text) << "block at line " << block.line;
@@ -117,17 +107,13 @@ TEST(Manual, WarningExamplesShowWhatIsPrinted) {
 
 TEST(Manual, ByteCommentsShowWhatIsBuilt) {
     const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
-    std::string instruments;
     int shown = 0;
     for (const CodeBlock& block : blocks) {
-        if (block.tag == "instruments") {
-            instruments = block.text;
-        }
         if (block.text.find("-> ") == std::string::npos) {
             continue;
         }
         ScratchDir dir;
-        ASSERT_TRUE(compile_block(block, instruments, {"--listing", "out.lst"}, dir.path()))
+        ASSERT_TRUE(compile_block(block, {"--listing", "out.lst"}, dir.path()))
             << "block at line " << block.line << " shows bytes and is no source";
         const std::string source = block.tag == "sfx" ? "fx.txt" : "trk.txt";
         const std::map<int, std::string> bytes =
@@ -158,81 +144,12 @@ TEST(Manual, EquatesShownAreWritten) {
         ASSERT_EQ(blocks[i].tag, "sfx")
             << "equates at line " << blocks[i + 1].line << " follow no effects source";
         ScratchDir dir;
-        ASSERT_TRUE(compile_block(blocks[i], "", {}, dir.path()));
+        ASSERT_TRUE(compile_block(blocks[i], {}, dir.path()));
         EXPECT_EQ(read_file(dir.path() / "fx.equ"), blocks[i + 1].text)
             << "block at line " << blocks[i + 1].line;
         ++shown;
     }
     EXPECT_GT(shown, 0) << "no equates shown in the manual";
-}
-
-// A catalogue message as a pattern its quotations match: a value or place may be
-// any text; a quotation's "..." stands for any text too.
-std::regex quotation_pattern(const Message& message) {
-    std::string whole =
-        std::string(message.prefix) + std::string(message.text) + std::string(message.place);
-    whole = whole.substr(0, whole.find('\n'));
-    std::string pattern;
-    for (std::size_t at = 0; at < whole.size();) {
-        bool marker = false;
-        for (const std::string name : {"{}", "{file}", "{line}"}) {
-            if (whole.compare(at, name.size(), name) == 0) {
-                pattern += ".+";
-                at += name.size();
-                marker = true;
-                break;
-            }
-        }
-        if (marker) {
-            continue;
-        }
-        if (std::string("\\^$.|?*+()[]{}").find(whole[at]) != std::string::npos) {
-            pattern += '\\';
-        }
-        pattern += whole[at++];
-    }
-    return std::regex(pattern);
-}
-
-TEST(Manual, ErrorTableQuotesTheCatalogue) {
-    const std::string manual = read_file(BVXC_DOCS_DIR "/language.md");
-    const std::size_t section = manual.find("\n## Error messages\n");
-    ASSERT_NE(section, std::string::npos);
-    std::vector<std::regex> patterns;
-    for (const Message* message : msg::kCatalogue) {
-        if (message->is_error()) {
-            patterns.push_back(quotation_pattern(*message));
-        }
-    }
-    int quoted = 0;
-    for (const std::string& row : lines_of(manual.substr(section))) {
-        if (row.rfind("| `", 0) != 0) {
-            continue;
-        }
-        // The first cell: one or more quotations, each in backquotes.
-        const std::string cell = row.substr(2, row.find(" | ") - 2);
-        for (std::size_t at = cell.find('`'); at != std::string::npos;
-             at = cell.find('`', cell.find('`', at + 1) + 1)) {
-            const std::string quotation = cell.substr(at + 1, cell.find('`', at + 1) - at - 1);
-            bool matches = false;
-            if (const std::size_t dots = quotation.find("..."); dots != std::string::npos) {
-                // "Usage: ..." and the like: the text before "..." begins a message.
-                const std::string start = quotation.substr(0, dots);
-                for (const Message* message : msg::kCatalogue) {
-                    matches = matches || message_text(*message, {"x"}).rfind(start, 0) == 0 ||
-                              record_text(*message, {"x"}).rfind(start, 0) == 0;
-                }
-            } else {
-                for (const std::regex& pattern : patterns) {
-                    matches = matches || std::regex_match(quotation, pattern);
-                }
-            }
-            EXPECT_TRUE(matches) << "the error table quotes '" << quotation
-                                 << "', which is no message of the catalogue";
-            ++quoted;
-        }
-    }
-    EXPECT_GT(quoted, 0);
 }
 
 }  // namespace
