@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "io/file_system.h"
 #include "io/reporter.h"
 
 // Runs the compiler on the arguments after the program name; gives the exit status.
-int run_bvxc(const std::vector<std::string>& args, Reporter& reporter);
+// Every output goes through `files`.
+int run_bvxc(const std::vector<std::string>& args, Reporter& reporter,
+             FileSystem& files = system_file_system());

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "io/signal_cleanup.h"
 
 int main(int argc, char** argv) {
     // A full file-size limit or a closed pipe makes a write fail, reported as such,
     // instead of ending the run with outputs half made.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    install_signal_cleanup();
     Reporter reporter(stdout, stderr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_bvxc(args, reporter);

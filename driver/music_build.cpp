@@ -52,7 +52,7 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});
     run.reporter.report(msg::saving_music, {output_name});
-    if (!write_output(run, output_name, OutputFile::Mode::binary, {&msg::couldnt_write_music},
+    if (!write_output(run, output_name, {&msg::couldnt_write_music},
                       [&](const TextSink& sink) { sink(bytes_view(*image)); })) {
         return false;
     }

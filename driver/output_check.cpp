@@ -1,18 +1,74 @@
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string_view>
 
 #include "driver/run.h"
 #include "io/messages.h"
 #include "io/output_name.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// True when both names exist and are one file: other spellings, hard links and
-// symbolic links included.
-bool same_existing_file(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+// No source is larger than this: a bigger file is no source.
+constexpr std::size_t kLargestSource = std::size_t{64} << 20;
+
+// True when `text` is valid UTF-8.
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x06 ? 2
+                                   : (lead >> 4) == 0x0E ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || at + length > text.size()) {
+            return false;
+        }
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// True when the regular file `path` reads as a source: UTF-8 text without a NUL byte
+// with a line that holds only "{", as every definition and block has.
+bool reads_as_source(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    char piece[1 << 14];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
+        text += got;
+        if (text.size() > kLargestSource || got.find('\0') != std::string_view::npos) {
+            return false;
+        }
+    }
+    if (!is_utf8(text)) {
+        return false;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos && line[first] == '{' &&
+            line.find_first_not_of(" \t\r", first + 1) == std::string_view::npos) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -28,24 +84,40 @@ std::vector<std::string> source_names(const std::vector<std::string>& args) {
     return std::vector<std::string>(args.begin() + (args.size() == 2 ? 1 : 2), args.end());
 }
 
-bool outputs_spare_sources(const std::vector<std::string>& outputs,
-                           const std::vector<std::string>& sources, Reporter& reporter) {
+std::optional<std::vector<OutputTarget>> check_outputs(const std::vector<std::string>& outputs,
+                                                       const std::vector<std::string>& sources,
+                                                       bool music_mode, Reporter& reporter) {
+    std::vector<OutputTarget> targets;
     for (const std::string& output : outputs) {
+        std::optional<OutputTarget> target = resolve_output(output);
+        if (!target) {
+            reporter.report(msg::output_unresolvable, {output, std::strerror(errno)});
+            return std::nullopt;
+        }
+        targets.push_back(std::move(*target));
+    }
+    for (const OutputTarget& target : targets) {
         for (const std::string& source : sources) {
-            if (same_existing_file(output, source)) {
-                reporter.report(msg::output_overwrites_source, {output});
-                return false;
+            if (is_output_file(target, source)) {
+                reporter.report(msg::output_overwrites_source, {target.name});
+                return std::nullopt;
             }
         }
     }
-    for (std::size_t later = 1; later < outputs.size(); ++later) {
+    for (std::size_t later = 1; later < targets.size(); ++later) {
         for (std::size_t earlier = 0; earlier < later; ++earlier) {
-            if (outputs[later] == outputs[earlier] ||
-                same_existing_file(outputs[later], outputs[earlier])) {
-                reporter.report(msg::outputs_name_one_file, {outputs[later]});
-                return false;
+            if (same_file(targets[later], targets[earlier])) {
+                reporter.report(msg::outputs_name_one_file, {targets[later].name});
+                return std::nullopt;
             }
         }
     }
-    return true;
+    // The image's name where a source's belongs (the output name forgotten, the
+    // sources moved up one place) would cost that source.
+    if (music_mode && targets[0].kind == OutputTarget::Kind::regular &&
+        reads_as_source(targets[0].path)) {
+        reporter.report(msg::output_holds_source, {targets[0].name});
+        return std::nullopt;
+    }
+    return targets;
 }

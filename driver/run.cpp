@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <new>
 
 #include "driver/driver.h"
@@ -30,9 +31,17 @@ bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t 
 
 }  // namespace
 
-bool write_output(Run& run, const std::string& name, OutputFile::Mode mode, FailureLines failure,
+bool write_output(Run& run, const std::string& name, FailureLines failure,
                   const OutputWriter& writer) {
-    OutputFile* file = run.outputs.create(name, mode, failure);
+    const auto target = std::find_if(run.targets.begin(), run.targets.end(),
+                                     [&](const OutputTarget& t) { return t.name == name; });
+    std::string beside_failure;
+    OutputFile* file = target == run.targets.end()
+                           ? nullptr
+                           : run.outputs.create(*target, failure, beside_failure);
+    if (!beside_failure.empty()) {
+        run.reporter.report(msg::cant_make_beside_output, {name, beside_failure});
+    }
     bool wrote = file != nullptr;
     if (file != nullptr) {
         writer([&](std::string_view piece) { wrote = file->write(piece) && wrote; });
@@ -54,7 +63,7 @@ bool write_listing_and_symbols(Run& run, const OutputWriter& listing, const Outp
             return true;
         }
         run.reporter.report(saving, {*name});
-        return write_output(run, *name, OutputFile::Mode::text, {&failure}, writer);
+        return write_output(run, *name, {&failure}, writer);
     };
     return write_if_asked(run.options.listing, msg::saving_listing, msg::couldnt_write_listing,
                           listing) &&
@@ -103,7 +112,7 @@ std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_prioritie
     return build_instrument_block(run.instruments, with_priorities, block_base);
 }
 
-int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter) {
+int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, FileSystem& files) {
     std::optional<CommandLine> parsed = parse_command_line(command_line, reporter);
     if (!parsed) {
         return kExitFailure;
@@ -135,13 +144,15 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter) {
             outputs.push_back(*extra);
         }
     }
-    if (!outputs_spare_sources(outputs, source_names(args), reporter)) {
+    std::optional<std::vector<OutputTarget>> targets =
+        check_outputs(outputs, source_names(args), args.size() != 2, reporter);
+    if (!targets) {
         return kExitFailure;
     }
     reporter.set_warnings(parsed->options.warnings, parsed->options.warnings_are_errors);
     bool built = false;
     {
-        Run run(reporter, std::move(parsed->options));
+        Run run(reporter, std::move(parsed->options), files, std::move(*targets));
         try {
             built = compile_and_build(run, args, *base);
         } catch (const std::bad_alloc&) {

@@ -19,8 +19,12 @@
 #include "music/music.h"
 
 struct Run {
-    Run(Reporter& run_reporter, Options run_options)
-        : reporter(run_reporter), options(std::move(run_options)) {
+    Run(Reporter& run_reporter, Options run_options, FileSystem& files,
+        std::vector<OutputTarget> output_targets)
+        : reporter(run_reporter),
+          options(std::move(run_options)),
+          targets(std::move(output_targets)),
+          outputs(files) {
         if (options.listing) {
             record.emplace();
         }
@@ -32,7 +36,8 @@ struct Run {
     TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
-    std::optional<LineRecord> record;  // the sources' lines, kept only for a listing
+    std::optional<LineRecord> record;   // the sources' lines, kept only for a listing
+    std::vector<OutputTarget> targets;  // every output, resolved before any source was read
     OutputSet outputs;  // put in place only when the build stage has written them all
 
     LineRecord* line_record() { return record ? &*record : nullptr; }
@@ -49,11 +54,12 @@ std::vector<std::string> output_names(const std::vector<std::string>& args);
 // The sources a command line names.
 std::vector<std::string> source_names(const std::vector<std::string>& args);
 
-// False, after reporting the first clash, when an output is the same file as a
-// source or two outputs are one file.
-[[nodiscard]] bool outputs_spare_sources(const std::vector<std::string>& outputs,
-                                         const std::vector<std::string>& sources,
-                                         Reporter& reporter);
+// The outputs as the system resolves them; none, after reporting the first fault,
+// when one can't be resolved, is the same file as a source or as another output, or,
+// in music mode, when the image's name holds a source.
+std::optional<std::vector<OutputTarget>> check_outputs(const std::vector<std::string>& outputs,
+                                                       const std::vector<std::string>& sources,
+                                                       bool music_mode, Reporter& reporter);
 
 // Opens a source for reading, or reports the open failure and gives none.
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
@@ -82,8 +88,8 @@ inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
 
 // Writes one output of the run with what `writer` gives; false after printing its
 // `failure` lines.
-[[nodiscard]] bool write_output(Run& run, const std::string& name, OutputFile::Mode mode,
-                                FailureLines failure, const OutputWriter& writer);
+[[nodiscard]] bool write_output(Run& run, const std::string& name, FailureLines failure,
+                                const OutputWriter& writer);
 
 // Writes the listing and symbols files the options ask for, each after its progress
 // line and made by its writer.

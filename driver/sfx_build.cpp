@@ -8,8 +8,7 @@
 bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
     // The equates file: written, then its progress line, then closed.
     const std::string equates_name = replace_extension(source_name, "equ");
-    if (!write_output(run, equates_name, OutputFile::Mode::text,
-                      {&msg::cant_create_equates, &msg::couldnt_make_equates},
+    if (!write_output(run, equates_name, {&msg::cant_create_equates, &msg::couldnt_make_equates},
                       [&](const TextSink& sink) {
                           sink(sfx_equates_text(run.instruments, block_base, source_name));
                           run.reporter.report(msg::saving_equates, {equates_name});
@@ -24,7 +23,7 @@ bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
     warn_if_sfx_wraps(run, *block, block_base);
     const std::string output_name = replace_extension(source_name, "sfx");
     run.reporter.report(msg::saving_sfx, {output_name});
-    if (!write_output(run, output_name, OutputFile::Mode::binary, {&msg::couldnt_write_sfx},
+    if (!write_output(run, output_name, {&msg::couldnt_write_sfx},
                       [&](const TextSink& sink) { sink(bytes_view(block->bytes)); })) {
         return false;
     }

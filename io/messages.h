@@ -29,6 +29,10 @@ inline constexpr Message output_overwrites_source{
     Stream::err, "ERROR- ", "Output file would overwrite a source file: {}", "\n"};
 inline constexpr Message outputs_name_one_file{Stream::err, "ERROR- ",
                                                "Two outputs name the same file: {}", "\n"};
+inline constexpr Message output_unresolvable{Stream::err, "ERROR- ",
+                                             "Output file can't be resolved: {}: {}", "\n"};
+inline constexpr Message output_holds_source{Stream::err, "ERROR- ",
+                                             "Output file holds a source, not replaced: {}", "\n"};
 
 // Instrument sources.
 inline constexpr Message header_unparsable{
@@ -95,6 +99,8 @@ inline constexpr Message cannot_close_track_source{Stream::err, "Error- ",
 inline constexpr Message out_of_memory{Stream::err, "Error- ", "Out of Memory.", "\n"};
 
 // The command's line after a failed build stage, saying which output was not made.
+inline constexpr Message cant_make_beside_output{
+    Stream::err, "ERROR- ", "Can't make a file beside the output: {}: {}", "\n"};
 inline constexpr Message couldnt_make_equates{Stream::err, "ERROR- ",
                                               "Couldn't make sfx equates file.", "\n"};
 inline constexpr Message couldnt_generate_instrument_block{
@@ -240,6 +246,8 @@ inline constexpr std::array kCatalogue = {
     &cant_open_source,
     &output_overwrites_source,
     &outputs_name_one_file,
+    &output_unresolvable,
+    &output_holds_source,
     &header_unparsable,
     &garbage_on_line,
     &instrument_exists,
@@ -268,6 +276,7 @@ inline constexpr std::array kCatalogue = {
     &cannot_close_instrument_source,
     &cannot_close_track_source,
     &out_of_memory,
+    &cant_make_beside_output,
     &couldnt_make_equates,
     &couldnt_generate_instrument_block,
     &couldnt_write_sfx,

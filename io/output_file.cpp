@@ -1,127 +1,227 @@
 #include "io/output_file.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
-namespace fs = std::filesystem;
+#include "io/signal_cleanup.h"
 
 namespace {
 
-// The file a name finally stands for: symbolic links followed to their last target,
-// also when that target does not exist yet.
-fs::path final_target(const fs::path& name) {
-    fs::path path = name;
-    std::error_code error;
-    // Links may form a loop: give up where the system would.
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
-        const fs::path next = fs::read_symlink(path, error);
-        if (error) {
-            break;
-        }
-        path = next.is_absolute() ? next : path.parent_path() / next;
+// Bytes are handed to the system in pieces of this size: a listing comes line by line.
+constexpr std::size_t kWritePiece = 1 << 16;
+
+// A new name in `directory` for a file of the run's own: short and of one length, so
+// that it fits wherever the output's own name does.
+std::string temporary_name(const std::string& directory) {
+    // Seeded once: the exclusive create makes any name safe, the seed only makes a
+    // clash with another run unlikely.
+    static std::minstd_rand random{std::random_device{}()};
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".bvxc-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[random() % kLetters.size()];
     }
-    return path;
+    return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
-// A new, empty file beside `target`, created exclusively; none when the directory
-// admits no new file.
-std::optional<std::pair<std::string, std::FILE*>> create_temporary(const fs::path& target,
-                                                                   OutputFile::Mode mode) {
-    // Seeded once: opening the system's random device for every output costs more
-    // than the names need; the exclusive create makes any name safe.
-    static std::minstd_rand random{std::random_device{}()};
-    const fs::path directory = target.parent_path();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path name =
-            directory / ("." + target.filename().string() + ".bvxc-" + std::to_string(random()));
-        std::FILE* stream =
-            std::fopen(name.c_str(), mode == OutputFile::Mode::binary ? "wbx" : "wx");
-        if (stream != nullptr) {
-            return std::make_pair(name.string(), stream);
-        }
-        std::error_code error;
-        if (!fs::exists(name, error)) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+bool name_is_free(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
 }
+
+constexpr int kNameAttempts = 64;
 
 }  // namespace
 
 OutputFile::~OutputFile() {
-    stream_.reset();
-    if (!temporary_.empty() && !committed_) {
-        std::remove(temporary_.c_str());
+    if (descriptor_ >= 0 && target_.kind != OutputTarget::Kind::stream) {
+        (void)files_.close(descriptor_);
     }
+    remove_temporary();
+}
+
+void OutputFile::remove_temporary() {
+    if (temporary_.empty()) {
+        return;
+    }
+    (void)files_.remove(temporary_);
+    forget_temporary(kept_slot_);
+    kept_slot_ = -1;
+    temporary_.clear();
+}
+
+bool OutputFile::flush() {
+    if (!failed_ && !held_.empty()) {
+        failed_ = !files_.write(descriptor_, held_.data(), held_.size());
+    }
+    held_.clear();
+    return !failed_;
 }
 
 bool OutputFile::write(std::string_view bytes) {
-    const bool wrote =
-        stream_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) == bytes.size();
-    failed_ = failed_ || !wrote;
-    return wrote;
+    if (failed_ || closed_) {
+        failed_ = true;
+        return false;
+    }
+    held_ += bytes;
+    return held_.size() < kWritePiece || flush();
 }
 
 bool OutputFile::close() {
-    if (stream_) {
-        failed_ = std::fclose(stream_.release()) != 0 || failed_;
+    if (closed_) {
+        return !failed_;
     }
     closed_ = true;
-    if (failed_ && !temporary_.empty()) {
-        std::remove(temporary_.c_str());
-        temporary_.clear();
+    (void)flush();
+    if (!temporary_.empty() && !failed_) {
+        failed_ = !files_.sync(descriptor_);
+    }
+    if (target_.kind != OutputTarget::Kind::stream) {
+        failed_ = !files_.close(descriptor_) || failed_;
+    }
+    descriptor_ = -1;
+    if (failed_) {
+        remove_temporary();
     }
     return !failed_;
 }
 
-OutputFile* OutputSet::create(const std::string& name, OutputFile::Mode mode,
-                              FailureLines failure) {
-    files_.push_back(std::unique_ptr<OutputFile>(new OutputFile()));
-    OutputFile& file = *files_.back();
-    file.failure_ = std::move(failure);
-    const fs::path target = final_target(name);
-    file.target_ = target.string();
-    std::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    const bool exists = fs::exists(status);
-    if (!exists || fs::is_regular_file(status)) {
-        if (auto temporary = create_temporary(target, mode)) {
-            file.temporary_ = temporary->first;
-            file.stream_.reset(temporary->second);
-            // A replaced output keeps its permission bits; a new one has the default ones.
-            if (exists) {
-                fs::permissions(file.temporary_, status.permissions(), fs::perm_options::replace,
-                                error);
+OutputFile* OutputSet::create(const OutputTarget& target, FailureLines failure,
+                              std::string& beside_failure) {
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(files_, target, std::move(failure)));
+    switch (target.kind) {
+        case OutputTarget::Kind::stream:
+            // What the run printed before comes first on the stream.
+            std::fflush(nullptr);
+            file->descriptor_ = target.descriptor;
+            break;
+        case OutputTarget::Kind::other:
+            if (!files_.open(target.path, file->descriptor_)) {
+                return nullptr;
             }
-            return &file;
-        }
-        if (!exists) {
-            files_.pop_back();
-            return nullptr;
+            break;
+        case OutputTarget::Kind::absent:
+        case OutputTarget::Kind::regular: {
+            // No signal may come between making the file and keeping its name.
+            const SignalHold hold;
+            bool made = false;
+            for (int attempt = 0; attempt < kNameAttempts && !made; ++attempt) {
+                const std::string name = temporary_name(target.directory);
+                made = files_.make(name, 0666, file->descriptor_);
+                if (made) {
+                    file->temporary_ = name;
+                    file->kept_slot_ = keep_temporary(file->temporary_);
+                } else if (errno != EEXIST) {
+                    break;
+                }
+            }
+            // A replaced output keeps its permission bits; a new one has the default ones.
+            const bool ready = made && (target.kind == OutputTarget::Kind::absent ||
+                                        files_.set_mode(file->descriptor_, target.permissions));
+            if (!ready) {
+                const int reason = errno;
+                if (target.kind == OutputTarget::Kind::regular) {
+                    beside_failure = std::strerror(reason);
+                }
+                return nullptr;
+            }
+            break;
         }
     }
-    // A device or FIFO, or a target whose directory admits no new file: written in place.
-    std::FILE* stream =
-        std::fopen(file.target_.c_str(), mode == OutputFile::Mode::binary ? "wb" : "w");
-    if (stream == nullptr) {
-        files_.pop_back();
-        return nullptr;
+    outputs_.push_back(std::move(file));
+    return outputs_.back().get();
+}
+
+bool OutputSet::keep_earlier(OutputFile& file) {
+    // A second name keeps the earlier file whole while the new one takes its name;
+    // where the file system has no second names, the earlier file moves aside instead.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = temporary_name(file.target_.directory);
+        if (files_.link(file.target_.path, name)) {
+            file.backup_ = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
     }
-    file.stream_.reset(stream);
-    return &file;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = temporary_name(file.target_.directory);
+        if (name_is_free(name)) {
+            if (!files_.rename(file.target_.path, name)) {
+                return false;
+            }
+            file.backup_ = name;
+            file.backup_renamed_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OutputSet::place(OutputFile& file) {
+    if (!files_.rename(file.temporary_, file.target_.path)) {
+        return false;
+    }
+    forget_temporary(file.kept_slot_);
+    file.kept_slot_ = -1;
+    file.temporary_.clear();
+    file.placed_ = true;
+    return true;
+}
+
+void OutputSet::put_back(OutputFile& file) {
+    const std::string& path = file.target_.path;
+    if (file.placed_) {
+        // The new file holds the output's name: the earlier one takes it back, or a
+        // new output goes.
+        (void)(file.backup_.empty() ? files_.remove(path) : files_.rename(file.backup_, path));
+        file.placed_ = false;
+    } else if (!file.backup_.empty()) {
+        (void)(file.backup_renamed_ ? files_.rename(file.backup_, path)
+                                    : files_.remove(file.backup_));
+    }
+    file.backup_.clear();
+    file.remove_temporary();
 }
 
 const OutputFile* OutputSet::commit() {
-    for (const std::unique_ptr<OutputFile>& file : files_) {
-        if (file->temporary_.empty()) {
-            continue;
-        }
-        if (!file->closed_ || file->failed_ ||
-            std::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
+    // A signal now would leave some outputs new and some earlier: it waits until every
+    // output is in place or every earlier one is back.
+    const SignalHold hold;
+    for (const std::unique_ptr<OutputFile>& file : outputs_) {
+        if (!file->closed_ || file->failed_) {
             return file.get();
         }
-        file->committed_ = true;
+    }
+    const auto put_back_all = [this] {
+        for (auto file = outputs_.rbegin(); file != outputs_.rend(); ++file) {
+            put_back(**file);
+        }
+    };
+    for (const std::unique_ptr<OutputFile>& file : outputs_) {
+        if (file->target_.kind == OutputTarget::Kind::regular && !keep_earlier(*file)) {
+            put_back_all();
+            return file.get();
+        }
+    }
+    for (const std::unique_ptr<OutputFile>& file : outputs_) {
+        if (!file->temporary_.empty() && !place(*file)) {
+            put_back_all();
+            return file.get();
+        }
+    }
+    for (const std::unique_ptr<OutputFile>& file : outputs_) {
+        if (!file->backup_.empty()) {
+            // Every output is in place: a second name that stays is all a failure here
+            // leaves, and the run has still made every output.
+            (void)files_.remove(file->backup_);
+            file->backup_.clear();
+        }
     }
     return nullptr;
 }

@@ -1,19 +1,20 @@
-// The outputs of a run, all or nothing: each is written aside, to a new temporary
-// file in the directory of its target, and only once the run has written every
-// output are they renamed onto their targets together. A failed run leaves every
-// existing file as it was and no temporary file behind.
+// The outputs of a run, all or nothing. Each is written to a new file made beside its
+// target; once the run has written every output, `commit` gives them their names
+// together, keeping every earlier file until all are in place, so that a failure at
+// any step puts every earlier file back. A failed run leaves every existing regular
+// file as it was and no temporary file behind; so does a signal that ends it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/file_system.h"
 #include "io/message.h"
+#include "io/output_target.h"
 
 // The lines a run prints when an output fails, however it fails: not created, not
 // written whole, or not put in place.
@@ -22,18 +23,13 @@ using FailureLines = std::vector<const Message*>;
 // Where text goes piece by piece: a writer hands an output its bytes through one.
 using TextSink = std::function<void(std::string_view)>;
 
-// The target has a 16-bit address space: no output may be larger than it.
+// The target has a 16-bit address space: no binary output may be larger than it.
 inline constexpr std::size_t kMaxOutputSize = 65536;
 
-// One output being written. Where its bytes go:
-// - a new temporary file beside the target (for a symbolic link, beside the link's
-//   final target), renamed onto it when the run commits;
-// - the target itself, when it exists and is no regular file (a device, a FIFO),
-//   or when its directory admits no new file but the target may be written.
+// One output being written: to a new file beside its target, renamed onto the target
+// when the run commits; or, for a device, a FIFO or a stream, to the target directly.
 class OutputFile {
   public:
-    enum class Mode { binary, text };
-
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
@@ -43,42 +39,54 @@ class OutputFile {
     // Writes all of `bytes`; false when the write failed.
     [[nodiscard]] bool write(std::string_view bytes);
 
-    // Closes the file; false when closing or any write failed, and the temporary
-    // file is removed then.
+    // Writes what is still held and closes the file; false when that or any write
+    // failed, and the file made beside the target is removed then.
     [[nodiscard]] bool close();
 
   private:
     friend class OutputSet;
-    struct Closer {
-        void operator()(std::FILE* stream) const { std::fclose(stream); }
-    };
-    OutputFile() = default;
+    OutputFile(FileSystem& files, OutputTarget target, FailureLines failure)
+        : files_(files), target_(std::move(target)), failure_(std::move(failure)) {}
 
-    std::string name_;  // as the command line gives it
+    [[nodiscard]] bool flush();
+    void remove_temporary();
+
+    FileSystem& files_;
+    OutputTarget target_;
     FailureLines failure_;
-    std::string target_;     // the file that receives the bytes
-    std::string temporary_;  // where they are written until the commit; empty in place
-    std::unique_ptr<std::FILE, Closer> stream_;
+    std::string temporary_;  // the file made beside the target; empty when written directly
+    int kept_slot_ = -1;     // where a signal finds the temporary file
+    std::string backup_;     // the earlier file's second name while the outputs are put in place
+    bool backup_renamed_ = false;  // the earlier file was renamed to `backup_`, not linked
+    std::string held_;             // bytes not yet written
+    int descriptor_ = -1;
     bool failed_ = false;
     bool closed_ = false;
-    bool committed_ = false;
+    bool placed_ = false;
 };
 
 // Every output of one run.
 class OutputSet {
   public:
-    OutputSet() = default;
+    explicit OutputSet(FileSystem& files) : files_(files) {}
     OutputSet(const OutputSet&) = delete;
     OutputSet& operator=(const OutputSet&) = delete;
 
-    // Opens the output `name` for writing, with the lines that say it failed; none when
-    // it can't be created.
-    OutputFile* create(const std::string& name, OutputFile::Mode mode, FailureLines failure);
+    // Opens the output `target` for writing, with the lines that say it failed; none
+    // when it can't be created. For an existing regular file that nothing can be made
+    // beside, `beside_failure` receives the system's reason.
+    OutputFile* create(const OutputTarget& target, FailureLines failure,
+                       std::string& beside_failure);
 
-    // Puts every closed output in place, in the order they were created; gives the
-    // first that could not be put in place, or none when all were.
+    // Puts every closed output in place, all or none; gives the first that could not
+    // be put in place, with every output as it was, or none when all were.
     const OutputFile* commit();
 
   private:
-    std::vector<std::unique_ptr<OutputFile>> files_;
+    [[nodiscard]] bool keep_earlier(OutputFile& file);
+    [[nodiscard]] bool place(OutputFile& file);
+    void put_back(OutputFile& file);
+
+    FileSystem& files_;
+    std::vector<std::unique_ptr<OutputFile>> outputs_;
 };

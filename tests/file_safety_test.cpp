@@ -109,6 +109,67 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
          link("fx.sfx", "fx.equ"),
          {"0", "fx.txt"},
          "ERROR- Two outputs name the same file: fx.sfx\n"},
+        {"the output name forgotten",
+         {{"melody.txt", kTrack}, {"inst.txt", kInstruments}, {"bass.txt", kTrack}},
+         nullptr,
+         {"$4000", "melody.txt", "inst.txt", "bass.txt"},
+         "ERROR- Output file holds a source, not replaced: melody.txt\n"},
+        {"a copy of a source with CR LF line ends as the image",
+         {{"old.mus", "song 1\r\n  {  \r\nusing lead\r\n}\r\n"},
+          {"inst.txt", kInstruments},
+          {"t1.txt", kTrack}},
+         nullptr,
+         {"$4000", "old.mus", "inst.txt", "t1.txt"},
+         "ERROR- Output file holds a source, not replaced: old.mus\n"},
+        {"a new image and its listing, spelled otherwise",
+         music,
+         nullptr,
+         {"-l", "new.mus", "$4000", "./new.mus", "inst.txt", "t1.txt"},
+         "ERROR- Two outputs name the same file: new.mus\n"},
+        {"a new listing named as the .sfx",
+         {{"x.txt", kEffect}},
+         nullptr,
+         {"-l", "./x.sfx", "$8000", "x.txt"},
+         "ERROR- Two outputs name the same file: ./x.sfx\n"},
+        {"a new listing and symbols file, one by its full name",
+         music,
+         nullptr,
+         {"-l", "o.lst", "-s", "{dir}/o.lst", "$4000", "out.mus", "inst.txt", "t1.txt"},
+         "ERROR- Two outputs name the same file: {dir}/o.lst\n"},
+        {"a listing that links to the image still to be made",
+         music,
+         link("t.mus", "l.lst"),
+         {"--listing", "l.lst", "$4000", "t.mus", "inst.txt", "t1.txt"},
+         "ERROR- Two outputs name the same file: l.lst\n"},
+        {"an image that is a link loop",
+         music,
+         [](const fs::path& dir) {
+             fs::create_symlink("b.mus", dir / "a.mus");
+             fs::create_symlink("a.mus", dir / "b.mus");
+         },
+         {"$4000", "a.mus", "inst.txt", "t1.txt"},
+         "ERROR- Output file can't be resolved: a.mus: Too many levels of symbolic links\n"},
+        {"a listing at the end of 41 links",
+         {{"fx.txt", kEffect}},
+         [](const fs::path& dir) {
+             for (int i = 0; i < 41; ++i) {
+                 fs::create_symlink("l" + std::to_string(i + 1), dir / ("l" + std::to_string(i)));
+             }
+         },
+         {"-l", "l0", "0", "fx.txt"},
+         "ERROR- Output file can't be resolved: l0: Too many levels of symbolic links\n"},
+        {"an image behind links to directories that the system refuses",
+         music,
+         [](const fs::path& dir) {
+             // 40 links to directories, then one to the source: 41 for the system.
+             fs::create_symlink(".", dir / "d0");
+             for (int i = 1; i < 40; ++i) {
+                 fs::create_symlink("d" + std::to_string(i - 1), dir / ("d" + std::to_string(i)));
+             }
+             fs::create_symlink("d39/t1.txt", dir / "out.mus");
+         },
+         {"$4000", "out.mus", "inst.txt", "t1.txt"},
+         "ERROR- Output file can't be resolved: out.mus: Too many levels of symbolic links\n"},
     };
     for (const RefusedRun& c : cases) {
         ScratchDir dir;
@@ -117,11 +178,25 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
             c.prepare(dir.path());
         }
         const Files before = files_in(dir.path());
-        const RunResult run = run_bvxc_binary(dir.path(), c.args);
-        EXPECT_EQ(run.err, c.err) << c.what;
+        const auto in_dir = [&](std::string text) {
+            for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) {
+                text.replace(at, 5, dir.path().string());
+            }
+            return text;
+        };
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) {
+            args.push_back(in_dir(arg));
+        }
+        const RunResult run = run_bvxc_binary(dir.path(), args);
+        EXPECT_EQ(run.err, in_dir(c.err)) << c.what;
         EXPECT_EQ(run.exit_status, 1) << c.what;
-        EXPECT_EQ(run.out, c.args.size() == 2 ? "Sound Effects Mode...\n" : "Music Mode...\n")
-            << c.what;
+        const bool sfx_mode = c.args.end() - std::find_if(c.args.begin(), c.args.end(),
+                                                          [](const std::string& arg) {
+                                                              return arg == "0" || arg[0] == '$';
+                                                          }) ==
+                              2;
+        EXPECT_EQ(run.out, sfx_mode ? "Sound Effects Mode...\n" : "Music Mode...\n") << c.what;
         EXPECT_EQ(files_in(dir.path()), before) << c.what;
     }
 }
@@ -230,7 +305,8 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
                                 fs::perms::group_write | fs::perms::others_read |
                                 fs::perms::others_write;
     {
-        // No new file, but writable outputs: they are written in place.
+        // No new file, but writable outputs: nothing is written in place, and nothing
+        // changes.
         ScratchDir dir;
         write_all(dir.path(), {{"fx.txt", kEffect}});
         write_all(dir.path(), kEarlierSfx);
@@ -239,10 +315,33 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         if (!runs_cannot_create_in(dir.path())) {
             GTEST_SKIP() << "this machine lets the test's runs create files in the directory";
         }
+        const Files before = files_in(dir.path());
         const RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"}, {.unprivileged = true});
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        EXPECT_EQ(fs::file_size(dir.path() / "fx.sfx"), 18U);
-        EXPECT_NE(read_file(dir.path() / "fx.equ").find("SFX_beep"), std::string::npos);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err,
+                  "ERROR- Can't make a file beside the output: fx.equ: Permission denied\n"
+                  "Error- Couldn't create equate file for sfx.\n"
+                  "ERROR- Couldn't make sfx equates file.\n");
+        EXPECT_EQ(files_in(dir.path()), before);
+    }
+    {
+        // In a sticky directory the run may replace its own outputs but not another
+        // user's: the symbols file, the last output, can't be put in place, so the two
+        // outputs before it go back to what they were.
+        ScratchDir dir;
+        write_all(dir.path(), {{"fx.txt", kEffect}, {"fx.sym", "earlier symbols"}});
+        write_all(dir.path(), kEarlierSfx);
+        fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
+        for (const char* name : {"fx.equ", "fx.sfx"}) {
+            ASSERT_EQ(::chown((dir.path() / name).c_str(), 65534, 65534), 0);
+        }
+        const Files before = files_in(dir.path());
+        const RunResult run =
+            run_bvxc_binary(dir.path(), {"-s", "fx.sym", "0", "fx.txt"}, {.unprivileged = true});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "ERROR- Couldn't write symbols file.\n");
+        EXPECT_EQ(files_in(dir.path()), before);
+        EXPECT_FALSE(holds_temporary_file(dir.path()));
     }
     {
         // A sticky directory lets the run make its temporary files but not rename them
@@ -260,6 +359,49 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         EXPECT_EQ(files_in(dir.path()), before);
         EXPECT_FALSE(holds_temporary_file(dir.path()));
     }
+}
+
+TEST(FileSafety, NamesOfAnyLengthTheSystemAccepts) {
+    // The files made beside an output have short names: a 255-byte output name works.
+    ScratchDir dir;
+    const std::string stem(251, 'n');
+    write_all(dir.path(), {{stem + ".txt", kEffect},
+                           {stem + ".equ", "earlier"},
+                           {stem + ".sfx", "earlier"},
+                           {"inst.txt", kInstruments},
+                           {"t1.txt", kTrack},
+                           {stem + ".mus", "earlier"}});
+    RunResult run = run_bvxc_binary(dir.path(), {"0", stem + ".txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(fs::file_size(dir.path() / (stem + ".sfx")), 18U);
+    run = run_bvxc_binary(dir.path(), {"0", stem + ".mus", "inst.txt", "t1.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(read_file(dir.path() / (stem + ".mus")), "earlier");
+    EXPECT_FALSE(holds_temporary_file(dir.path()));
+}
+
+TEST(FileSafety, StandardOutputAsAnOutput) {
+    ScratchDir dir;
+    write_all(dir.path(), {{"inst.txt", kInstruments}, {"t1.txt", kTrack}});
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "t1.txt"}).exit_status, 0);
+    const std::string image = read_file(dir.path() / "out.mus");
+    const std::string progress =
+        "Music Mode...\n1 instruments/sfx were found\n"
+        "The current instrument/sfx table is: 17 bytes\n"
+        "The current music binary size is : 38 bytes\nSaving music binary to : /dev/stdout\n";
+    // Through a pipe: the image follows the progress lines printed before it.
+    RunResult run =
+        run_binary("/bin/sh", dir.path(),
+                   {"-c", "\"$0\" 0 /dev/stdout inst.txt t1.txt | cat > piped", BVXC_BINARY});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(read_file(dir.path() / "piped"), progress + image);
+    // Appended to a file: what the file held stays before it.
+    write_file(dir.path() / "log", "first\n");
+    run = run_binary("/bin/sh", dir.path(),
+                     {"-c", "exec \"$0\" 0 /dev/stdout inst.txt t1.txt >> log", BVXC_BINARY});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(read_file(dir.path() / "log"), "first\n" + progress + image);
+    EXPECT_FALSE(holds_temporary_file(dir.path()));
 }
 
 // Progress that can't be shown does not fail a build whose outputs are written.

@@ -1,0 +1,67 @@
+#include "io/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+class SystemFileSystem final : public FileSystem {
+  public:
+    bool make(const std::string& path, mode_t mode, int& descriptor) override {
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return descriptor >= 0;
+    }
+
+    bool open(const std::string& path, int& descriptor) override {
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        return descriptor >= 0;
+    }
+
+    bool write(int descriptor, const char* bytes, std::size_t size) override {
+        while (size > 0) {
+            const ssize_t wrote = ::write(descriptor, bytes, size);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                if (wrote == 0) {
+                    errno = EIO;
+                }
+                return false;
+            }
+            bytes += wrote;
+            size -= static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
+
+    bool set_mode(int descriptor, mode_t mode) override { return ::fchmod(descriptor, mode) == 0; }
+
+    bool sync(int descriptor) override {
+        // Devices, pipes and some file systems keep nothing to sync: that is no failure.
+        return ::fsync(descriptor) == 0 || errno == EINVAL || errno == EROFS;
+    }
+
+    bool close(int descriptor) override { return ::close(descriptor) == 0; }
+
+    bool link(const std::string& from, const std::string& to) override {
+        return ::link(from.c_str(), to.c_str()) == 0;
+    }
+
+    bool rename(const std::string& from, const std::string& to) override {
+        return std::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+    static SystemFileSystem system;
+    return system;
+}

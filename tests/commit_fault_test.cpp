@@ -1,0 +1,254 @@
+// Putting outputs in place, failed at every step: each file operation of a run with
+// every output is made to fail in turn, or to bring a signal, and the run must leave
+// every earlier output as it was (or, for a signal during the commit, every output
+// new) and no temporary file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "driver/driver.h"
+#include "io/signal_cleanup.h"
+#include "tests/support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// The system's file operations, of which the `fail_at`-th (counted from 1) fails
+// with EIO, or brings `signal` just before it is done.
+class FaultyFileSystem final : public FileSystem {
+  public:
+    int fail_at = 0;        // 0: none fails
+    int signal = 0;         // raised at `fail_at` instead of failing
+    bool no_links = false;  // a file system without second names: every link fails
+    int count = 0;
+    std::vector<std::string> done;  // the name of each operation, in order
+
+    bool make(const std::string& path, mode_t mode, int& descriptor) override {
+        return step("make") && real().make(path, mode, descriptor);
+    }
+    bool open(const std::string& path, int& descriptor) override {
+        return step("open") && real().open(path, descriptor);
+    }
+    bool write(int descriptor, const char* bytes, std::size_t size) override {
+        return step("write") && real().write(descriptor, bytes, size);
+    }
+    bool set_mode(int descriptor, mode_t mode) override {
+        return step("set_mode") && real().set_mode(descriptor, mode);
+    }
+    bool sync(int descriptor) override { return step("sync") && real().sync(descriptor); }
+    bool close(int descriptor) override {
+        // A failed close still releases the descriptor, as the system's does.
+        const bool ok = step("close");
+        return real().close(descriptor) && ok;
+    }
+    bool link(const std::string& from, const std::string& to) override {
+        if (step("link") && no_links) {
+            errno = EPERM;
+            return false;
+        }
+        return count != fail_at && real().link(from, to);
+    }
+    bool rename(const std::string& from, const std::string& to) override {
+        return step("rename") && real().rename(from, to);
+    }
+    bool remove(const std::string& path) override { return step("remove") && real().remove(path); }
+
+  private:
+    static FileSystem& real() { return system_file_system(); }
+
+    bool step(const char* name) {
+        done.emplace_back(name);
+        if (++count != fail_at) {
+            return true;
+        }
+        if (signal != 0) {
+            ::raise(signal);
+            return true;
+        }
+        errno = EIO;
+        return false;
+    }
+};
+
+Files files_in(const fs::path& dir) {
+    Files files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = read_file(entry.path());
+    }
+    return files;
+}
+
+bool holds_temporary_file(const Files& files) {
+    for (const auto& [name, bytes] : files) {
+        if (name.starts_with(".bvxc-")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run with every output of its mode, in a directory of its own.
+struct Scenario {
+    std::string what;
+    Files sources;
+    Files earlier;                  // outputs that exist before the run
+    std::vector<std::string> args;  // file names relative to the directory
+};
+
+void prepare(const fs::path& dir, const Scenario& scenario) {
+    for (const Files* files : {&scenario.sources, &scenario.earlier}) {
+        for (const auto& [name, bytes] : *files) {
+            write_file(dir / name, bytes);
+        }
+    }
+}
+
+// Runs the scenario in `dir` as its working directory, so that what the outputs say
+// of their sources is the same in every directory.
+int run_in(const fs::path& dir, const Scenario& scenario, FileSystem& files) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    CapturedReporter captured;
+    const int status = run_bvxc(scenario.args, captured.reporter(), files);
+    fs::current_path(before);
+    return status;
+}
+
+const std::string kEffects = "beep 1\n{\nvolume 15\nrest 2\nend\n}\nboom 2\n{\nend\n}\n";
+const std::string kInstruments = "lead\n{\nend\n}\n";
+const std::string kTrack = "song 1\n{\nusing lead\na.4 1\ncall fill\nend\n}\nfill\n{\nreturn\n}\n";
+
+const Files kEffectSources = {{"fx.txt", kEffects}};
+const Files kMusicSources = {{"inst.txt", kInstruments}, {"t1.txt", kTrack}};
+const std::vector<std::string> kSfxArgs = {"-l", "fx.lst", "-s", "fx.sym", "0", "fx.txt"};
+const std::vector<std::string> kMusicArgs = {"-l",    "out.lst", "-s",       "out.sym",
+                                             "$4000", "out.mus", "inst.txt", "t1.txt"};
+
+const Scenario kScenarios[] = {
+    {"sfx, no earlier outputs", kEffectSources, {}, kSfxArgs},
+    {"sfx, every output earlier",
+     kEffectSources,
+     {{"fx.equ", "old equ"}, {"fx.sfx", "old sfx"}, {"fx.lst", "old lst"}, {"fx.sym", "old sym"}},
+     kSfxArgs},
+    {"sfx, some outputs earlier",
+     kEffectSources,
+     {{"fx.sfx", "old sfx"}, {"fx.sym", "old sym"}},
+     kSfxArgs},
+    {"music, no earlier outputs", kMusicSources, {}, kMusicArgs},
+    {"music, every output earlier",
+     kMusicSources,
+     {{"out.mus", "old mus"}, {"out.lst", "old lst"}, {"out.sym", "old sym"}},
+     kMusicArgs},
+};
+
+// What a run without failure leaves, and how many file operations it takes.
+struct CleanRun {
+    Files after;
+    std::vector<std::string> operations;
+};
+
+CleanRun clean_run(const Scenario& scenario, bool no_links = false) {
+    ScratchDir dir;
+    prepare(dir.path(), scenario);
+    FaultyFileSystem files;
+    files.no_links = no_links;
+    EXPECT_EQ(run_in(dir.path(), scenario, files), 0) << scenario.what;
+    return {files_in(dir.path()), files.done};
+}
+
+void fail_every_step(const Scenario& scenario, bool no_links) {
+    const CleanRun clean = clean_run(scenario, no_links);
+    ASSERT_FALSE(holds_temporary_file(clean.after)) << scenario.what;
+    for (const auto& [name, bytes] : scenario.earlier) {
+        EXPECT_NE(clean.after.at(name), bytes) << scenario.what << ": " << name << " is new";
+    }
+    for (int k = 1; k <= static_cast<int>(clean.operations.size()); ++k) {
+        const std::string step = scenario.what + (no_links ? ", no links" : "") + ", step " +
+                                 std::to_string(k) + " (" + clean.operations[k - 1] + ")";
+        ScratchDir dir;
+        prepare(dir.path(), scenario);
+        const Files before = files_in(dir.path());
+        FaultyFileSystem files;
+        files.fail_at = k;
+        files.no_links = no_links;
+        const int status = run_in(dir.path(), scenario, files);
+        Files left = files_in(dir.path());
+        if (clean.operations[k - 1] == "link") {
+            // Without a second name the earlier file moves aside instead.
+            EXPECT_EQ(status, 0) << step;
+            EXPECT_EQ(left, clean.after) << step;
+            continue;
+        }
+        if (clean.operations[k - 1] == "remove") {
+            // Only the earlier files' second names are removed, once every output is
+            // in place: the run has made its outputs, and that name is all that stays.
+            EXPECT_EQ(status, 0) << step;
+            std::erase_if(left, [](const auto& file) { return file.first.starts_with(".bvxc-"); });
+            EXPECT_EQ(left, clean.after) << step;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << step;
+        EXPECT_EQ(left, before) << step;
+    }
+}
+
+TEST(CommitFaults, EveryFailedStepLeavesEveryOutputAsItWas) {
+    for (const Scenario& scenario : kScenarios) {
+        fail_every_step(scenario, false);
+    }
+}
+
+TEST(CommitFaults, SoDoesEveryStepOnAFileSystemWithoutLinks) {
+    for (const Scenario& scenario : kScenarios) {
+        fail_every_step(scenario, true);
+    }
+}
+
+// Runs the scenario in a child process whose `k`-th file operation brings `signal`;
+// gives how the child ended and what it left.
+std::pair<int, Files> run_signalled(const Scenario& scenario, int k, int signal) {
+    ScratchDir dir;
+    prepare(dir.path(), scenario);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        install_signal_cleanup();
+        FaultyFileSystem files;
+        files.fail_at = k;
+        files.signal = signal;
+        ::_exit(run_in(dir.path(), scenario, files) + 100);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {status, files_in(dir.path())};
+}
+
+TEST(CommitFaults, ASignalAtEveryStepLeavesOutputsBeforeOrAfter) {
+    for (const Scenario& scenario : {kScenarios[1], kScenarios[3]}) {
+        const CleanRun clean = clean_run(scenario);
+        Files before;
+        {
+            ScratchDir dir;
+            prepare(dir.path(), scenario);
+            before = files_in(dir.path());
+        }
+        for (int k = 1; k <= static_cast<int>(clean.operations.size()); ++k) {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                const std::string step = scenario.what + ", signal " + std::to_string(signal) +
+                                         " at step " + std::to_string(k) + " (" +
+                                         clean.operations[k - 1] + ")";
+                const auto [status, left] = run_signalled(scenario, k, signal);
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << step;
+                EXPECT_TRUE(left == before || left == clean.after) << step;
+            }
+        }
+    }
+}
+
+}  // namespace
