@@ -6,8 +6,8 @@
 // mode one to four track sources.
 //
 // Every run must end with status 0, its outputs and nothing but warnings on standard
-// error, or with status 1, an error line on standard error and no output at all; no
-// run changes a source or leaves a temporary file.
+// error, or with status 1, an error line on standard error and every earlier output as
+// it was; no run changes a source or leaves a temporary file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned base = data[0] | (data[1] << 8);
     const bool sfx_mode = (data[2] & 1) == 0;
     std::vector<std::string> sources = split_sources(data + 3, size - 3);
-    for (const char* name : {"fx.txt", "fx.sfx", "fx.equ", "out.mus"}) {
-        std::remove(in_scratch(name).c_str());
+    // Earlier outputs, which a failed run must leave as they are.
+    const std::string earlier = "earlier output";
+    for (const char* name : {"fx.sfx", "fx.equ", "out.mus"}) {
+        write_source(in_scratch(name), earlier);
     }
 
     const bool warnings = (data[2] & 2) != 0;
@@ -134,12 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at = end + 1;
         }
         const std::string output = in_scratch(sfx_mode ? "fx.sfx" : "out.mus");
-        check(fs::exists(output) && fs::file_size(output) <= 65536);
-        check(!sfx_mode || fs::exists(in_scratch("fx.equ")));
+        check(fs::file_size(output) <= 65536 && read_file(output) != earlier);
+        check(!sfx_mode || read_file(in_scratch("fx.equ")) != earlier);
     } else {
         check(has_error);
-        check(!fs::exists(in_scratch("fx.sfx")) && !fs::exists(in_scratch("out.mus")) &&
-              !fs::exists(in_scratch("fx.equ")));
+        for (const char* name : {"fx.sfx", "fx.equ", "out.mus"}) {
+            check(read_file(in_scratch(name)) == earlier);
+        }
     }
     return 0;
 }

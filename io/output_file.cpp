@@ -67,8 +67,15 @@ bool OutputFile::write(std::string_view bytes) {
         failed_ = true;
         return false;
     }
-    held_ += bytes;
-    return held_.size() < kWritePiece || flush();
+    if (held_.size() + bytes.size() < kWritePiece) {
+        held_ += bytes;
+        return true;
+    }
+    // A large piece goes to the system as it is, after what is held.
+    if (!flush() || !files_.write(descriptor_, bytes.data(), bytes.size())) {
+        failed_ = true;
+    }
+    return !failed_;
 }
 
 bool OutputFile::close() {

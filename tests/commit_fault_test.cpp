@@ -251,4 +251,40 @@ TEST(CommitFaults, ASignalAtEveryStepLeavesOutputsBeforeOrAfter) {
     }
 }
 
+// A real signal, sent once a temporary file is there, while a large listing is being
+// written: the run ends by it with every output as it was, or with every output new.
+TEST(CommitFaults, ARealSignalDuringALargeBuild) {
+    std::string effects = "beep 1\n{\nend\n}\n";
+    for (int i = 0; i < 400000; ++i) {
+        effects += "; a comment line that the listing shows\n";
+    }
+    ScratchDir dir;
+    const Scenario scenario{"large",
+                            {{"fx.txt", effects}},
+                            {{"fx.equ", "old equ"}, {"fx.sfx", "old sfx"}, {"fx.lst", "old lst"}},
+                            {"-l", "fx.lst", "0", "fx.txt"}};
+    prepare(dir.path(), scenario);
+    const Files before = files_in(dir.path());
+    const auto temporary_made = [&](pid_t run) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with(".bvxc-")) {
+                ::kill(run, SIGTERM);
+                return true;
+            }
+        }
+        return false;
+    };
+    const RunResult run =
+        run_bvxc_binary(dir.path(), scenario.args, {.while_running = temporary_made});
+    const Files left = files_in(dir.path());
+    EXPECT_FALSE(holds_temporary_file(left));
+    if (run.signal) {
+        EXPECT_EQ(*run.signal, SIGTERM);
+        EXPECT_TRUE(left == before || left.at("fx.lst").size() > 1000000);
+    } else {
+        // The run finished before the signal came.
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "tests/support.h"
 
@@ -377,6 +378,29 @@ TEST(FileSafety, NamesOfAnyLengthTheSystemAccepts) {
     run = run_bvxc_binary(dir.path(), {"0", stem + ".mus", "inst.txt", "t1.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_NE(read_file(dir.path() / (stem + ".mus")), "earlier");
+    EXPECT_FALSE(holds_temporary_file(dir.path()));
+}
+
+TEST(FileSafety, ConcurrentRunsLeaveOneRunsWholeOutput) {
+    ScratchDir dir;
+    write_all(dir.path(), {{"inst.txt", kInstruments}});
+    std::set<std::string> images;
+    for (int i = 0; i < 8; ++i) {
+        const std::string track = "t" + std::to_string(i) + ".txt";
+        std::string notes;
+        for (int n = 0; n <= i * 50; ++n) {
+            notes += "a.4 " + std::to_string(i + 1) + "\n";
+        }
+        write_file(dir.path() / track, "song 1\n{\nusing lead\n" + notes + "}\n");
+        ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "o.mus", "inst.txt", track}).exit_status, 0);
+        images.insert(read_file(dir.path() / "o.mus"));
+    }
+    const RunResult run = run_binary(
+        "/bin/sh", dir.path(),
+        {"-c", "for i in 0 1 2 3 4 5 6 7; do \"$0\" 0 out.mus inst.txt t$i.txt & done; wait",
+         BVXC_BINARY});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(images.count(read_file(dir.path() / "out.mus")), 1U);
     EXPECT_FALSE(holds_temporary_file(dir.path()));
 }
 

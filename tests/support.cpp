@@ -178,16 +178,26 @@ RunResult run_binary(const std::string& binary, const std::filesystem::path& dir
     int status = 0;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    bool waiting = static_cast<bool>(options.while_running);
     while (waitpid(child, &status, WNOHANG) == 0) {
+        if (waiting && options.while_running(child)) {
+            waiting = false;
+            continue;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!waiting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
     }
     result.out = read_file(out_path);
     result.err = read_file(err_path);

@@ -2,9 +2,12 @@
 // the real binary in a scratch directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,6 +67,7 @@ class ScratchDir {
 
 struct RunResult {
     std::optional<int> exit_status;  // none when the program did not exit normally
+    std::optional<int> signal;       // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -74,6 +78,9 @@ struct RunOptions {
     // Run as the unprivileged user `nobody` when the tests run as root, so that file
     // permissions apply to the run as they do to a user's.
     bool unprivileged = false;
+    // Called again and again while the run goes on, with its process; true once it has
+    // done what it waited for.
+    std::function<bool(pid_t)> while_running = {};
 };
 
 // Runs `binary` in `dir` with `args` under LC_ALL=C.
