@@ -31,12 +31,15 @@ bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
 
 }  // namespace
 
-bool build_music(Run& run, uint16_t base_address, int32_t block_base,
-                 const std::string& output_name, const std::vector<std::string>& track_names) {
+bool build_music(Run& run) {
+    const uint16_t base_address = run.invocation.base_address;
+    const std::string& output_name = run.invocation.image;
+    const std::vector<std::string>& track_names = run.invocation.tracks;
     if (!compile_tracks(run, track_names)) {
         return false;
     }
-    const std::optional<InstrumentBlock> block = lay_out_instruments(run, false, block_base);
+    const std::optional<InstrumentBlock> block =
+        lay_out_instruments(run.instruments, false, run.invocation.block_base(), run.reporter);
     if (!block) {
         run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;
@@ -47,7 +50,8 @@ bool build_music(Run& run, uint16_t base_address, int32_t block_base,
         run.reporter.report(msg::couldnt_generate_music);
         return false;
     }
-    warn_about_song(run.lists, run.instruments, track_names, run.instrument_source, run.reporter);
+    warn_about_song(run.lists, run.instruments, track_names, run.invocation.instrument_source,
+                    run.reporter);
     warn_if_music_wraps(run, image->size(), block->bytes.size(), base_address, track_names);
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});

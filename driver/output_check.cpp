@@ -5,7 +5,6 @@
 
 #include "driver/run.h"
 #include "io/messages.h"
-#include "io/output_name.h"
 
 namespace {
 
@@ -73,20 +72,10 @@ bool reads_as_source(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> output_names(const std::vector<std::string>& args) {
-    if (args.size() == 2) {
-        return {replace_extension(args[1], "equ"), replace_extension(args[1], "sfx")};
-    }
-    return {args[1]};
-}
-
-std::vector<std::string> source_names(const std::vector<std::string>& args) {
-    return std::vector<std::string>(args.begin() + (args.size() == 2 ? 1 : 2), args.end());
-}
-
-std::optional<std::vector<OutputTarget>> check_outputs(const std::vector<std::string>& outputs,
-                                                       const std::vector<std::string>& sources,
-                                                       bool music_mode, Reporter& reporter) {
+std::optional<std::vector<OutputTarget>> check_outputs(const Invocation& invocation,
+                                                       Reporter& reporter) {
+    const std::vector<std::string> outputs = invocation.output_names();
+    const std::vector<std::string> sources = invocation.source_names();
     std::vector<OutputTarget> targets;
     for (const std::string& output : outputs) {
         std::optional<OutputTarget> target = resolve_output(output);
@@ -114,7 +103,7 @@ std::optional<std::vector<OutputTarget>> check_outputs(const std::vector<std::st
     }
     // The image's name where a source's belongs (the output name forgotten, the
     // sources moved up one place) would cost that source.
-    if (music_mode && targets[0].kind == OutputTarget::Kind::regular &&
+    if (!invocation.sfx_mode() && targets[0].kind == OutputTarget::Kind::regular &&
         reads_as_source(targets[0].path)) {
         reporter.report(msg::output_holds_source, {targets[0].name});
         return std::nullopt;

@@ -11,22 +11,15 @@
 
 namespace {
 
-// Reading and building, once the base address is known; false after any failure.
-bool compile_and_build(Run& run, const std::vector<std::string>& args, uint16_t base_address) {
-    const bool sfx_mode = args.size() == 2;
-    const int32_t block_base = sfx_mode ? base_address : base_address + 16;
-    const std::string& instrument_source = sfx_mode ? args[1] : args[2];
-    run.instrument_source = instrument_source;
-    std::optional<SourceFile> source = open_source(instrument_source, run.reporter);
-    if (!source || !compile_instrument_source(sfx_mode, *source, run.instruments, run.cursor,
-                                              run.reporter, run.line_record())) {
+// Reading and building, once the outputs are checked; false after any failure.
+bool compile_and_build(Run& run) {
+    const Invocation& invocation = run.invocation;
+    std::optional<SourceFile> source = open_source(invocation.instrument_source, run.reporter);
+    if (!source || !compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
+                                              run.cursor, run.reporter, run.line_record())) {
         return false;
     }
-    if (sfx_mode) {
-        return build_sfx(run, block_base, instrument_source);
-    }
-    const std::vector<std::string> tracks(args.begin() + 3, args.end());
-    return build_music(run, base_address, block_base, args[1], tracks);
+    return invocation.sfx_mode() ? build_sfx(run) : build_music(run);
 }
 
 }  // namespace
@@ -65,9 +58,10 @@ bool write_listing_and_symbols(Run& run, const OutputWriter& listing, const Outp
         run.reporter.report(saving, {*name});
         return write_output(run, *name, {&failure}, writer);
     };
-    return write_if_asked(run.options.listing, msg::saving_listing, msg::couldnt_write_listing,
+    const Options& options = run.invocation.options;
+    return write_if_asked(options.listing, msg::saving_listing, msg::couldnt_write_listing,
                           listing) &&
-           write_if_asked(run.options.symbols, msg::saving_symbols, msg::couldnt_write_symbols,
+           write_if_asked(options.symbols, msg::saving_symbols, msg::couldnt_write_symbols,
                           symbols);
 }
 
@@ -94,22 +88,22 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
     return source;
 }
 
-std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
-                                                   int32_t block_base) {
-    const std::size_t count = run.instruments.instrument_count();
+std::optional<InstrumentBlock> lay_out_instruments(const InstrumentTable& instruments,
+                                                   bool with_priorities, int32_t block_base,
+                                                   Reporter& reporter) {
+    const std::size_t count = instruments.instrument_count();
     if (count == 0) {
-        run.reporter.report(msg::no_instruments);
+        reporter.report(msg::no_instruments);
         return std::nullopt;
     }
-    const std::size_t size = instrument_block_size(run.instruments, with_priorities);
-    run.reporter.report(msg::instruments_found, {std::to_string(count)});
-    run.reporter.report(msg::instrument_table_size, {std::to_string(size)});
+    const std::size_t size = instrument_block_size(instruments, with_priorities);
+    reporter.report(msg::instruments_found, {std::to_string(count)});
+    reporter.report(msg::instrument_table_size, {std::to_string(size)});
     if (size > kMaxOutputSize) {
-        run.reporter.report(msg::instrument_table_too_large,
-                            {std::to_string(size - kMaxOutputSize)});
+        reporter.report(msg::instrument_table_too_large, {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
-    return build_instrument_block(run.instruments, with_priorities, block_base);
+    return build_instrument_block(instruments, with_priorities, block_base);
 }
 
 int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, FileSystem& files) {
@@ -125,36 +119,21 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
         reporter.report(msg::version, {BVXC_VERSION});
         return kExitSuccess;
     }
-    const std::vector<std::string>& args = parsed->arguments;
-    if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
-        reporter.report(msg::usage);
-        return kExitFailure;
-    }
-    reporter.report(args.size() == 2 ? msg::sfx_mode : msg::music_mode);
-    const std::optional<uint16_t> base = parse_base_address(args[0]);
-    if (!base) {
-        reporter.report(msg::invalid_base_address);
+    std::optional<Invocation> invocation = read_invocation(std::move(*parsed), reporter);
+    if (!invocation) {
         return kExitFailure;
     }
     // Before any source is opened: no output may be one of them.
-    std::vector<std::string> outputs = output_names(args);
-    for (const std::optional<std::string>& extra :
-         {parsed->options.listing, parsed->options.symbols}) {
-        if (extra) {
-            outputs.push_back(*extra);
-        }
-    }
-    std::optional<std::vector<OutputTarget>> targets =
-        check_outputs(outputs, source_names(args), args.size() != 2, reporter);
+    std::optional<std::vector<OutputTarget>> targets = check_outputs(*invocation, reporter);
     if (!targets) {
         return kExitFailure;
     }
-    reporter.set_warnings(parsed->options.warnings, parsed->options.warnings_are_errors);
+    reporter.set_warnings(invocation->options.warnings, invocation->options.warnings_are_errors);
     bool built = false;
     {
-        Run run(reporter, std::move(parsed->options), files, std::move(*targets));
+        Run run(reporter, *invocation, files, std::move(*targets));
         try {
-            built = compile_and_build(run, args, *base);
+            built = compile_and_build(run);
         } catch (const std::bad_alloc&) {
             reporter.report(msg::out_of_memory);
         }

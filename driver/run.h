@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/options.h"
+#include "driver/invocation.h"
 #include "instruments/instruments.h"
 #include "io/line_record.h"
 #include "io/output_file.h"
@@ -19,20 +19,19 @@
 #include "music/music.h"
 
 struct Run {
-    Run(Reporter& run_reporter, Options run_options, FileSystem& files,
+    Run(Reporter& run_reporter, const Invocation& run_invocation, FileSystem& files,
         std::vector<OutputTarget> output_targets)
         : reporter(run_reporter),
-          options(std::move(run_options)),
+          invocation(run_invocation),
           targets(std::move(output_targets)),
           outputs(files) {
-        if (options.listing) {
+        if (invocation.options.listing) {
             record.emplace();
         }
     }
 
     Reporter& reporter;
-    Options options;
-    std::string instrument_source;  // as the command line names it
+    const Invocation& invocation;  // what the command line asks of this run
     TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
@@ -48,26 +47,20 @@ struct Run {
 // Negative addresses count from the top: -1 is 65535.
 std::optional<uint16_t> parse_base_address(std::string_view text);
 
-// The outputs a command line names, in the order they are checked: .equ, .sfx, .mus.
-std::vector<std::string> output_names(const std::vector<std::string>& args);
-
-// The sources a command line names.
-std::vector<std::string> source_names(const std::vector<std::string>& args);
-
 // The outputs as the system resolves them; none, after reporting the first fault,
 // when one can't be resolved, is the same file as a source or as another output, or,
 // in music mode, when the image's name holds a source.
-std::optional<std::vector<OutputTarget>> check_outputs(const std::vector<std::string>& outputs,
-                                                       const std::vector<std::string>& sources,
-                                                       bool music_mode, Reporter& reporter);
+std::optional<std::vector<OutputTarget>> check_outputs(const Invocation& invocation,
+                                                       Reporter& reporter);
 
 // Opens a source for reading, or reports the open failure and gives none.
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
 
 // The instrument table laid out for `block_base`, after its two progress lines; none
 // after reporting that the table is empty or that its block would not fit the target.
-std::optional<InstrumentBlock> lay_out_instruments(Run& run, bool with_priorities,
-                                                   int32_t block_base);
+std::optional<InstrumentBlock> lay_out_instruments(const InstrumentTable& instruments,
+                                                   bool with_priorities, int32_t block_base,
+                                                   Reporter& reporter);
 
 // Reports, with the wrap warning on, where the sfx block laid out at `block_base` runs
 // past $FFFF: in the script that holds address $10000, or in its tables.
@@ -101,10 +94,10 @@ inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
 // and one was reported, after saying so, with no output put in place.
 [[nodiscard]] bool commit_outputs(Run& run);
 
-// The build stage of sfx mode; false after reporting its failure.
-[[nodiscard]] bool build_sfx(Run& run, int32_t block_base, const std::string& source_name);
+// The build stage of sfx mode, once the instrument source is read; false after
+// reporting its failure.
+[[nodiscard]] bool build_sfx(Run& run);
 
-// The build stage of music mode; false after reporting its failure.
-[[nodiscard]] bool build_music(Run& run, uint16_t base_address, int32_t block_base,
-                               const std::string& output_name,
-                               const std::vector<std::string>& track_names);
+// The build stage of music mode, once the instrument source is read; false after
+// reporting its failure.
+[[nodiscard]] bool build_music(Run& run);

@@ -5,7 +5,9 @@
 #include "io/output_file.h"
 #include "io/output_name.h"
 
-bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
+bool build_sfx(Run& run) {
+    const int32_t block_base = run.invocation.block_base();
+    const std::string& source_name = run.invocation.instrument_source;
     // The equates file: written, then its progress line, then closed.
     const std::string equates_name = replace_extension(source_name, "equ");
     if (!write_output(run, equates_name, {&msg::cant_create_equates, &msg::couldnt_make_equates},
@@ -15,7 +17,8 @@ bool build_sfx(Run& run, int32_t block_base, const std::string& source_name) {
                       })) {
         return false;
     }
-    const std::optional<InstrumentBlock> block = lay_out_instruments(run, true, block_base);
+    const std::optional<InstrumentBlock> block =
+        lay_out_instruments(run.instruments, true, block_base, run.reporter);
     if (!block) {
         run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;

@@ -18,7 +18,7 @@ bool warn_if_script_wraps(Run& run, bool with_priorities, std::size_t offset,
     const auto index = static_cast<std::size_t>(after - offsets.begin() - 1);
     const Instrument& instrument = run.instruments.instruments()[index];
     run.reporter.report_at(
-        {run.instrument_source, instrument.line}, msg::instrument_wraps,
+        {run.invocation.instrument_source, instrument.line}, msg::instrument_wraps,
         {instrument.name, address_text(block_address + static_cast<int64_t>(offsets[index]))});
     return true;
 }

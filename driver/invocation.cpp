@@ -1,0 +1,53 @@
+#include "driver/invocation.h"
+
+#include "driver/run.h"
+#include "io/messages.h"
+#include "io/output_name.h"
+
+std::vector<std::string> Invocation::output_names() const {
+    std::vector<std::string> names;
+    if (sfx_mode()) {
+        names = {replace_extension(instrument_source, "equ"),
+                 replace_extension(instrument_source, "sfx")};
+    } else {
+        names = {image};
+    }
+    for (const std::optional<std::string>& extra : {options.listing, options.symbols}) {
+        if (extra) {
+            names.push_back(*extra);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> Invocation::source_names() const {
+    std::vector<std::string> names{instrument_source};
+    names.insert(names.end(), tracks.begin(), tracks.end());
+    return names;
+}
+
+std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter) {
+    const std::vector<std::string>& args = line.arguments;
+    if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
+        reporter.report(msg::usage);
+        return std::nullopt;
+    }
+    Invocation invocation;
+    invocation.mode = args.size() == 2 ? Invocation::Mode::sfx : Invocation::Mode::music;
+    reporter.report(invocation.sfx_mode() ? msg::sfx_mode : msg::music_mode);
+    const std::optional<uint16_t> base = parse_base_address(args[0]);
+    if (!base) {
+        reporter.report(msg::invalid_base_address);
+        return std::nullopt;
+    }
+    invocation.base_address = *base;
+    if (invocation.sfx_mode()) {
+        invocation.instrument_source = args[1];
+    } else {
+        invocation.image = args[1];
+        invocation.instrument_source = args[2];
+        invocation.tracks.assign(args.begin() + 3, args.end());
+    }
+    invocation.options = std::move(line.options);
+    return invocation;
+}
