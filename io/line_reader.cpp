@@ -1,24 +1,36 @@
 #include "io/line_reader.h"
 
+#include "io/messages.h"
+
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
 }  // namespace
 
-LineReader::LineReader(SourceFile& source) : source_(source), buffer_(kChunk + kLookahead) {}
+LineReader::LineReader(SourceFile& source, Reporter& reporter)
+    : source_(source), reporter_(reporter), buffer_(kChunk + kLookahead) {}
 
 void LineReader::fill(std::size_t wanted) {
     if (end_ - begin_ >= wanted || at_eof_) {
         return;
     }
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !at_eof_) {
         const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (source_.read_error() != 0) {
+            // What was read may end in the middle of a line: nothing more is handed out.
+            reporter_.report(msg::cant_read_source,
+                             {source_.name(), std::strerror(source_.read_error())});
+            stop_ = Stop::unreadable;
+            at_eof_ = true;
+            begin_ = end_;
+            return;
+        }
         end_ += got;
-        // A read error ends the source like end of file does.
         at_eof_ = got == 0;
     }
     if (at_start_) {
@@ -27,4 +39,12 @@ void LineReader::fill(std::size_t wanted) {
             begin_ = 3;
         }
     }
+}
+
+bool LineReader::past_limit() {
+    reporter_.report(msg::source_too_large, {source_.name()});
+    stop_ = Stop::too_large;
+    begin_ = end_;
+    at_eof_ = true;
+    return false;
 }

@@ -88,6 +88,10 @@ inline constexpr Message music_image_too_large{
     "Music image is larger than 65536 bytes, by {} bytes."};
 
 // Any stage.
+inline constexpr Message cant_read_source{Stream::err, "Error- ",
+                                          "Couldn't read source file: {}: {}", "\n"};
+inline constexpr Message source_too_large{Stream::err, "Error- ",
+                                          "Source file larger than 64 MiB: {}", "\n"};
 inline constexpr Message cannot_close_instrument_source{Stream::err, "Error- ",
                                                         "Cannot close instrument/sfx file.", "\n"};
 inline constexpr Message cannot_close_track_source{Stream::err, "Error- ",
@@ -265,6 +269,8 @@ inline constexpr std::array kCatalogue = {
     &note_parse_failure,
     &unresolved_label,
     &music_image_too_large,
+    &cant_read_source,
+    &source_too_large,
     &cannot_close_instrument_source,
     &cannot_close_track_source,
     &out_of_memory,

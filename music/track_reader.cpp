@@ -21,14 +21,22 @@ class TrackReader {
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number);
-        LineReader lines(source);
+        LineReader lines(source, reporter_);
         std::string_view piece;
         LineRecord* record = context_.record;
         const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
-                break;
+                // A source over the bound fails with its message alone; one that can't
+                // be read to its end fails like a line that could not be handled.
+                if (lines.stop() == LineReader::Stop::end_of_file) {
+                    break;
+                }
+                if (lines.stop() == LineReader::Stop::unreadable) {
+                    report_failure();
+                }
+                return false;
             }
             if (lines.cut()) {
                 reporter_.report(msg::line_too_long);

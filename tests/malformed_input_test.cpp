@@ -122,4 +122,33 @@ TEST(MalformedInput, UnreadableSource) {
     }
 }
 
+// A read that fails ends the run, whatever was read before it: /proc/self/mem fails its
+// first read on Linux.
+TEST(MalformedInput, SourceThatCantBeReadToItsEnd) {
+    const std::string mem = "/proc/self/mem";
+    if (!fs::exists(mem)) {
+        GTEST_SKIP() << "this machine has no " << mem << " whose reads fail";
+    }
+    const std::string unreadable =
+        "Error- Couldn't read source file: /proc/self/mem: Input/output error\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } roles[] = {
+        {{"$8000", mem}, unreadable},
+        {{"$8000", "out.mus", mem, "t1.txt"}, unreadable},
+        {{"$8000", "out.mus", "inst.txt", mem},
+         unreadable + "Error- Invalid command syntax in : /proc/self/mem,1\n"},
+    };
+    for (const auto& role : roles) {
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
+        write_file(dir.path() / "t1.txt", "a 1\n{\nusing lead\na.4 1\n}\n");
+        const RunResult run = run_bvxc_binary(dir.path(), role.args);
+        EXPECT_EQ(run.err, role.err) << testing::PrintToString(role.args);
+        EXPECT_EQ(run.exit_status, 1) << testing::PrintToString(role.args);
+        EXPECT_FALSE(fs::exists(dir.path() / "out.mus")) << testing::PrintToString(role.args);
+    }
+}
+
 }  // namespace

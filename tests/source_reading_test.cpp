@@ -9,7 +9,8 @@ namespace {
 
 std::vector<std::string> pieces_of(const std::string& text) {
     SourceFile source = source_of(text, "src.txt");
-    LineReader reader(source);
+    CapturedReporter captured;
+    LineReader reader(source, captured.reporter());
     std::vector<std::string> pieces;
     for (std::string_view piece; reader.read_line(piece);) {
         pieces.emplace_back(piece);
