@@ -41,6 +41,10 @@ class InstrumentReader {
                 result = lines.stop() == LineReader::Stop::end_of_file;
                 break;
             }
+            if (lines.holds_nul()) {
+                result = fail(msg::garbage_on_line);
+                break;
+            }
             if (lines.cut()) {
                 reporter_.report(msg::line_too_long);
             }

@@ -1,5 +1,7 @@
 #include "io/line_reader.h"
 
+#include <algorithm>
+
 #include "io/messages.h"
 
 namespace {
@@ -30,6 +32,14 @@ void LineReader::fill(std::size_t wanted) {
             begin_ = end_;
             return;
         }
+        if (first_nul_ == kNoNul) {
+            const char* from = buffer_.data() + end_;
+            if (const void* nul = std::memchr(from, '\0', got)) {
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - from);
+                first_nul_ = base_ + end_ + at;
+                limit_ = std::min<uint64_t>(limit_, first_nul_);
+            }
+        }
         end_ += got;
         at_eof_ = got == 0;
     }
@@ -42,9 +52,14 @@ void LineReader::fill(std::size_t wanted) {
 }
 
 bool LineReader::past_limit() {
-    reporter_.report(msg::source_too_large, {source_.name()});
-    stop_ = Stop::too_large;
-    begin_ = end_;
-    at_eof_ = true;
-    return false;
+    if (base_ + begin_ > kMaxSourceSize) {
+        reporter_.report(msg::source_too_large, {source_.name()});
+        stop_ = Stop::too_large;
+        begin_ = end_;
+        at_eof_ = true;
+        return false;
+    }
+    // Pieces are taken in order, so the first to end past the NUL byte holds it.
+    nul_ = true;
+    return true;
 }

@@ -66,19 +66,23 @@ class LineReader {
 
     // True when the last piece was cut from a longer line whose rest comes next.
     bool cut() const { return cut_; }
+    // True from the piece that holds the source's first NUL byte on.
+    bool holds_nul() const { return nul_; }
     // Why the last call of read_line gave false.
     Stop stop() const { return stop_; }
 
   private:
     // The longest raw stretch one piece can need: 254 characters, CR and LF.
     static constexpr std::size_t kLookahead = kMaxPiece + 2;
+    static constexpr uint64_t kNoNul = UINT64_MAX;
 
     // Makes at least `wanted` unread bytes available unless the file ends first; the
     // first fill skips a byte order mark.
     void fill(std::size_t wanted);
 
-    // Whether the piece just taken lies within the size bound.
-    bool checked() { return base_ + begin_ <= kMaxSourceSize || past_limit(); }
+    // Whether the piece just taken lies within the size bound; the first piece that ends
+    // past a NUL byte is marked as holding it. Every other piece passes one comparison.
+    bool checked() { return base_ + begin_ <= limit_ || past_limit(); }
     bool past_limit();
 
     SourceFile& source_;
@@ -87,8 +91,11 @@ class LineReader {
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last byte read from the file
     uint64_t base_ = 0;      // bytes of the source before the buffer's first
+    uint64_t first_nul_ = kNoNul;
+    uint64_t limit_ = kMaxSourceSize;  // the smaller of the bound and the first NUL's place
     bool at_eof_ = false;
     bool at_start_ = true;  // a byte order mark may stand here
     bool cut_ = false;
+    bool nul_ = false;
     Stop stop_ = Stop::end_of_file;
 };

@@ -38,6 +38,11 @@ class TrackReader {
                 }
                 return false;
             }
+            if (lines.holds_nul()) {
+                reporter_.report(msg::garbage_on_line);
+                report_failure();
+                return false;
+            }
             if (lines.cut()) {
                 reporter_.report(msg::line_too_long);
             }

@@ -87,6 +87,44 @@ TEST(LineReader, MatchesTheRuleOnLongSources) {
     }
 }
 
+// The piece that holds the first NUL byte is marked, and every piece after it; the
+// place is found across the reader's refills of its buffer.
+TEST(LineReader, MarksThePieceHoldingTheFirstNul) {
+    using namespace std::string_literals;
+    std::string far;
+    for (int i = 0; i < 100000; ++i) {
+        far += "x\n";
+    }
+    far += "\0\nnext\n"s;
+    const struct {
+        std::string text;
+        std::size_t first_marked;  // index of the first marked piece; none when past the end
+    } cases[] = {
+        {"a\nb\nc\n", 3},
+        {"\0"s, 0},
+        {"a\nb\0c\nd\n"s, 1},
+        {"a\r\0\n"s, 0},
+        {std::string(300, 'x') + "\0"s, 1},  // in the second piece of a long line
+        {far, 100000},
+    };
+    for (const auto& c : cases) {
+        SourceFile source = source_of(c.text, "src.txt");
+        CapturedReporter captured;
+        LineReader reader(source, captured.reporter());
+        std::vector<bool> marks;
+        for (std::string_view piece; reader.read_line(piece);) {
+            marks.push_back(reader.holds_nul());
+        }
+        std::vector<bool> expected(marks.size(), false);
+        for (std::size_t i = c.first_marked; i < expected.size(); ++i) {
+            expected[i] = true;
+        }
+        EXPECT_EQ(marks, expected) << "text of " << c.text.size() << " bytes";
+        EXPECT_EQ(reader.stop(), LineReader::Stop::end_of_file);
+        EXPECT_EQ(captured.err(), "");
+    }
+}
+
 std::vector<std::string> tokens_of(const std::string& line) {
     TokenCursor cursor;
     cursor.set_line(line);
