@@ -5,9 +5,11 @@ namespace {
 // Fills patterns one after another, taking the values in order across all of them.
 class Filler {
   public:
-    Filler(std::initializer_list<std::string_view> values, const SourcePlace& place,
-           Warning warning)
-        : next_(values.begin()), end_(values.end()), place_(place), warning_(warning) {}
+    Filler(std::span<const std::string_view> values, const SourcePlace& place, Warning warning)
+        : next_(values.data()),
+          end_(values.data() + values.size()),
+          place_(place),
+          warning_(warning) {}
 
     void add(std::string& result, std::string_view pattern) {
         for (std::size_t at = 0; at < pattern.size();) {
@@ -41,6 +43,11 @@ class Filler {
 
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
                          const SourcePlace& place) {
+    return message_text(message, std::span(values.begin(), values.size()), place);
+}
+
+std::string message_text(const Message& message, std::span<const std::string_view> values,
+                         const SourcePlace& place) {
     std::string result(message.prefix);
     Filler filler(values, place, message.warning);
     filler.add(result, message.text);
@@ -49,6 +56,10 @@ std::string message_text(const Message& message, std::initializer_list<std::stri
 }
 
 std::string record_text(const Message& message, std::initializer_list<std::string_view> values) {
+    return record_text(message, std::span(values.begin(), values.size()));
+}
+
+std::string record_text(const Message& message, std::span<const std::string_view> values) {
     std::string result;
     const SourcePlace no_place;
     Filler filler(values, no_place, message.warning);

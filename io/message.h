@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,10 @@ struct SourcePlace {
 // `values` and "{file}" and "{line}" by `place`; other braces stand for themselves.
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
                          const SourcePlace& place = {});
+std::string message_text(const Message& message, std::span<const std::string_view> values,
+                         const SourcePlace& place);
 
 // The text alone, or the record text where there is one, filled in with `values`: what
 // the one-line forms show.
 std::string record_text(const Message& message, std::initializer_list<std::string_view> values);
+std::string record_text(const Message& message, std::span<const std::string_view> values);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,8 @@ class Reporter {
     bool warnings_fail_run() const { return warnings_are_errors_ && warnings_reported_ > 0; }
 
     // Prints `message` to its stream, filled in with `values` and the current place.
-    // A warning that is not turned on prints nothing.
+    // A warning that is not turned on prints nothing. Errors and warnings show control
+    // characters of the values, the file and the hint as '?', except in JSON.
     void report(const Message& message, std::initializer_list<std::string_view> values = {}) {
         if (message.is_warning() && !warns(message.warning)) {
             return;
@@ -76,6 +78,9 @@ class Reporter {
   private:
     friend class ReadingPlace;
 
+    // An error or warning on standard error, in the form asked for.
+    void report_error(const SourcePlace& place, const Message& message,
+                      std::span<const std::string_view> values, std::string_view hint);
     void write(Stream stream, const std::string& text);
     std::string gnu_record(const SourcePlace& place, const Message& message,
                            const std::string& text, std::string_view hint) const;
