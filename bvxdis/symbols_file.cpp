@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
 
@@ -14,17 +12,12 @@ constexpr std::string_view kNoAssemblerName = "; not an assembler name: ";
 
 }  // namespace
 
-Decoded<MusicSymbols> parse_symbols(const std::string& text) {
+Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
     MusicSymbols symbols;
     std::map<std::string, uint32_t> addresses;
     std::map<std::string, int64_t> sizes;
-    std::istringstream lines(text);
-    std::size_t number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (std::string line; lines.next(line);) {
+        const std::size_t number = lines.number();
         if (starts_with(line, kNoAssemblerName)) {
             line.erase(0, kNoAssemblerName.size());
         } else if (line.empty() || line[0] == ';') {

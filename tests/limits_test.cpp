@@ -128,7 +128,7 @@ constexpr bool kSanitized = false;
 // A pipe that never ends stops at the bound, in the time ctest allows this test and,
 // where the build can run under one (not with AddressSanitizer's reserved shadow
 // memory), within an address space of 64 MiB: the source is never held whole.
-TEST(EndlessSource, StopsAtTheBound) {
+TEST(EndlessInput, SourceStopsAtTheBound) {
     ScratchDir dir;
     const std::string limit = kSanitized ? "" : "ulimit -v 65536 && ";
     // `yes ''` writes empty lines into the FIFO for ever, or until its reader is gone:
