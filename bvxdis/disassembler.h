@@ -43,9 +43,9 @@ std::optional<EquateLine> read_equate_line(const std::string& line);
 
 // What an equates file says about its .sfx file.
 struct Equates {
-    std::string source_name;  // the sfx source the file was made from
+    std::string source_name;  // the sfx source the file was made from, as shown
     uint16_t base_address = 0;
-    std::vector<std::string> names;  // sound effect names in number order
+    std::vector<std::string> names;  // sound effect names in number order, as defined
 };
 
 // Reads an equates file; `lines` tells why reading ended, if it ended early.
@@ -64,8 +64,8 @@ struct MusicSymbols {
     std::optional<uint32_t> music_data;       // MUS_MusicData
 };
 
-// Reads a symbols file; a failure's offset is a line number, and `lines` tells why
-// reading ended, if it ended early.
+// Reads a symbols file, its names as a listing shows them; a failure's offset is a line
+// number, and `lines` tells why reading ended, if it ended early.
 Decoded<MusicSymbols> parse_symbols(TextLines& lines);
 
 // The listing of a .mus file, naming blocks and instruments when `symbols` are given.

@@ -86,7 +86,7 @@ Decoded<Equates> parse_equates(TextLines& text) {
         return decode_failure(dis_msg::not_equates, 1);
     }
     Equates equates;
-    equates.source_name = lines[0].substr(comment.size());
+    equates.source_name = shown_name(lines[0].substr(comment.size()));
     const Decoded<int64_t> count = equate_value(lines[1], "Brevoxa_NumSFX", 2);
     if (!count) {
         return Unexpected{count.error()};

@@ -38,7 +38,7 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
             if (symbols.instruments.size() <= index) {
                 symbols.instruments.resize(index + 1);
             }
-            symbols.instruments[index] = name.substr(4);
+            symbols.instruments[index] = shown_name(name.substr(4));
         } else if (name == "MUS_MusicData") {
             symbols.music_data = static_cast<uint32_t>(value & 0xFFFF);
         }
@@ -46,7 +46,7 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
     for (const auto& [label, address] : addresses) {
         // An empty block shares its address with the block after it.
         std::string& labels = symbols.blocks[address];
-        labels += (labels.empty() ? "" : ", ") + label;
+        labels += (labels.empty() ? "" : ", ") + shown_name(label);
         if (const auto size = sizes.find(label); size != sizes.end() && size->second > 0) {
             symbols.block_sizes[address] = size->second;
         }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/one_line.h"
+
 bool TextLines::next(std::string& line) {
     line.clear();
     bool began = false;
@@ -54,4 +56,10 @@ bool TextLines::refill() {
     }
     at_end_ = size_ == 0;
     return !at_end_;
+}
+
+std::string shown_name(std::string_view name) {
+    std::string shown;
+    append_one_line(shown, name);
+    return shown;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TextLines {
@@ -43,3 +44,7 @@ class TextLines {
     bool at_end_ = false;
     Stop stop_ = Stop::end_of_file;
 };
+
+// A name read from an equates or symbols file as a listing shows it: its control
+// characters as '?', so that no name ends a listing's line or drives the terminal.
+std::string shown_name(std::string_view name);
