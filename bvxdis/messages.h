@@ -33,6 +33,8 @@ inline constexpr Message text_too_large{
     "{} is larger than bvxdis reads of an equates or symbols file ({} bytes)", "\n"};
 inline constexpr Message cant_write_listing{Stream::err, "Error- ",
                                             "Couldn't write the listing to standard output", "\n"};
+inline constexpr Message cant_write_output{Stream::err, "Error- ",
+                                           "Couldn't write to standard output", "\n"};
 inline constexpr Message out_of_memory{Stream::err, "Error- ", "Out of Memory.", "\n"};
 // A reason, then where in the file it was found.
 inline constexpr Message bad_binary{Stream::err, "Error- ", "{}", " at offset {} in {}\n"};

@@ -149,13 +149,14 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     if (!options) {
         return kExitFailure;
     }
-    if (options->help) {
-        reporter.report(dis_msg::help, {options_help(kOptions)});
-        return kExitSuccess;
-    }
-    if (options->version) {
-        reporter.report(dis_msg::version, {BVXC_VERSION});
-        return kExitSuccess;
+    if (options->help || options->version) {
+        if (options->help) {
+            reporter.report(dis_msg::help, {options_help(kOptions)});
+        } else {
+            reporter.report(dis_msg::version, {BVXC_VERSION});
+        }
+        // The answer is all such a run makes: one that can't be shown fails.
+        return reporter.flush_out() ? kExitSuccess : fail(reporter, dis_msg::cant_write_output, {});
     }
     const bool as_source = options->as_source;
     const bool music = !options->files.empty() && ends_with(options->files[0], ".mus");

@@ -115,6 +115,8 @@ inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ",
                                                "Couldn't write symbols file.", "\n"};
 inline constexpr Message warnings_as_errors{Stream::err, "ERROR- ", "Warnings treated as errors.",
                                             "\n"};
+inline constexpr Message couldnt_write_standard_output{Stream::err, "ERROR- ",
+                                                       "Couldn't write to standard output.", "\n"};
 
 // Warnings, each shown only when its name is turned on, with its place and name.
 inline constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
@@ -282,6 +284,7 @@ inline constexpr std::array kCatalogue = {
     &couldnt_write_listing,
     &couldnt_write_symbols,
     &warnings_as_errors,
+    &couldnt_write_standard_output,
     &priority_cut,
     &loop_count_cut,
     &volume_b_cut,

@@ -185,6 +185,10 @@ void Reporter::write(Stream stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream == Stream::out ? out_ : err_);
 }
 
+bool Reporter::flush_out() {
+    return std::fflush(out_) == 0 && std::ferror(out_) == 0;
+}
+
 bool Reporter::flush() {
     const bool out = std::fflush(out_) == 0 && std::ferror(out_) == 0;
     const bool err = std::fflush(err_) == 0 && std::ferror(err_) == 0;

@@ -74,6 +74,8 @@ class Reporter {
 
     // Flushes both streams; false when either could not be written.
     bool flush();
+    // Flushes standard output; false when it could not be written.
+    [[nodiscard]] bool flush_out();
 
   private:
     friend class ReadingPlace;
