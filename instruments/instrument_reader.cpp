@@ -34,15 +34,15 @@ class InstrumentReader {
             ++line_number_;
             if (!lines.read_line(piece)) {
                 // A source over the bound fails with its message alone; one that can't
-                // be read to its end fails like a line of the open definition.
+                // be read to its end fails like a line of the open definition, and a
+                // NUL byte as garbage on its line.
                 if (lines.stop() == LineReader::Stop::too_large) {
                     return false;
                 }
+                if (lines.stop() == LineReader::Stop::nul) {
+                    reporter_.report(msg::garbage_on_line);
+                }
                 result = lines.stop() == LineReader::Stop::end_of_file;
-                break;
-            }
-            if (lines.holds_nul()) {
-                result = fail(msg::garbage_on_line);
                 break;
             }
             if (lines.cut()) {

@@ -1,7 +1,5 @@
 #include "io/line_reader.h"
 
-#include <algorithm>
-
 #include "io/messages.h"
 
 namespace {
@@ -32,16 +30,10 @@ void LineReader::fill(std::size_t wanted) {
             begin_ = end_;
             return;
         }
-        if (first_nul_ == kNoNul) {
-            const char* from = buffer_.data() + end_;
-            if (const void* nul = std::memchr(from, '\0', got)) {
-                const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - from);
-                first_nul_ = base_ + end_ + at;
-                limit_ = std::min<uint64_t>(limit_, first_nul_);
-            }
-        }
+        const char* from = buffer_.data() + end_;
         end_ += got;
         at_eof_ = got == 0;
+        limit(from, got);
     }
     if (at_start_) {
         at_start_ = false;
@@ -51,15 +43,32 @@ void LineReader::fill(std::size_t wanted) {
     }
 }
 
-bool LineReader::past_limit() {
-    if (base_ + begin_ > kMaxSourceSize) {
-        reporter_.report(msg::source_too_large, {source_.name()});
-        stop_ = Stop::too_large;
-        begin_ = end_;
-        at_eof_ = true;
-        return false;
+void LineReader::limit(const char* from, std::size_t got) {
+    uint64_t limit = kMaxSourceSize;
+    Stop reason = Stop::too_large;
+    if (const void* nul = std::memchr(from, '\0', got)) {
+        const uint64_t at =
+            base_ + static_cast<uint64_t>(static_cast<const char*>(nul) - buffer_.data());
+        if (at < limit) {
+            limit = at;
+            reason = Stop::nul;
+        }
     }
-    // Pieces are taken in order, so the first to end past the NUL byte holds it.
-    nul_ = true;
-    return true;
+    if (base_ + end_ > limit) {
+        // Nothing after the limit is read or handed out.
+        end_ = static_cast<std::size_t>(limit - base_);
+        limit_ = reason;
+        at_eof_ = true;
+    }
+}
+
+bool LineReader::at_end() {
+    if (limit_ != Stop::end_of_file && stop_ == Stop::end_of_file) {
+        stop_ = limit_;
+        if (stop_ == Stop::too_large) {
+            reporter_.report(msg::source_too_large, {source_.name()});
+        }
+        begin_ = end_;
+    }
+    return false;
 }

@@ -28,20 +28,10 @@ class TrackReader {
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
-                // A source over the bound fails with its message alone; one that can't
-                // be read to its end fails like a line that could not be handled.
-                if (lines.stop() == LineReader::Stop::end_of_file) {
-                    break;
+                if (!read_to_end(lines.stop())) {
+                    return false;
                 }
-                if (lines.stop() == LineReader::Stop::unreadable) {
-                    report_failure();
-                }
-                return false;
-            }
-            if (lines.holds_nul()) {
-                reporter_.report(msg::garbage_on_line);
-                report_failure();
-                return false;
+                break;
             }
             if (lines.cut()) {
                 reporter_.report(msg::line_too_long);
@@ -65,6 +55,25 @@ class TrackReader {
     }
 
   private:
+    // Whether reading stopped at the end of the source. A source over the bound fails
+    // with its message alone; one that can't be read to its end fails like a line that
+    // could not be handled, and a NUL byte as garbage on its line.
+    bool read_to_end(LineReader::Stop stop) {
+        switch (stop) {
+            case LineReader::Stop::end_of_file:
+                return true;
+            case LineReader::Stop::too_large:
+                return false;
+            case LineReader::Stop::nul:
+                reporter_.report(msg::garbage_on_line);
+                [[fallthrough]];
+            case LineReader::Stop::unreadable:
+                report_failure();
+                return false;
+        }
+        return false;
+    }
+
     // Records the line just handled, with the music bytes it appended, and which calls
     // and blocks it made.
     void record_line(LineRecord& record, uint32_t source_index, std::string_view piece,

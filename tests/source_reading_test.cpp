@@ -63,7 +63,6 @@ TEST(LineReader, PiecesOfAtMost255Characters) {
         {l300 + "\n", {l255, std::string(45, 'x')}},
         {"a\rb\n", {"a\rb"}},  // a lone carriage return is part of the line
         {"a\r", {"a\r"}},      // a source may end between CR and LF
-        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pieces_of(c.text), c.pieces) << "text '" << c.text << "'";
@@ -87,9 +86,9 @@ TEST(LineReader, MatchesTheRuleOnLongSources) {
     }
 }
 
-// The piece that holds the first NUL byte is marked, and every piece after it; the
+// Reading stops at the piece that holds the first NUL byte, which the reader fails; the
 // place is found across the reader's refills of its buffer.
-TEST(LineReader, MarksThePieceHoldingTheFirstNul) {
+TEST(LineReader, StopsAtThePieceHoldingTheFirstNul) {
     using namespace std::string_literals;
     std::string far;
     for (int i = 0; i < 100000; ++i) {
@@ -98,29 +97,29 @@ TEST(LineReader, MarksThePieceHoldingTheFirstNul) {
     far += "\0\nnext\n"s;
     const struct {
         std::string text;
-        std::size_t first_marked;  // index of the first marked piece; none when past the end
+        std::size_t pieces;  // read before the stop
+        LineReader::Stop stop;
     } cases[] = {
-        {"a\nb\nc\n", 3},
-        {"\0"s, 0},
-        {"a\nb\0c\nd\n"s, 1},
-        {"a\r\0\n"s, 0},
-        {std::string(300, 'x') + "\0"s, 1},  // in the second piece of a long line
-        {far, 100000},
+        {"a\nb\nc\n", 3, LineReader::Stop::end_of_file},
+        {"\0"s, 0, LineReader::Stop::nul},
+        {"a\nb\0c\nd\n"s, 1, LineReader::Stop::nul},
+        {"a\n\0"s, 1, LineReader::Stop::nul},
+        {"a\r\0\n"s, 0, LineReader::Stop::nul},
+        {std::string(300, 'x') + "\0"s, 1, LineReader::Stop::nul},  // in a long line's second piece
+        {far, 100000, LineReader::Stop::nul},
     };
     for (const auto& c : cases) {
         SourceFile source = source_of(c.text, "src.txt");
         CapturedReporter captured;
         LineReader reader(source, captured.reporter());
-        std::vector<bool> marks;
+        std::size_t pieces = 0;
         for (std::string_view piece; reader.read_line(piece);) {
-            marks.push_back(reader.holds_nul());
+            ++pieces;
         }
-        std::vector<bool> expected(marks.size(), false);
-        for (std::size_t i = c.first_marked; i < expected.size(); ++i) {
-            expected[i] = true;
-        }
-        EXPECT_EQ(marks, expected) << "text of " << c.text.size() << " bytes";
-        EXPECT_EQ(reader.stop(), LineReader::Stop::end_of_file);
+        EXPECT_EQ(pieces, c.pieces) << "text of " << c.text.size() << " bytes";
+        EXPECT_EQ(reader.stop(), c.stop) << "text of " << c.text.size() << " bytes";
+        std::string_view piece;
+        EXPECT_FALSE(reader.read_line(piece)) << "and false again";
         EXPECT_EQ(captured.err(), "");
     }
 }
