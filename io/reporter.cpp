@@ -1,25 +1,6 @@
 #include "io/reporter.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "io/one_line.h"
-
 namespace {
-
-bool is_control(char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
-
-bool holds_control(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), is_control);
-}
-
-std::string printable(std::string_view text) {
-    std::string shown;
-    append_one_line(shown, text);
-    return shown;
-}
 
 // Valid UTF-8 sequence length at `at`, or 0 when the bytes there are none.
 std::size_t utf8_sequence(std::string_view text, std::size_t at) {
@@ -94,33 +75,12 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
         }
         ++warnings_reported_;
     }
-    const std::span<const std::string_view> given(values.begin(), values.size());
-    if (message.stream == Stream::out) {
-        write(Stream::out, message_text(message, given, place));
-        return;
-    }
-    const bool as_given =
-        form_ == MessageForm::json || (std::none_of(values.begin(), values.end(), holds_control) &&
-                                       !holds_control(place.file) && !holds_control(hint));
-    if (as_given) {
-        report_error(place, message, given, hint);
-        return;
-    }
-    // The standard and gnu forms show the names and words in errors and warnings with
-    // their control characters as '?': those would end the line or drive the terminal.
-    std::vector<std::string> shown;
-    shown.reserve(values.size());
-    for (const std::string_view value : values) {
-        shown.push_back(printable(value));
-    }
-    const std::vector<std::string_view> shown_values(shown.begin(), shown.end());
-    report_error({printable(place.file), place.line}, message, shown_values, printable(hint));
-}
-
-void Reporter::report_error(const SourcePlace& place, const Message& message,
-                            std::span<const std::string_view> values, std::string_view hint) {
-    if (form_ == MessageForm::standard) {
-        write(Stream::err, message_text(message, values, place));
+    if (form_ == MessageForm::standard || message.stream == Stream::out) {
+        // Errors and warnings show the control characters of names, words and file
+        // names as '?': they would end the line early or drive the terminal. A gnu
+        // record does the same below; JSON writes its escapes.
+        const Fill fill = message.stream == Stream::err ? Fill::printable : Fill::as_given;
+        write(message.stream, message_text(message, values, place, fill));
         return;
     }
     // One record per failure: its first message; what follows it is dropped.
@@ -131,8 +91,8 @@ void Reporter::report_error(const SourcePlace& place, const Message& message,
         error_recorded_ = true;
     }
     const std::string text = record_text(message, values);
-    write(Stream::err, form_ == MessageForm::gnu ? gnu_record(place, message, text, hint)
-                                                 : json_record(place, message, text, hint));
+    write(message.stream, form_ == MessageForm::gnu ? gnu_record(place, message, text, hint)
+                                                    : json_record(place, message, text, hint));
 }
 
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
@@ -150,6 +110,12 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
         record += " [-W";
         record += warning_name(message.warning);
         record += "]";
+    }
+    // One record is one line, whatever a name or a token holds.
+    for (char& c : record) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
     }
     return record + "\n";
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,9 +79,6 @@ class Reporter {
   private:
     friend class ReadingPlace;
 
-    // An error or warning on standard error, in the form asked for.
-    void report_error(const SourcePlace& place, const Message& message,
-                      std::span<const std::string_view> values, std::string_view hint);
     void write(Stream stream, const std::string& text);
     std::string gnu_record(const SourcePlace& place, const Message& message,
                            const std::string& text, std::string_view hint) const;
