@@ -62,6 +62,11 @@ void LineReader::limit(const char* from, std::size_t got) {
     }
 }
 
+bool LineReader::whole_piece(const char* start, std::size_t size) const {
+    // A CR at its end may begin a CR LF pair past the bound, which would end the line.
+    return size == kMaxPiece && (limit_ == Stop::nul || start[size - 1] != '\r');
+}
+
 bool LineReader::at_end() {
     if (limit_ != Stop::end_of_file && stop_ == Stop::end_of_file) {
         stop_ = limit_;

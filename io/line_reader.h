@@ -60,8 +60,9 @@ class LineReader {
         }
         const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
         // The bytes handed out end before a NUL byte or the size bound: a piece that
-        // reaches that end without its line feed holds the NUL or passes the bound.
-        if (size == available && limit_ != Stop::end_of_file) {
+        // reaches that end without its line feed holds the NUL or passes the bound,
+        // unless it is a whole piece of a longer line.
+        if (size == available && limit_ != Stop::end_of_file && !whole_piece(start, size)) {
             return at_end();
         }
         begin_ += size;
@@ -88,6 +89,8 @@ class LineReader {
     void limit(const char* from, std::size_t got);
     // False, once the reason is known and reported.
     bool at_end();
+    // Whether the piece that ends at the limit is the same whatever follows it.
+    bool whole_piece(const char* start, std::size_t size) const;
 
     SourceFile& source_;
     Reporter& reporter_;

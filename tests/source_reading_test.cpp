@@ -105,7 +105,10 @@ TEST(LineReader, StopsAtThePieceHoldingTheFirstNul) {
         {"a\nb\0c\nd\n"s, 1, LineReader::Stop::nul},
         {"a\n\0"s, 1, LineReader::Stop::nul},
         {"a\r\0\n"s, 0, LineReader::Stop::nul},
-        {std::string(300, 'x') + "\0"s, 1, LineReader::Stop::nul},  // in a long line's second piece
+        // In a long line's second piece, whether the first ends just before the NUL or not.
+        {std::string(300, 'x') + "\0"s, 1, LineReader::Stop::nul},
+        {std::string(255, 'x') + "\0"s, 1, LineReader::Stop::nul},
+        {std::string(254, 'x') + "\r\0"s, 1, LineReader::Stop::nul},
         {far, 100000, LineReader::Stop::nul},
     };
     for (const auto& c : cases) {
