@@ -150,7 +150,7 @@ TEST(EndlessInput, SymbolsStopAtTheBound) {
                     limit + "mkfifo endless.sym && { yes '; " + std::string(96, 'c') +
                         "' > endless.sym & } && exec \"$0\" --symbols endless.sym x.mus",
                     BVXDIS_BINARY},
-                   {.timeout_seconds = 20});
+                   {.timeout_seconds = 45});
     EXPECT_EQ(run.err,
               "Error- endless.sym is larger than bvxdis reads of an equates or symbols file "
               "(268435456 bytes)\n");

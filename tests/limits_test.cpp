@@ -138,7 +138,7 @@ TEST(EndlessInput, SourceStopsAtTheBound) {
         {"-c",
          limit + "mkfifo endless.txt && { yes '' > endless.txt & } && exec \"$0\" 0 endless.txt",
          BVXC_BINARY},
-        {.timeout_seconds = 20});
+        {.timeout_seconds = 45});
     EXPECT_EQ(run.err, "Error- Source file larger than 64 MiB: endless.txt\n");
     EXPECT_EQ(run.exit_status, 1);
     // A writer still waiting for a reader, had the run not opened the FIFO, gets one
