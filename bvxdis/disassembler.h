@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bvxdis/text_lines.h"
 #include "io/expected.h"
 #include "io/message.h"
 #include "io/reporter.h"
@@ -42,13 +43,13 @@ std::optional<EquateLine> read_equate_line(const std::string& line);
 
 // What an equates file says about its .sfx file.
 struct Equates {
-    std::string source_name;  // the sfx source the file was made from
+    std::string source_name;  // the sfx source the file was made from, as shown
     uint16_t base_address = 0;
-    std::vector<std::string> names;  // sound effect names in number order
+    std::vector<std::string> names;  // sound effect names in number order, as defined
 };
 
-// Reads an equates file's text.
-Decoded<Equates> parse_equates(const std::string& text);
+// Reads an equates file; `lines` tells why reading ended, if it ended early.
+Decoded<Equates> parse_equates(TextLines& lines);
 
 // The listing of a .sfx file, or with `as_source` a source that compiles back to it.
 Decoded<std::string> disassemble_sfx(const std::vector<uint8_t>& sfx, const Equates& equates,
@@ -63,8 +64,9 @@ struct MusicSymbols {
     std::optional<uint32_t> music_data;       // MUS_MusicData
 };
 
-// Reads a symbols file's text; a failure's offset is a line number.
-Decoded<MusicSymbols> parse_symbols(const std::string& text);
+// Reads a symbols file, its names as a listing shows them; a failure's offset is a line
+// number, and `lines` tells why reading ended, if it ended early.
+Decoded<MusicSymbols> parse_symbols(TextLines& lines);
 
 // The listing of a .mus file, naming blocks and instruments when `symbols` are given.
 Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image,

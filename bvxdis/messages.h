@@ -28,12 +28,21 @@ inline constexpr Message listing{Stream::out, "", "{}", ""};
 inline constexpr Message cant_open{Stream::err, "Error- ", "Can't open {}", "\n"};
 inline constexpr Message too_large{Stream::err, "Error- ",
                                    "{} is larger than any output of bvxc ({} bytes)", "\n"};
+inline constexpr Message text_too_large{
+    Stream::err, "Error- ",
+    "{} is larger than bvxdis reads of an equates or symbols file ({} bytes)", "\n"};
 inline constexpr Message cant_write_listing{Stream::err, "Error- ",
                                             "Couldn't write the listing to standard output", "\n"};
+inline constexpr Message cant_write_output{Stream::err, "Error- ",
+                                           "Couldn't write to standard output", "\n"};
 inline constexpr Message out_of_memory{Stream::err, "Error- ", "Out of Memory.", "\n"};
 // A reason, then where in the file it was found.
 inline constexpr Message bad_binary{Stream::err, "Error- ", "{}", " at offset {} in {}\n"};
 inline constexpr Message bad_equates{Stream::err, "Error- ", "{}", " of {}\n"};
+
+// Reasons: equates and symbols files alike.
+inline constexpr Message line_too_long{Stream::err, "", "line longer than bvxc writes on line {}",
+                                       ""};
 
 // Reasons: equates files. Their offset is a line number.
 inline constexpr Message not_equates{Stream::err, "", "not an equates file of bvxc (line 1)", ""};

@@ -12,9 +12,8 @@
 
 namespace {
 
-// The largest files bvxc writes: .sfx and .mus outputs, and equates files.
+// The largest binary bvxc writes: a .sfx or .mus output.
 constexpr std::size_t kMaxBinarySize = kMaxOutputSize;
-constexpr std::size_t kMaxEquatesSize = 2 * 1024 * 1024;
 
 // What reading a file gave: its bytes, or why there are none.
 struct ReadFile {
@@ -58,6 +57,40 @@ int fail(Reporter& reporter, const Message& message,
 int fail_to_read(Reporter& reporter, const ReadFile& file, const std::string& name,
                  std::size_t limit) {
     return fail(reporter, *file.failure, {name, std::to_string(limit)});
+}
+
+// An equates or symbols file read with `parse` as a stream; none after reporting that it
+// can't be read, is larger than bvxdis reads, or is no such file of bvxc.
+template <typename T>
+std::optional<T> read_text_file(Reporter& reporter, const std::string& name,
+                                Decoded<T> (*parse)(TextLines&)) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        reporter.report(dis_msg::cant_open, {name});
+        return std::nullopt;
+    }
+    TextLines lines(in);
+    Decoded<T> parsed = parse(lines);
+    switch (lines.stop()) {
+        case TextLines::Stop::end_of_file:
+            break;
+        case TextLines::Stop::unreadable:
+            reporter.report(dis_msg::cant_open, {name});
+            return std::nullopt;
+        case TextLines::Stop::too_large:
+            reporter.report(dis_msg::text_too_large, {name, std::to_string(TextLines::kMaxSize)});
+            return std::nullopt;
+        case TextLines::Stop::line_too_long:
+            reporter.report(
+                dis_msg::bad_equates,
+                {message_text(dis_msg::line_too_long, {std::to_string(lines.number() + 1)}), name});
+            return std::nullopt;
+    }
+    if (!parsed) {
+        reporter.report(dis_msg::bad_equates, {parsed.error().reason, name});
+        return std::nullopt;
+    }
+    return std::move(*parsed);
 }
 
 // The run itself; running out of memory may end it anywhere.
@@ -116,13 +149,14 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     if (!options) {
         return kExitFailure;
     }
-    if (options->help) {
-        reporter.report(dis_msg::help, {options_help(kOptions)});
-        return kExitSuccess;
-    }
-    if (options->version) {
-        reporter.report(dis_msg::version, {BVXC_VERSION});
-        return kExitSuccess;
+    if (options->help || options->version) {
+        if (options->help) {
+            reporter.report(dis_msg::help, {options_help(kOptions)});
+        } else {
+            reporter.report(dis_msg::version, {BVXC_VERSION});
+        }
+        // The answer is all such a run makes: one that can't be shown fails.
+        return reporter.flush_out() ? kExitSuccess : fail(reporter, dis_msg::cant_write_output, {});
     }
     const bool as_source = options->as_source;
     const bool music = !options->files.empty() && ends_with(options->files[0], ".mus");
@@ -142,28 +176,19 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     if (music) {
         std::optional<MusicSymbols> symbols;
         if (options->symbols) {
-            const ReadFile text = read_bounded(*options->symbols, kMaxEquatesSize);
-            if (text.failure != nullptr) {
-                return fail_to_read(reporter, text, *options->symbols, kMaxEquatesSize);
+            symbols = read_text_file(reporter, *options->symbols, parse_symbols);
+            if (!symbols) {
+                return kExitFailure;
             }
-            Decoded<MusicSymbols> parsed = parse_symbols(text.bytes);
-            if (!parsed) {
-                return fail(reporter, dis_msg::bad_equates,
-                            {parsed.error().reason, *options->symbols});
-            }
-            symbols = std::move(*parsed);
         }
         listing = disassemble_music(bytes, symbols ? &*symbols : nullptr);
     } else {
         const std::string equates_name =
             files.size() == 2 ? files[1] : replace_extension(binary_name, "equ");
-        const ReadFile equates_text = read_bounded(equates_name, kMaxEquatesSize);
-        if (equates_text.failure != nullptr) {
-            return fail_to_read(reporter, equates_text, equates_name, kMaxEquatesSize);
-        }
-        const Decoded<Equates> equates = parse_equates(equates_text.bytes);
+        const std::optional<Equates> equates =
+            read_text_file(reporter, equates_name, parse_equates);
         if (!equates) {
-            return fail(reporter, dis_msg::bad_equates, {equates.error().reason, equates_name});
+            return kExitFailure;
         }
         listing = disassemble_sfx(bytes, *equates, as_source);
     }

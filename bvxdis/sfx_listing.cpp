@@ -110,7 +110,7 @@ Decoded<std::string> disassemble_sfx(const std::vector<uint8_t>& sfx, const Equa
         if (!script) {
             return Unexpected{script.error()};
         }
-        text += "\nsfx " + std::to_string(i) + ": " + equates.names[i] + ", priority " +
+        text += "\nsfx " + std::to_string(i) + ": " + shown_name(equates.names[i]) + ", priority " +
                 std::to_string(sfx[2 * n + i]) + ", at " + address_text(scripts[i].address) + ", " +
                 std::to_string(scripts[i].length) + " bytes\n";
         text += script_listing(sfx, scripts[i].offset, *script, scripts[i].address);

@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
 
@@ -14,17 +12,12 @@ constexpr std::string_view kNoAssemblerName = "; not an assembler name: ";
 
 }  // namespace
 
-Decoded<MusicSymbols> parse_symbols(const std::string& text) {
+Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
     MusicSymbols symbols;
     std::map<std::string, uint32_t> addresses;
     std::map<std::string, int64_t> sizes;
-    std::istringstream lines(text);
-    std::size_t number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (std::string line; lines.next(line);) {
+        const std::size_t number = lines.number();
         if (starts_with(line, kNoAssemblerName)) {
             line.erase(0, kNoAssemblerName.size());
         } else if (line.empty() || line[0] == ';') {
@@ -45,7 +38,7 @@ Decoded<MusicSymbols> parse_symbols(const std::string& text) {
             if (symbols.instruments.size() <= index) {
                 symbols.instruments.resize(index + 1);
             }
-            symbols.instruments[index] = name.substr(4);
+            symbols.instruments[index] = shown_name(name.substr(4));
         } else if (name == "MUS_MusicData") {
             symbols.music_data = static_cast<uint32_t>(value & 0xFFFF);
         }
@@ -53,7 +46,7 @@ Decoded<MusicSymbols> parse_symbols(const std::string& text) {
     for (const auto& [label, address] : addresses) {
         // An empty block shares its address with the block after it.
         std::string& labels = symbols.blocks[address];
-        labels += (labels.empty() ? "" : ", ") + label;
+        labels += (labels.empty() ? "" : ", ") + shown_name(label);
         if (const auto size = sizes.find(label); size != sizes.end() && size->second > 0) {
             symbols.block_sizes[address] = size->second;
         }

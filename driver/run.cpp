@@ -111,12 +111,17 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
     if (!parsed) {
         return kExitFailure;
     }
-    if (parsed->options.help) {
-        reporter.report(msg::help, {options_help()});
-        return kExitSuccess;
-    }
-    if (parsed->options.version) {
-        reporter.report(msg::version, {BVXC_VERSION});
+    if (parsed->options.help || parsed->options.version) {
+        if (parsed->options.help) {
+            reporter.report(msg::help, {options_help()});
+        } else {
+            reporter.report(msg::version, {BVXC_VERSION});
+        }
+        // The answer is all such a run makes: one that can't be shown fails.
+        if (!reporter.flush_out()) {
+            reporter.report(msg::couldnt_write_standard_output);
+            return kExitFailure;
+        }
         return kExitSuccess;
     }
     std::optional<Invocation> invocation = read_invocation(std::move(*parsed), reporter);

@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (split == std::string::npos) {
         return 0;
     }
-    const Decoded<Equates> equates = parse_equates(rest.substr(0, split));
+    std::istringstream equates_text(rest.substr(0, split));
+    TextLines equates_lines(equates_text);
+    const Decoded<Equates> equates = parse_equates(equates_lines);
     if (!equates) {
         return 0;
     }

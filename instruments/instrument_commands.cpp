@@ -1,5 +1,6 @@
 #include "instruments/instrument_commands.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -193,7 +194,8 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
     if (!value) {
         return false;
     }
-    if (*value < 0) {
+    // NaN and the infinities would make every note's timer setting meaningless.
+    if (!std::isfinite(*value) || *value < 0) {
         return fail_with(ctx, msg::operand_out_of_range);
     }
     if (state == ReaderState::body) {

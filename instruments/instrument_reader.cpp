@@ -25,7 +25,7 @@ class InstrumentReader {
     // Reads every line; false after the messages of the first failure.
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), line_number_);
-        LineReader lines(source);
+        LineReader lines(source, reporter_);
         std::string_view piece;
         bool result = true;
         table_.grow_instrument_table();
@@ -33,6 +33,16 @@ class InstrumentReader {
         for (;;) {
             ++line_number_;
             if (!lines.read_line(piece)) {
+                // A source over the bound fails with its message alone; one that can't
+                // be read to its end fails like a line of the open definition, and a
+                // NUL byte as garbage on its line.
+                if (lines.stop() == LineReader::Stop::too_large) {
+                    return false;
+                }
+                if (lines.stop() == LineReader::Stop::nul) {
+                    reporter_.report(msg::garbage_on_line);
+                }
+                result = lines.stop() == LineReader::Stop::end_of_file;
                 break;
             }
             if (lines.cut()) {

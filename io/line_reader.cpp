@@ -1,25 +1,39 @@
 #include "io/line_reader.h"
 
+#include "io/messages.h"
+
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
 }  // namespace
 
-LineReader::LineReader(SourceFile& source) : source_(source), buffer_(kChunk + kLookahead) {}
+LineReader::LineReader(SourceFile& source, Reporter& reporter)
+    : source_(source), reporter_(reporter), buffer_(kChunk + kLookahead) {}
 
 void LineReader::fill(std::size_t wanted) {
     if (end_ - begin_ >= wanted || at_eof_) {
         return;
     }
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !at_eof_) {
         const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (source_.read_error() != 0) {
+            // What was read may end in the middle of a line: nothing more is handed out.
+            reporter_.report(msg::cant_read_source,
+                             {source_.name(), std::strerror(source_.read_error())});
+            stop_ = Stop::unreadable;
+            at_eof_ = true;
+            begin_ = end_;
+            return;
+        }
+        const char* from = buffer_.data() + end_;
         end_ += got;
-        // A read error ends the source like end of file does.
         at_eof_ = got == 0;
+        limit(from, got);
     }
     if (at_start_) {
         at_start_ = false;
@@ -27,4 +41,39 @@ void LineReader::fill(std::size_t wanted) {
             begin_ = 3;
         }
     }
+}
+
+void LineReader::limit(const char* from, std::size_t got) {
+    uint64_t limit = kMaxSourceSize;
+    Stop reason = Stop::too_large;
+    if (const void* nul = std::memchr(from, '\0', got)) {
+        const uint64_t at =
+            base_ + static_cast<uint64_t>(static_cast<const char*>(nul) - buffer_.data());
+        if (at < limit) {
+            limit = at;
+            reason = Stop::nul;
+        }
+    }
+    if (base_ + end_ > limit) {
+        // Nothing after the limit is read or handed out.
+        end_ = static_cast<std::size_t>(limit - base_);
+        limit_ = reason;
+        at_eof_ = true;
+    }
+}
+
+bool LineReader::whole_piece(const char* start, std::size_t size) const {
+    // A CR at its end may begin a CR LF pair past the bound, which would end the line.
+    return size == kMaxPiece && (limit_ == Stop::nul || start[size - 1] != '\r');
+}
+
+bool LineReader::at_end() {
+    if (limit_ != Stop::end_of_file && stop_ == Stop::end_of_file) {
+        stop_ = limit_;
+        if (stop_ == Stop::too_large) {
+            reporter_.report(msg::source_too_large, {source_.name()});
+        }
+        begin_ = end_;
+    }
+    return false;
 }

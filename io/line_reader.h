@@ -1,30 +1,40 @@
 // Reads a source in lines of at most 255 characters, as the readers number them.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "io/reporter.h"
 #include "io/source_file.h"
 
 class LineReader {
   public:
     static constexpr std::size_t kMaxPiece = 255;
 
-    explicit LineReader(SourceFile& source);
+    // Why reading ended: the end of the source, a read that failed, a source larger
+    // than kMaxSourceSize, or a piece that holds a NUL byte.
+    enum class Stop { end_of_file, unreadable, too_large, nul };
+
+    // A read error and the size bound are reported through `reporter`; a NUL byte is
+    // left to the reader, which fails its line.
+    LineReader(SourceFile& source, Reporter& reporter);
 
     // The next piece without its line feed: a line of up to 255 characters
     // counting its line feed, where a CR LF pair counts as the line feed alone.
     // A longer line comes in several pieces. The view lasts until the next call.
     // A UTF-8 byte order mark at the very start of the source is skipped.
-    // False at end of file.
+    // False at end of file, and at once after a read error, for the piece that reaches
+    // beyond the size bound and for the piece that holds the first NUL byte; `stop`
+    // tells which.
     // In line: the readers call it for every line of every source.
     [[nodiscard]] bool read_line(std::string_view& piece) {
         if (end_ - begin_ < kLookahead) {
             fill(kLookahead);
         }
         if (begin_ == end_) {
-            return false;
+            return at_end();
         }
         const char* start = buffer_.data() + begin_;
         // Blank lines are common enough in sources to skip the search for them.
@@ -49,6 +59,12 @@ class LineReader {
             }
         }
         const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
+        // The bytes handed out end before a NUL byte or the size bound: a piece that
+        // reaches that end without its line feed holds the NUL or passes the bound,
+        // unless it is a whole piece of a longer line.
+        if (size == available && limit_ != Stop::end_of_file && !whole_piece(start, size)) {
+            return at_end();
+        }
         begin_ += size;
         piece = std::string_view(start, size);
         // Unless the file ends here, the rest of the line comes as the next piece.
@@ -58,6 +74,8 @@ class LineReader {
 
     // True when the last piece was cut from a longer line whose rest comes next.
     bool cut() const { return cut_; }
+    // Why the last call of read_line gave false.
+    Stop stop() const { return stop_; }
 
   private:
     // The longest raw stretch one piece can need: 254 characters, CR and LF.
@@ -66,12 +84,23 @@ class LineReader {
     // Makes at least `wanted` unread bytes available unless the file ends first; the
     // first fill skips a byte order mark.
     void fill(std::size_t wanted);
+    // Ends what is handed out before the first NUL byte, or the bound, among the `got`
+    // bytes just read at `from`.
+    void limit(const char* from, std::size_t got);
+    // False, once the reason is known and reported.
+    bool at_end();
+    // Whether the piece that ends at the limit is the same whatever follows it.
+    bool whole_piece(const char* start, std::size_t size) const;
 
     SourceFile& source_;
+    Reporter& reporter_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte
-    std::size_t end_ = 0;    // one past the last byte read from the file
+    std::size_t end_ = 0;    // one past the last byte read from the file, or the limit
+    uint64_t base_ = 0;      // bytes of the source before the buffer's first
     bool at_eof_ = false;
     bool at_start_ = true;  // a byte order mark may stand here
     bool cut_ = false;
+    Stop limit_ = Stop::end_of_file;  // what ends the bytes in the buffer: too_large or nul
+    Stop stop_ = Stop::end_of_file;
 };

@@ -19,7 +19,9 @@ struct RecordedLine {
     // most 64 KiB, so 32 bits hold every offset it shows.
     uint32_t start = 0;
     uint32_t end = 0;
-    uint32_t text = 0;  // where the line's text begins in LineRecord's text store
+    // Where the line's text begins in LineRecord's text store: the chunk in the high 16
+    // bits (five sources of at most 64 MiB fill some 5,200), the offset in the low 16.
+    uint32_t text = 0;
     uint32_t instrument_number = 0;
     uint16_t source = 0;    // index into LineRecord::sources
     uint8_t text_size = 0;  // a line holds at most 255 characters
@@ -42,7 +44,9 @@ class LineRecord {
     // Adds a line; its text is copied into the store.
     void add_line(uint32_t source, int64_t line, std::string_view text,
                   std::optional<uint32_t> instrument, int64_t start, int64_t end) {
-        if (chunks_.empty() || chunks_.back().size() + text.size() > kChunk) {
+        // A text begins below kChunk, where its offset fits the 16 bits it has: a blank
+        // line after a full chunk begins the next one.
+        if (chunks_.empty() || chunks_.back().size() + text.size() >= kChunk) {
             chunks_.emplace_back();
             chunks_.back().reserve(kChunk);
         }

@@ -6,17 +6,21 @@ namespace {
 class Filler {
   public:
     Filler(std::initializer_list<std::string_view> values, const SourcePlace& place,
-           Warning warning)
-        : next_(values.begin()), end_(values.end()), place_(place), warning_(warning) {}
+           Warning warning, Fill fill = Fill::as_given)
+        : next_(values.begin()),
+          end_(values.end()),
+          place_(place),
+          warning_(warning),
+          fill_(fill) {}
 
     void add(std::string& result, std::string_view pattern) {
         for (std::size_t at = 0; at < pattern.size();) {
             const std::string_view rest = pattern.substr(at);
             if (rest.substr(0, 2) == "{}" && next_ != end_) {
-                result += *next_++;
+                put(result, *next_++);
                 at += 2;
             } else if (rest.substr(0, 6) == "{file}") {
-                result += place_.file;
+                put(result, place_.file);
                 at += 6;
             } else if (rest.substr(0, 6) == "{line}") {
                 result += std::to_string(place_.line);
@@ -31,18 +35,34 @@ class Filler {
     }
 
   private:
+    // The rule of append_one_line, written out: sharing it here made the compiler stop
+    // inlining it into the listing, which calls it for every source line.
+    void put(std::string& result, std::string_view value) const {
+        const std::size_t from = result.size();
+        result += value;
+        if (fill_ == Fill::printable) {
+            for (std::size_t i = from; i < result.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(result[i]);
+                if (byte < 0x20 || byte == 0x7F) {
+                    result[i] = '?';
+                }
+            }
+        }
+    }
+
     const std::string_view* next_;
     const std::string_view* end_;
     const SourcePlace& place_;
     Warning warning_;
+    Fill fill_;
 };
 
 }  // namespace
 
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
-                         const SourcePlace& place) {
+                         const SourcePlace& place, Fill fill) {
     std::string result(message.prefix);
-    Filler filler(values, place, message.warning);
+    Filler filler(values, place, message.warning, fill);
     filler.add(result, message.text);
     filler.add(result, message.place);
     return result;

@@ -36,10 +36,14 @@ struct SourcePlace {
     int64_t line = 0;
 };
 
+// How the values and the file go into a message: as given, or with their control
+// characters (0x00-0x1F, 0x7F) as '?'.
+enum class Fill { as_given, printable };
+
 // The whole message: prefix, text and place, with each "{}" replaced by the next of
 // `values` and "{file}" and "{line}" by `place`; other braces stand for themselves.
 std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
-                         const SourcePlace& place = {});
+                         const SourcePlace& place = {}, Fill fill = Fill::as_given);
 
 // The text alone, or the record text where there is one, filled in with `values`: what
 // the one-line forms show.

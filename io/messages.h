@@ -92,6 +92,10 @@ inline constexpr Message music_image_too_large{
     "Music image is larger than 65536 bytes, by {} bytes."};
 
 // Any stage.
+inline constexpr Message cant_read_source{Stream::err, "Error- ",
+                                          "Couldn't read source file: {}: {}", "\n"};
+inline constexpr Message source_too_large{Stream::err, "Error- ",
+                                          "Source file larger than 64 MiB: {}", "\n"};
 inline constexpr Message cannot_close_instrument_source{Stream::err, "Error- ",
                                                         "Cannot close instrument/sfx file.", "\n"};
 inline constexpr Message cannot_close_track_source{Stream::err, "Error- ",
@@ -117,6 +121,8 @@ inline constexpr Message couldnt_write_symbols{Stream::err, "ERROR- ",
                                                "Couldn't write symbols file.", "\n"};
 inline constexpr Message warnings_as_errors{Stream::err, "ERROR- ", "Warnings treated as errors.",
                                             "\n"};
+inline constexpr Message couldnt_write_standard_output{Stream::err, "ERROR- ",
+                                                       "Couldn't write to standard output.", "\n"};
 
 // Warnings, each shown only when its name is turned on, with its place and name.
 inline constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
@@ -273,6 +279,8 @@ inline constexpr std::array kCatalogue = {
     &note_parse_failure,
     &unresolved_label,
     &music_image_too_large,
+    &cant_read_source,
+    &source_too_large,
     &cannot_close_instrument_source,
     &cannot_close_track_source,
     &out_of_memory,
@@ -285,6 +293,7 @@ inline constexpr std::array kCatalogue = {
     &couldnt_write_listing,
     &couldnt_write_symbols,
     &warnings_as_errors,
+    &couldnt_write_standard_output,
     &priority_cut,
     &loop_count_cut,
     &volume_b_cut,

@@ -76,7 +76,11 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
         ++warnings_reported_;
     }
     if (form_ == MessageForm::standard || message.stream == Stream::out) {
-        write(message.stream, message_text(message, values, place));
+        // Errors and warnings show the control characters of names, words and file
+        // names as '?': they would end the line early or drive the terminal. A gnu
+        // record does the same below; JSON writes its escapes.
+        const Fill fill = message.stream == Stream::err ? Fill::printable : Fill::as_given;
+        write(message.stream, message_text(message, values, place, fill));
         return;
     }
     // One record per failure: its first message; what follows it is dropped.
@@ -145,6 +149,10 @@ std::string Reporter::json_record(const SourcePlace& place, const Message& messa
 
 void Reporter::write(Stream stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream == Stream::out ? out_ : err_);
+}
+
+bool Reporter::flush_out() {
+    return std::fflush(out_) == 0 && std::ferror(out_) == 0;
 }
 
 bool Reporter::flush() {

@@ -53,7 +53,8 @@ class Reporter {
     bool warnings_fail_run() const { return warnings_are_errors_ && warnings_reported_ > 0; }
 
     // Prints `message` to its stream, filled in with `values` and the current place.
-    // A warning that is not turned on prints nothing.
+    // A warning that is not turned on prints nothing. Errors and warnings show control
+    // characters of the values, the file and the hint as '?', except in JSON.
     void report(const Message& message, std::initializer_list<std::string_view> values = {}) {
         if (message.is_warning() && !warns(message.warning)) {
             return;
@@ -72,6 +73,8 @@ class Reporter {
 
     // Flushes both streams; false when either could not be written.
     bool flush();
+    // Flushes standard output; false when it could not be written.
+    [[nodiscard]] bool flush_out();
 
   private:
     friend class ReadingPlace;

@@ -1,5 +1,6 @@
 #include "io/source_file.h"
 
+#include <cerrno>
 #include <filesystem>
 
 std::optional<SourceFile> SourceFile::open(const std::string& name) {
@@ -29,7 +30,15 @@ std::optional<SourceFile> SourceFile::from_text(std::string_view text, const std
 }
 
 std::size_t SourceFile::read(char* into, std::size_t size) {
-    return stream_ ? std::fread(into, 1, size, stream_.get()) : 0;
+    if (!stream_) {
+        return 0;
+    }
+    errno = 0;
+    const std::size_t got = std::fread(into, 1, size, stream_.get());
+    if (got < size && std::ferror(stream_.get()) != 0) {
+        read_error_ = errno != 0 ? errno : EIO;
+    }
+    return got;
 }
 
 bool SourceFile::close() {

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The most bytes a source may hold: far more than any source of a 64 KiB output needs,
+// and a bound on what a run reads from a device or a pipe that never ends.
+inline constexpr std::size_t kMaxSourceSize = std::size_t{64} * 1024 * 1024;
+
 class SourceFile {
   public:
     // The named file, or none when it can't be opened for reading (a directory included).
@@ -19,6 +23,8 @@ class SourceFile {
 
     // Reads up to `size` bytes; 0 at the end of the source or after a read error.
     std::size_t read(char* into, std::size_t size);
+    // The system's error number of a read that failed, or 0 while none has.
+    int read_error() const { return read_error_; }
 
     // Closes the source now; false when closing failed. Later calls do nothing.
     [[nodiscard]] bool close();
@@ -31,4 +37,5 @@ class SourceFile {
 
     std::unique_ptr<std::FILE, Closer> stream_;
     std::string name_;
+    int read_error_ = 0;
 };

@@ -21,13 +21,16 @@ class TrackReader {
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number);
-        LineReader lines(source);
+        LineReader lines(source, reporter_);
         std::string_view piece;
         LineRecord* record = context_.record;
         const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
+                if (!read_to_end(lines.stop())) {
+                    return false;
+                }
                 break;
             }
             if (lines.cut()) {
@@ -52,6 +55,25 @@ class TrackReader {
     }
 
   private:
+    // Whether reading stopped at the end of the source. A source over the bound fails
+    // with its message alone; one that can't be read to its end fails like a line that
+    // could not be handled, and a NUL byte as garbage on its line.
+    bool read_to_end(LineReader::Stop stop) {
+        switch (stop) {
+            case LineReader::Stop::end_of_file:
+                return true;
+            case LineReader::Stop::too_large:
+                return false;
+            case LineReader::Stop::nul:
+                reporter_.report(msg::garbage_on_line);
+                [[fallthrough]];
+            case LineReader::Stop::unreadable:
+                report_failure();
+                return false;
+        }
+        return false;
+    }
+
     // Records the line just handled, with the music bytes it appended, and which calls
     // and blocks it made.
     void record_line(LineRecord& record, uint32_t source_index, std::string_view piece,

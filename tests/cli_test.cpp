@@ -132,6 +132,30 @@ TEST(CommandLine, HelpAndVersion) {
     }
 }
 
+// An answer that can't be shown fails, in both programs.
+TEST(CommandLine, HelpAndVersionThatCannotBeWritten) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "this machine has no /dev/full to stand for a full disk";
+    }
+    const struct {
+        std::string binary;
+        std::string err;
+    } programs[] = {
+        {BVXC_BINARY, "ERROR- Couldn't write to standard output.\n"},
+        {BVXDIS_BINARY, "Error- Couldn't write to standard output\n"},
+    };
+    for (const auto& program : programs) {
+        for (const std::string option : {"--help", "--version"}) {
+            ScratchDir dir;
+            const RunResult run =
+                run_binary("/bin/sh", dir.path(),
+                           {"-c", "exec \"$0\" " + option + " > /dev/full", program.binary});
+            EXPECT_EQ(run.err, program.err) << program.binary << " " << option;
+            EXPECT_EQ(run.exit_status, 1) << program.binary << " " << option;
+        }
+    }
+}
+
 TEST(CommandLine, SourcesThatCannotBeRead) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.path() / "adir");

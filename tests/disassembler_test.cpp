@@ -1,7 +1,9 @@
 // bvxdis: listings, sources that compile back byte for byte, and bad input.
 #include "bvxdis/disassembler.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -95,6 +97,68 @@ TEST(Disassembler, ListingOfAnSfxFile) {
               "  $8028  00                 end\n"
               "  $8029                     noteoff        ; note-off position\n"
               "  $8029  00                 end\n");
+}
+
+// A symbols file bvxc writes for many blocks with long labels is megabytes long, and
+// bvxdis names every block from it.
+TEST(Disassembler, ReadsTheSymbolsOfManyBlocks) {
+    const auto label = [](int i) { return "block_" + std::string(94, 'x') + std::to_string(i); };
+    std::string track = "main 1\n{\n";
+    std::string blocks;
+    for (int i = 0; i < 9000; ++i) {
+        track += "call " + label(i) + "\n";
+        blocks += label(i) + "\n{\nreturn\n}\n";
+    }
+    ScratchDir dir;
+    write_file(dir.path() / "inst.txt", "lead\n}\n");
+    write_file(dir.path() / "trk.txt", track + "end\n}\n" + blocks);
+    const RunResult built = run_bvxc_binary(
+        dir.path(), {"--symbols", "out.sym", "0", "out.mus", "inst.txt", "trk.txt"});
+    ASSERT_EQ(built.exit_status, 0) << built.err;
+    EXPECT_GT(fs::file_size(dir.path() / "out.sym"), 2U * 1024 * 1024);
+    const RunResult listed =
+        run_binary(BVXDIS_BINARY, dir.path(), {"--symbols", "out.sym", "out.mus"});
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.exit_status, 0);
+    for (const int i : {0, 8999}) {
+        EXPECT_NE(listed.out.find("; block " + label(i) + ", 1 bytes"), std::string::npos)
+            << label(i);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A symbols file that never ends is refused past the bound, in the time ctest allows this
+// test and, where the build can run under one, within an address space of 64 MiB.
+TEST(EndlessInput, SymbolsStopAtTheBound) {
+    ScratchDir dir;
+    write_file(dir.path() / "x.mus",
+               std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                   std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                   std::string("\0\0", 2));
+    const std::string limit = kSanitized ? "" : "ulimit -v 65536 && ";
+    // Comment lines for ever, written into the FIFO until its reader is gone.
+    const RunResult run =
+        run_binary("/bin/sh", dir.path(),
+                   {"-c",
+                    limit + "mkfifo endless.sym && { yes '; " + std::string(96, 'c') +
+                        "' > endless.sym & } && exec \"$0\" --symbols endless.sym x.mus",
+                    BVXDIS_BINARY},
+                   {.timeout_seconds = 45});
+    EXPECT_EQ(run.err,
+              "Error- endless.sym is larger than bvxdis reads of an equates or symbols file "
+              "(268435456 bytes)\n");
+    EXPECT_EQ(run.exit_status, 1);
+    const int fifo = open((dir.path() / "endless.sym").c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo >= 0) {
+        close(fifo);
+    }
 }
 
 class BadInput : public testing::Test {
@@ -228,14 +292,65 @@ TEST_F(BadInput, MusicFiles) {
     }
 }
 
-TEST_F(BadInput, EquatesLargerThanBvxcWrites) {
+// Equates and symbols files are read line by line, so that a file bvxc can't have written
+// is refused without being held: a line far longer than bvxc writes, a device that never
+// ends. A binary is read no further than the largest bvxc writes.
+TEST_F(BadInput, FilesLargerThanBvxcWrites) {
+    const std::string head = kEquates.substr(0, kEquates.rfind("SFX_"));
     write("fx.sfx", kSfx);
-    write("fx.equ", kEquates + std::string(2 * 1024 * 1024, ';'));
-    EXPECT_EQ(disassemble({"fx.sfx"}).err,
-              "Error- fx.equ is larger than any output of bvxc (2097152 bytes)\n");
-    // A device that never ends is read no further than the bound.
-    EXPECT_EQ(disassemble({"/dev/zero"}).err,
-              "Error- /dev/zero is larger than any output of bvxc (65536 bytes)\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string equates;  // fx.equ, unless empty
+        std::string err;
+    } cases[] = {
+        {{"fx.sfx"},
+         head + "SFX_" + std::string(65536, 'x') + "\tEQU 0\n",
+         "Error- line longer than bvxc writes on line 7 of fx.equ\n"},
+        {{"fx.sfx", "/dev/zero"},
+         "",
+         "Error- line longer than bvxc writes on line 1 of /dev/zero\n"},
+        {{"/dev/zero"}, "", "Error- /dev/zero is larger than any output of bvxc (65536 bytes)\n"},
+        // A line of 64 KiB is read.
+        {{"fx.sfx"}, head + "SFX_" + std::string(65536 - 10, 'x') + "\tEQU 0\n", ""},
+    };
+    for (const auto& c : cases) {
+        if (!c.equates.empty()) {
+            write("fx.equ", c.equates);
+        }
+        const RunResult run = disassemble(c.args);
+        EXPECT_EQ(run.err, c.err) << "case " << &c - cases;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << "case " << &c - cases;
+    }
+}
+
+// A name read from an equates or symbols file shows its control characters as '?' in a
+// listing; a rebuilt source keeps the name it defines.
+TEST_F(BadInput, ControlCharactersOfNamesRead) {
+    const std::string name =
+        "be\x1b]0;t\x07"
+        "ep";
+    write("fx.sfx", kSfx);
+    write("fx.equ",
+          "; Autogenerated equates for f\x1bx.txt" +
+              kEquates.substr(kEquates.find('\n'), kEquates.rfind("SFX_") - kEquates.find('\n')) +
+              "SFX_" + name + "\tEQU 0\n");
+    const RunResult listing = disassemble({"fx.sfx"});
+    EXPECT_EQ(listing.err, "");
+    EXPECT_NE(listing.out.find(", from f?x.txt\n\nsfx 0: be?]0;t?ep, priority 7,"),
+              std::string::npos)
+        << listing.out;
+    const RunResult source = disassemble({"--source", "fx.sfx"});
+    EXPECT_NE(source.out.find("\n" + name + " 7\n{\n"), std::string::npos) << source.out;
+
+    write("x.mus", std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                       std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                       std::string("\0\0", 2));
+    write("x.sym", "BLK_so\x1bng\tEQU 32\nINS_so\x7flo\tEQU 0\n");
+    const RunResult music = disassemble({"--symbols", "x.sym", "x.mus"});
+    EXPECT_EQ(music.err, "");
+    EXPECT_NE(music.out.find("; block so?ng, 2 bytes"), std::string::npos) << music.out;
+    EXPECT_NE(music.out.find("instrument 0 (so?lo) at $0012"), std::string::npos) << music.out;
+    EXPECT_EQ(music.out.find('\x1b'), std::string::npos);
 }
 
 // A listing that can't be written is a failure, not a success with nothing shown.

@@ -120,6 +120,11 @@ TEST(InstrumentCommands, Failures) {
         {"endloop", "", "Error- Can't LOOP in instrument header.\n"},
         {"noteoff", "", "Error- Can't set NOTE END in instrument header.\n"},
         {"tuning -0.5", "", range},
+        {"tuning nan", "", range},
+        {"tuning -nan", "", range},
+        {"tuning inf", "", range},
+        {"tuning -infinity", "", range},
+        {"tuning 1e999", "", range},  // too large for a double: infinite
         {"tuning $2", "", ""},
         {"tuning", "", ""},
         {"", "tuning 2", "Error- Can only set TUNING in instrument header.\n"},

@@ -1,5 +1,8 @@
 // Outputs must fit the target's 16-bit address space: 65536 bytes load, one more does not.
+// Sources are read up to 64 MiB and no further, whatever they are.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -76,6 +79,73 @@ TEST(Limits, OutputsOf65536BytesAreTheLargest) {
         EXPECT_EQ(too_large.err, c.err) << c.what;
         EXPECT_EQ(too_large.exit_status, 1) << c.what;
         EXPECT_FALSE(fs::exists(over.path() / c.output)) << c.what;
+    }
+}
+
+// A source of exactly `size` bytes: an effect (or a main block) whose "}" is its last line,
+// after as many blank lines as it takes.
+std::string source_of_size(std::size_t size) {
+    std::string text = "beep 1\n{\n";
+    text.append(size - text.size() - 2, '\n');
+    return text + "}\n";
+}
+
+// 64 MiB of source is read whole, some 67 million lines; one byte more fails with one
+// message, although a definition or block is open where the bound is passed.
+TEST(Limits, SourcesOf64MiBAreTheLargest) {
+    const struct {
+        std::string what;
+        std::vector<std::string> args;
+        std::string output;
+    } roles[] = {
+        {"sfx source", {"0", "big.txt"}, "big.sfx"},
+        {"track source", {"0", "out.mus", "inst.txt", "big.txt"}, "out.mus"},
+    };
+    for (const auto& role : roles) {
+        for (const std::size_t size : {kMaxSourceSize, kMaxSourceSize + 1}) {
+            ScratchDir dir;
+            write_file(dir.path() / "inst.txt", "lead\n}\n");
+            write_file(dir.path() / "big.txt", source_of_size(size));
+            const RunResult run = run_bvxc_binary(dir.path(), role.args);
+            const bool fits = size == kMaxSourceSize;
+            EXPECT_EQ(run.err, fits ? "" : "Error- Source file larger than 64 MiB: big.txt\n")
+                << role.what << ", " << size << " bytes";
+            EXPECT_EQ(run.exit_status, fits ? 0 : 1) << role.what << ", " << size << " bytes";
+            EXPECT_EQ(fs::exists(dir.path() / role.output), fits)
+                << role.what << ", " << size << " bytes";
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A pipe that never ends stops at the bound, in the time ctest allows this test and,
+// where the build can run under one (not with AddressSanitizer's reserved shadow
+// memory), within an address space of 64 MiB: the source is never held whole.
+TEST(EndlessInput, SourceStopsAtTheBound) {
+    ScratchDir dir;
+    const std::string limit = kSanitized ? "" : "ulimit -v 65536 && ";
+    // `yes ''` writes empty lines into the FIFO for ever, or until its reader is gone:
+    // the shell becomes bvxc, so that the run's timeout ends it and with it the writer.
+    const RunResult run = run_binary(
+        "/bin/sh", dir.path(),
+        {"-c",
+         limit + "mkfifo endless.txt && { yes '' > endless.txt & } && exec \"$0\" 0 endless.txt",
+         BVXC_BINARY},
+        {.timeout_seconds = 45});
+    EXPECT_EQ(run.err, "Error- Source file larger than 64 MiB: endless.txt\n");
+    EXPECT_EQ(run.exit_status, 1);
+    // A writer still waiting for a reader, had the run not opened the FIFO, gets one
+    // and ends when it goes.
+    const int fifo = open((dir.path() / "endless.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo >= 0) {
+        close(fifo);
     }
 }
 

@@ -122,4 +122,84 @@ TEST(MalformedInput, UnreadableSource) {
     }
 }
 
+// A read that fails ends the run, whatever was read before it: /proc/self/mem fails its
+// first read on Linux.
+TEST(MalformedInput, SourceThatCantBeReadToItsEnd) {
+    const std::string mem = "/proc/self/mem";
+    if (!fs::exists(mem)) {
+        GTEST_SKIP() << "this machine has no " << mem << " whose reads fail";
+    }
+    const std::string unreadable =
+        "Error- Couldn't read source file: /proc/self/mem: Input/output error\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } roles[] = {
+        {{"$8000", mem}, unreadable},
+        {{"$8000", "out.mus", mem, "t1.txt"}, unreadable},
+        {{"$8000", "out.mus", "inst.txt", mem},
+         unreadable + "Error- Invalid command syntax in : /proc/self/mem,1\n"},
+    };
+    for (const auto& role : roles) {
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
+        write_file(dir.path() / "t1.txt", "a 1\n{\nusing lead\na.4 1\n}\n");
+        const RunResult run = run_bvxc_binary(dir.path(), role.args);
+        EXPECT_EQ(run.err, role.err) << testing::PrintToString(role.args);
+        EXPECT_EQ(run.exit_status, 1) << testing::PrintToString(role.args);
+        EXPECT_FALSE(fs::exists(dir.path() / "out.mus")) << testing::PrintToString(role.args);
+    }
+}
+
+// A NUL byte fails the line that holds it, in every state of both readers, and the
+// reader adds the lines of a failed line there.
+TEST(MalformedInput, NulByteFailsItsLine) {
+    using namespace std::string_literals;
+    const std::string garbage = "Error- Garbage on line in : ";
+    const std::string syntax = "Error- Invalid command syntax in : ";
+    // Past the reader's first 64 KiB of buffer.
+    std::string late = "beep 1\n{\n";
+    for (int i = 0; i < 40000; ++i) {
+        late += "end\n";
+    }
+    late += "e\0nd\n}\n"s;
+    const struct {
+        std::string what;
+        bool track;  // a track source, else an sfx source
+        std::string source;
+        std::string err;
+    } cases[] = {
+        {"first line", false, "\0beep 1\n{\n}\n"s, garbage + "src.txt,1\n"},
+        {"comment in a definition", false, "beep 1\n{\n; a \0 b\n}\n"s,
+         garbage + "src.txt,3\nError- Unexpected end of instrument in : src.txt,3\n"},
+        {"after the last definition", false, "beep 1\n{\n}\n;\0"s, garbage + "src.txt,4\n"},
+        {"line 40003", false, late,
+         garbage + "src.txt,40003\nError- Unexpected end of instrument in : src.txt,40003\n"},
+        {"between two statements", true, "song 1\n{\nrest 3\0rest 4\n}\n"s,
+         garbage + "src.txt,3\n" + syntax +
+             "src.txt,3\nError- Unexpected end of music block in : src.txt,3\n"},
+        {"where the brace is awaited", true, "song 1\n\0{\n}\n"s,
+         garbage + "src.txt,2\n" + syntax +
+             "src.txt,2\nError- Unexpected end of music block in : src.txt,2\n"},
+        {"outside a block", true, "\0"s, garbage + "src.txt,1\n" + syntax + "src.txt,1\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", "lead\n{\n}\n");
+        write_file(dir.path() / "src.txt", c.source);
+        const std::vector<std::string> args =
+            c.track ? std::vector<std::string>{"$8000", "out.mus", "inst.txt", "src.txt"}
+                    : std::vector<std::string>{"$8000", "src.txt"};
+        const RunResult run = run_bvxc_binary(dir.path(), args);
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_FALSE(fs::exists(dir.path() / (c.track ? "out.mus" : "src.sfx"))) << c.what;
+    }
+    // A device of NUL bytes fails on its first line.
+    ScratchDir dir;
+    const RunResult zero = run_bvxc_binary(dir.path(), {"$8000", "/dev/zero"});
+    EXPECT_EQ(zero.err, garbage + "/dev/zero,1\n");
+    EXPECT_EQ(zero.exit_status, 1);
+}
+
 }  // namespace

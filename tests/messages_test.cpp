@@ -342,4 +342,67 @@ TEST(MessageForms, AFailureIsOneRecord) {
     }
 }
 
+// Control characters of a word or a file name show as '?' in the standard and gnu
+// forms, so that a source can't drive the terminal; JSON writes its escapes (and DEL
+// as it is, which JSON allows).
+TEST(MessageForms, ControlCharactersOfNamesAndWords) {
+    const std::string esc = "\x1b]0;pwn\x07";  // would set the terminal's title
+    const struct {
+        std::string file;  // the sfx source, written unless `text` is empty
+        std::string text;
+        std::vector<std::string> options;
+        std::string standard;
+        std::string gnu;
+        std::string json_text;  // the JSON record's file and text
+    } cases[] = {
+        {"fx.txt",
+         "fx 1\n{\n" + esc + "\n}\n",
+         {},
+         "Error- Invalid command '?]0;pwn?' in : fx.txt,3\n"
+         "Error- Unexpected end of instrument in : fx.txt,3\n",
+         "fx.txt:3: error: Invalid command '?]0;pwn?'\n",
+         R"("file":"fx.txt","line":3,"severity":"error","name":null,)"
+         R"("text":"Invalid command '\u001b]0;pwn\u0007'")"},
+        {"fx.txt",
+         "fx 12" + esc + "\n{\n}\n",
+         {"-Wtrailing"},
+         "Warning- Characters '?]0;pwn?' after the number in '12?]0;pwn?' are ignored in : "
+         "fx.txt,1 [-Wtrailing]\n",
+         "fx.txt:1: warning: Characters '?]0;pwn?' after the number in '12?]0;pwn?' are "
+         "ignored [-Wtrailing]\n",
+         R"("file":"fx.txt","line":1,"severity":"warning","name":"trailing",)"
+         R"("text":"Characters '\u001b]0;pwn\u0007' after the number in '12\u001b]0;pwn\u0007' )"
+         R"(are ignored")"},
+        {"f\tx\x7f.txt",
+         "fx\n{\n}\n",
+         {},
+         "Error- Unable to parse instrument/sfx header in :  f?x?.txt,1\n",
+         "f?x?.txt:1: error: Unable to parse instrument/sfx header\n",
+         "\"file\":\"f\\tx\x7f.txt\",\"line\":1,\"severity\":\"error\",\"name\":null,"
+         R"("text":"Unable to parse instrument/sfx header")"},
+        {"no" + esc + ".txt",
+         "",
+         {},
+         "ERROR- Can't Open Source File:  no?]0;pwn?.txt\n",
+         "bvxc: error: Can't Open Source File:  no?]0;pwn?.txt\n",
+         R"("file":null,"line":null,"severity":"error","name":null,)"
+         R"("text":"Can't Open Source File:  no\u001b]0;pwn\u0007.txt")"},
+    };
+    for (const auto& c : cases) {
+        const std::map<std::string, std::string> expected = {
+            {"standard", c.standard},
+            {"gnu", c.gnu},
+            {"json", "{" + c.json_text + ",\"hint\":null}\n"}};
+        for (const auto& [form, err] : expected) {
+            ScratchDir dir;
+            if (!c.text.empty()) {
+                write_file(dir.path() / c.file, c.text);
+            }
+            std::vector<std::string> args = c.options;
+            args.insert(args.end(), {"--messages=" + form, "0", c.file});
+            EXPECT_EQ(run_bvxc_binary(dir.path(), args).err, err) << form << ": " << c.gnu;
+        }
+    }
+}
+
 }  // namespace

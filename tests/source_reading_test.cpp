@@ -9,7 +9,8 @@ namespace {
 
 std::vector<std::string> pieces_of(const std::string& text) {
     SourceFile source = source_of(text, "src.txt");
-    LineReader reader(source);
+    CapturedReporter captured;
+    LineReader reader(source, captured.reporter());
     std::vector<std::string> pieces;
     for (std::string_view piece; reader.read_line(piece);) {
         pieces.emplace_back(piece);
@@ -62,7 +63,6 @@ TEST(LineReader, PiecesOfAtMost255Characters) {
         {l300 + "\n", {l255, std::string(45, 'x')}},
         {"a\rb\n", {"a\rb"}},  // a lone carriage return is part of the line
         {"a\r", {"a\r"}},      // a source may end between CR and LF
-        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pieces_of(c.text), c.pieces) << "text '" << c.text << "'";
@@ -83,6 +83,47 @@ TEST(LineReader, MatchesTheRuleOnLongSources) {
             text += ends[(state >> 20) % 5];
         }
         EXPECT_EQ(pieces_of(text), reference_pieces(text)) << "round " << round;
+    }
+}
+
+// Reading stops at the piece that holds the first NUL byte, which the reader fails; the
+// place is found across the reader's refills of its buffer.
+TEST(LineReader, StopsAtThePieceHoldingTheFirstNul) {
+    using namespace std::string_literals;
+    std::string far;
+    for (int i = 0; i < 100000; ++i) {
+        far += "x\n";
+    }
+    far += "\0\nnext\n"s;
+    const struct {
+        std::string text;
+        std::size_t pieces;  // read before the stop
+        LineReader::Stop stop;
+    } cases[] = {
+        {"a\nb\nc\n", 3, LineReader::Stop::end_of_file},
+        {"\0"s, 0, LineReader::Stop::nul},
+        {"a\nb\0c\nd\n"s, 1, LineReader::Stop::nul},
+        {"a\n\0"s, 1, LineReader::Stop::nul},
+        {"a\r\0\n"s, 0, LineReader::Stop::nul},
+        // In a long line's second piece, whether the first ends just before the NUL or not.
+        {std::string(300, 'x') + "\0"s, 1, LineReader::Stop::nul},
+        {std::string(255, 'x') + "\0"s, 1, LineReader::Stop::nul},
+        {std::string(254, 'x') + "\r\0"s, 1, LineReader::Stop::nul},
+        {far, 100000, LineReader::Stop::nul},
+    };
+    for (const auto& c : cases) {
+        SourceFile source = source_of(c.text, "src.txt");
+        CapturedReporter captured;
+        LineReader reader(source, captured.reporter());
+        std::size_t pieces = 0;
+        for (std::string_view piece; reader.read_line(piece);) {
+            ++pieces;
+        }
+        EXPECT_EQ(pieces, c.pieces) << "text of " << c.text.size() << " bytes";
+        EXPECT_EQ(reader.stop(), c.stop) << "text of " << c.text.size() << " bytes";
+        std::string_view piece;
+        EXPECT_FALSE(reader.read_line(piece)) << "and false again";
+        EXPECT_EQ(captured.err(), "");
     }
 }
 
