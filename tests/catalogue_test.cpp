@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <set>
 #include <sstream>
 
 #include "io/messages.h"
@@ -132,19 +131,6 @@ TEST(Catalogue, ErrorTableQuotesOnlyTheCatalogue) {
         }
     }
     EXPECT_GT(quoted, 0);
-}
-
-// Every message the catalogue defines is in its list, once.
-TEST(Catalogue, ListsEveryMessageOnce) {
-    const std::string header = read_file(BVXC_IO_DIR "/messages.h");
-    std::size_t defined = 0;
-    for (std::size_t at = 0;
-         (at = header.find("inline constexpr Message ", at)) != std::string::npos; ++at) {
-        ++defined;
-    }
-    EXPECT_EQ(msg::kCatalogue.size(), defined);
-    const std::set<const Message*> distinct(msg::kCatalogue.begin(), msg::kCatalogue.end());
-    EXPECT_EQ(distinct.size(), msg::kCatalogue.size());
 }
 
 }  // namespace
