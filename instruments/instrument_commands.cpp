@@ -205,7 +205,7 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
 
 }  // namespace
 
-const std::array<Command<InstrumentHandler>, 9> instrument_commands = {{
+const CommandTable<InstrumentHandler, 9> instrument_commands{{{
     {"end", "e", do_end},
     {"rest", "r", do_rest},
     {"waveform", "w", do_header_value<InstrumentOpcode::waveform>},
@@ -215,4 +215,4 @@ const std::array<Command<InstrumentHandler>, 9> instrument_commands = {{
     {"endloop", "el", do_endloop},
     {"noteoff", "n", do_noteoff},
     {"tuning", "t", do_tuning},
-}};
+}}};

@@ -95,4 +95,4 @@ struct InstrumentCommandContext {
 // False after the handler reported its failure (a missing or unparsable operand reports nothing).
 using InstrumentHandler = bool (*)(InstrumentCommandContext&, ReaderState, Instrument&);
 
-extern const std::array<Command<InstrumentHandler>, 9> instrument_commands;
+extern const CommandTable<InstrumentHandler, 9> instrument_commands;

@@ -126,7 +126,7 @@ class InstrumentReader {
     }
 
     bool handle_definition_line(std::string_view first) {
-        if (const auto* command = find_command(instrument_commands, first)) {
+        if (const auto* command = instrument_commands.find(first)) {
             InstrumentCommandContext context{cursor_, reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
                 return fail(msg::invalid_syntax);

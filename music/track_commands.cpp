@@ -242,7 +242,7 @@ bool do_end(MusicContext& context, MusicBlock& block) {
 
 }  // namespace
 
-const std::array<Command<TrackHandler>, 14> track_commands = {{
+const CommandTable<TrackHandler, 14> track_commands{{{
     {"using", "u", do_using},
     {"priority", "pr", do_priority},
     {"pan", "p", do_pan},
@@ -257,7 +257,7 @@ const std::array<Command<TrackHandler>, 14> track_commands = {{
     {"rest", "r", do_rest},
     {"wait", "w", do_wait},
     {"end", "e", do_end},
-}};
+}}};
 
 const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
     {"priority", TrackOperands::byte},  // "end" when the value is 0

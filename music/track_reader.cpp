@@ -138,7 +138,7 @@ class TrackReader {
 
     bool handle_statement(std::string_view first) {
         bool done = true;
-        if (const auto* command = find_command(track_commands, first)) {
+        if (const auto* command = track_commands.find(first)) {
             done = command->handler(context_, open_);
         } else if (is_single(first, '}')) {
             if (reporter_.warns_at_all()) {
