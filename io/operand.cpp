@@ -43,21 +43,14 @@ std::size_t ignored_after(std::string_view text, std::size_t stop) {
     return stop < text.size() ? stop : std::string_view::npos;
 }
 
-// The value of binary digits up to a '.', growing no further once above 65535; none
-// when a character other than '0' and '1' stops it.
+// The value of binary digits up to a '.', held at 65536 once above 65535; none when a
+// character other than '0' and '1' stops it.
 std::optional<int32_t> binary_value(std::string_view text) {
-    constexpr int32_t kCap = 65536;
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c == '.') {
-            break;
-        }
-        if (c != '0' && c != '1') {
-            return std::nullopt;
-        }
-        value = std::min(value * 2 + (c - '0'), kCap);
+    const DigitRun digits = read_digits(text, 0, 2, 65536);
+    if (digits.next < text.size() && text[digits.next] != '.') {
+        return std::nullopt;
     }
-    return value;
+    return static_cast<int32_t>(digits.value);
 }
 
 Operand from_integer(int64_t integer, uint8_t fraction) {
