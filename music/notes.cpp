@@ -45,6 +45,14 @@ const NoteName* find_note_name(char letter, char sign) {
     return nullptr;
 }
 
+// The octave after a note's two letters: most are one digit alone.
+std::optional<IntegerField> note_octave(std::string_view token) {
+    if (token.size() == 3 && token[2] >= '0' && token[2] <= '9') {
+        return IntegerField{token[2] - '0', 3};
+    }
+    return scan_decimal(token, 2);
+}
+
 // Semitone numbers of octaves -16 to 26: every note a source is likely to write.
 constexpr int64_t kTabledLow = -256;
 constexpr std::size_t kTabledCount = 512;
@@ -117,7 +125,7 @@ std::optional<double> note_frequency(std::string_view token) {
     if (token.size() < 3) {
         return std::nullopt;
     }
-    const std::optional<IntegerField> octave = scan_decimal(token, 2);
+    const std::optional<IntegerField> octave = note_octave(token);
     const NoteName* note = find_note_name(token[0], token[1]);
     if (!octave || note == nullptr) {
         return std::nullopt;
