@@ -35,14 +35,26 @@ constexpr std::array<TimerRange, 7> kTimerRanges = {{
     {61.0352, 15625.0, 768},
 }};
 
-// The row of a two-letter note name; every note of every track is looked up here.
-const NoteName* find_note_name(char letter, char sign) {
-    for (const NoteName& row : note_table) {
-        if (row.name[0] == letter && row.name[1] == sign) {
-            return &row;
+constexpr std::string_view kNoteSigns = ".sb";
+
+constexpr bool note_table_in_order() {
+    for (std::size_t i = 0; i < note_table.size(); ++i) {
+        const std::string_view name = note_table[i].name;
+        if (name[0] != 'a' + static_cast<int>(i / 3) || name[1] != kNoteSigns[i % 3]) {
+            return false;
         }
     }
-    return nullptr;
+    return true;
+}
+static_assert(note_table_in_order());
+
+// The row of a two-letter note name, or none.
+const NoteName* find_note_name(char letter, char sign) {
+    const std::size_t sign_index = kNoteSigns.find(sign);
+    if (letter < 'a' || letter > 'g' || sign_index == std::string_view::npos) {
+        return nullptr;
+    }
+    return &note_table[static_cast<std::size_t>(letter - 'a') * kNoteSigns.size() + sign_index];
 }
 
 // The octave after a note's two letters: most are one digit alone.
