@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "io/source_file.h"
 
@@ -26,7 +26,7 @@ class LineReader {
         if (begin_ == end_) {
             return false;
         }
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         // Blank lines are common enough in sources to skip the search for them.
         if (*start == '\n') {
             ++begin_;
@@ -62,13 +62,16 @@ class LineReader {
   private:
     // The longest raw stretch one piece can need: 254 characters, CR and LF.
     static constexpr std::size_t kLookahead = kMaxPiece + 2;
+    // Room for 64 KiB read at once after the unread rest of the last read.
+    static constexpr std::size_t kBufferSize = (1 << 16) + kLookahead;
 
     // Makes at least `wanted` unread bytes available unless the file ends first; the
     // first fill skips a byte order mark.
     void fill(std::size_t wanted);
 
     SourceFile& source_;
-    std::vector<char> buffer_;
+    // kBufferSize bytes, of which those before end_ were read.
+    std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last byte read from the file
     bool at_eof_ = false;
