@@ -50,11 +50,16 @@ static_assert(note_table_in_order());
 
 // The row of a two-letter note name, or none.
 const NoteName* find_note_name(char letter, char sign) {
-    const std::size_t sign_index = kNoteSigns.find(sign);
-    if (letter < 'a' || letter > 'g' || sign_index == std::string_view::npos) {
+    if (letter < 'a' || letter > 'g') {
         return nullptr;
     }
-    return &note_table[static_cast<std::size_t>(letter - 'a') * kNoteSigns.size() + sign_index];
+    const std::size_t first = static_cast<std::size_t>(letter - 'a') * kNoteSigns.size();
+    for (std::size_t i = 0; i < kNoteSigns.size(); ++i) {
+        if (sign == kNoteSigns[i]) {
+            return &note_table[first + i];
+        }
+    }
+    return nullptr;
 }
 
 // The octave after a note's two letters: most are one digit alone.
