@@ -13,15 +13,6 @@ std::string command_name(InstrumentOpcode opcode) {
     return std::string(instrument_commands[static_cast<std::size_t>(opcode)].long_name);
 }
 
-const HeaderValueLayout* header_value_layout(InstrumentOpcode opcode) {
-    for (const HeaderValueLayout& layout : header_value_layouts) {
-        if (layout.opcode == opcode) {
-            return &layout;
-        }
-    }
-    return nullptr;
-}
-
 // The operands of waveform, volume or frequency, gathered back from the bytes the
 // command's layout placed, in the order the source writes them.
 std::string operands_text(const HeaderValueLayout& layout, const uint8_t* bytes) {

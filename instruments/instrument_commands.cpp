@@ -55,11 +55,9 @@ uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
 }
 
 // waveform, volume and frequency: A and an optional B, range-tested, then placed in
-// the header slot or after the opcode in the body, as the command's layout says. The
-// layout is a constant of each handler, so that its loops unroll.
-template <std::size_t kRow>
-bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
-    constexpr const HeaderValueLayout& layout = header_value_layouts[kRow];
+// the header slot or after the opcode in the body, as the command's layout says.
+bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument,
+                        const HeaderValueLayout& layout) {
     const std::optional<Operand> a = required_operand(ctx);
     if (!a) {
         return false;
@@ -75,12 +73,10 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
             return fail_with(ctx, msg::operand_out_of_range);
         }
     }
-    if constexpr (layout.opcode == InstrumentOpcode::volume) {
-        // B keeps its low byte only, which holds -128 to 255 whole.
-        if (b->high != 0) {
-            warn_cut_to_byte(ctx.reporter, msg::volume_b_cut, b_token,
-                             static_cast<int16_t>(b->word()), -128);
-        }
+    // B keeps its low byte only, which holds -128 to 255 whole.
+    if (layout.opcode == InstrumentOpcode::volume && b->high != 0) {
+        warn_cut_to_byte(ctx.reporter, msg::volume_b_cut, b_token, static_cast<int16_t>(b->word()),
+                         -128);
     }
     if (state == ReaderState::header) {
         for (std::size_t i = 0; i < layout.size; ++i) {
@@ -95,12 +91,9 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     return true;
 }
 
-template <InstrumentOpcode opcode>
+template <InstrumentOpcode kOpcode>
 bool do_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
-    constexpr std::size_t kRow =
-        static_cast<std::size_t>(opcode) - static_cast<std::size_t>(InstrumentOpcode::waveform);
-    static_assert(header_value_layouts[kRow].opcode == opcode);
-    return place_header_value<kRow>(ctx, state, instrument);
+    return place_header_value(ctx, state, instrument, *header_value_layout(kOpcode));
 }
 
 bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {

@@ -68,6 +68,16 @@ inline constexpr std::array<HeaderValueLayout, 3> header_value_layouts = {{
      {OperandByte::a_fraction}},
 }};
 
+// The layout of waveform, volume or frequency; none for another opcode.
+constexpr const HeaderValueLayout* header_value_layout(InstrumentOpcode opcode) {
+    for (const HeaderValueLayout& layout : header_value_layouts) {
+        if (layout.opcode == opcode) {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
 // Bytes after each script opcode, indexed by opcode.
 inline constexpr std::array<std::size_t, kScriptOpcodes> instrument_operand_bytes = {
     0,                             // end
