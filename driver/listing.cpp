@@ -123,15 +123,15 @@ void list_instrument_block(ListingText& listing, const ListingInput& input,
         if (line.source != 0) {
             break;
         }
-        if (!line.instrument() || *line.instrument() >= n) {
+        if (!line.instrument || *line.instrument >= n) {
             listing.source(next, bytes, 0, input.record, line);
             continue;
         }
-        const std::size_t i = *line.instrument();
+        const std::size_t i = *line.instrument;
         const int64_t script = block_base + static_cast<int64_t>(offsets[i]);
-        if (shown != line.instrument()) {
+        if (shown != line.instrument) {
             // The header line, then the header its commands and the layout filled.
-            shown = line.instrument();
+            shown = line.instrument;
             const Instrument& instrument = input.instruments.instruments()[i];
             listing.source(script, bytes, 0, input.record, line);
             listing.note(script, bytes + offsets[i], kInstrumentHeaderSize,
