@@ -37,25 +37,18 @@ class ListingText {
         std::size_t done = 0;
         do {
             const std::size_t chunk = std::min(kBytesPerLine, count - done);
-            // The address and the bytes are written into a line of fixed columns at once.
+            // The address and the bytes in their columns, the rest blank.
             char line[7 + kBytesWidth];
             std::memset(line, ' ', sizeof line);
-            const auto at = static_cast<unsigned>((address + static_cast<int64_t>(done)) & 0xFFFF);
-            line[0] = '$';
-            for (int digit = 0; digit < 4; ++digit) {
-                line[1 + digit] = kHexDigits[(at >> (12 - 4 * digit)) & 0xF];
-            }
-            for (std::size_t i = 0; i < chunk; ++i) {
-                line[7 + 3 * i] = kHexDigits[bytes[done + i] >> 4];
-                line[8 + 3 * i] = kHexDigits[bytes[done + i] & 0xF];
-            }
+            put_address(line, address + static_cast<int64_t>(done));
+            const char* end = put_bytes(line + 7, bytes + done, chunk);
             if (done == 0) {
                 text_.append(line, sizeof line);
                 text_.append(2, ' ');
                 tail(text_);
                 text_.erase(text_.find_last_not_of(' ') + 1);
             } else {
-                text_.append(line, 6 + 3 * chunk);  // the last byte ends the line
+                text_.append(line, static_cast<std::size_t>(end - line));  // the last byte ends it
             }
             text_ += '\n';
             done += chunk;
