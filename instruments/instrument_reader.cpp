@@ -28,7 +28,6 @@ class InstrumentReader {
         LineReader lines(source);
         std::string_view piece;
         bool result = true;
-        table_.grow_instrument_table();
         const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         for (;;) {
             ++line_number_;

@@ -38,8 +38,6 @@ class InstrumentTable {
     std::optional<std::size_t> find_instrument(std::string_view name) const;
     // The instrument called exactly `name`, or none.
     const Instrument* find_instrument_record(std::string_view name) const;
-    // Makes room for one more record, in steps of 32.
-    void grow_instrument_table();
     // Commits a closed definition as the next instrument number.
     void commit(Instrument&& instrument);
 
