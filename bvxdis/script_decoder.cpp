@@ -84,7 +84,7 @@ Decoded<DecodedScript> decode_script(const std::vector<uint8_t>& file, std::size
         return decode_failure(dis_msg::script_too_short, offset);
     }
     DecodedScript decoded;
-    const uint32_t note_off_address = file[offset] | (file[offset + 1] << 8);
+    const uint32_t note_off_address = word_at(file, offset + kNoteOffAddress);
     decoded.note_off = (note_off_address - address) & 0xFFFF;
     decode_header(&file[offset], decoded);
     std::size_t at = offset + kHeader;

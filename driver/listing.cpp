@@ -101,16 +101,19 @@ class ListingText {
 void list_instrument_block(ListingText& listing, const ListingInput& input,
                            const std::vector<uint8_t>& block, int64_t block_base,
                            bool with_priorities) {
-    const std::size_t n = input.instruments.instrument_count();
+    const InstrumentTables tables{input.instruments.instrument_count(), with_priorities};
+    const std::size_t n = tables.count;
     const uint8_t* bytes = block.data();
-    listing.note(block_base, bytes, n, "instrument address table, low bytes");
-    listing.note(block_base + static_cast<int64_t>(n), bytes + n, n,
+    const auto at = [&](std::size_t offset) { return block_base + static_cast<int64_t>(offset); };
+    listing.note(at(tables.low_addresses()), bytes + tables.low_addresses(), n,
+                 "instrument address table, low bytes");
+    listing.note(at(tables.high_addresses()), bytes + tables.high_addresses(), n,
                  "instrument address table, high bytes");
     if (with_priorities) {
-        listing.note(block_base + 2 * static_cast<int64_t>(n), bytes + 2 * n, n, "priority table");
+        listing.note(at(tables.priorities()), bytes + tables.priorities(), n, "priority table");
     }
     const std::vector<std::size_t> offsets = script_offsets(input.instruments, with_priorities);
-    int64_t next = block_base + static_cast<int64_t>((with_priorities ? 3 : 2) * n);
+    int64_t next = at(tables.scripts());
     std::optional<uint32_t> shown;
     for (const RecordedLine& line : input.record.lines) {
         if (line.source != 0) {

@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "instruments/block_layout.h"
 #include "io/line_record.h"
 #include "io/name_index.h"
 #include "io/reporter.h"
 #include "io/source_file.h"
 #include "io/token_cursor.h"
 
-// Size of the instrument header at the start of every script.
-inline constexpr int kInstrumentHeaderSize = 14;
 // The factor a note's frequency is multiplied by until `tuning` sets another.
 inline constexpr double kDefaultTuning = 2.0;
 

@@ -14,17 +14,7 @@
 #include "io/reporter.h"
 #include "io/source_file.h"
 #include "io/token_cursor.h"
-
-// The music image begins with this header: track priorities, main-block
-// addresses, and the addresses of the instrument table's two address tables.
-inline constexpr std::size_t kMusicHeaderSize = 16;
-inline constexpr std::size_t kMaxTracks = 4;
-// Header offsets: byte t of each table belongs to track t.
-inline constexpr std::size_t kTrackPriorities = 0;
-inline constexpr std::size_t kMainAddressesLow = 4;
-inline constexpr std::size_t kMainAddressesHigh = 8;
-inline constexpr std::size_t kInstrumentTableLow = 12;   // address of the low-byte table
-inline constexpr std::size_t kInstrumentTableHigh = 14;  // address of the high-byte table
+#include "music/image_layout.h"
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.
 struct MusicBlock {

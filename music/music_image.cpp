@@ -7,19 +7,14 @@
 
 namespace {
 
-void put_word(std::vector<uint8_t>& image, std::size_t at, int64_t value) {
-    image[at] = static_cast<uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
 void write_header(std::vector<uint8_t>& image, const MusicLists& lists, int64_t base,
                   int64_t music_address, std::size_t instrument_count) {
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
         const Track& track = lists.tracks[t];
         const int64_t address = music_address + track.main_offset;
         image[kTrackPriorities + t] = static_cast<uint8_t>(track.priority & 0xFF);
-        image[kMainAddressesLow + t] = static_cast<uint8_t>(address & 0xFF);
-        image[kMainAddressesHigh + t] = static_cast<uint8_t>((address >> 8) & 0xFF);
+        image[kMainAddressesLow + t] = low_byte(address);
+        image[kMainAddressesHigh + t] = high_byte(address);
     }
     const int64_t table = base + static_cast<int64_t>(kMusicHeaderSize);
     put_word(image, kInstrumentTableLow, table);

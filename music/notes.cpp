@@ -205,8 +205,8 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         context.reporter.report(msg::operand_out_of_range);
         return false;
     }
-    emit_music_byte(context, block, static_cast<uint8_t>(setting & 0xFF));
-    emit_music_byte(context, block, static_cast<uint8_t>(setting >> 8));
+    emit_music_byte(context, block, low_byte(setting));
+    emit_music_byte(context, block, high_byte(setting));
     emit_duration(context, block, duration->word());
     return true;
 }

@@ -302,6 +302,5 @@ void emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration) 
     }
     const unsigned remainder = duration - 255U;
     emit_all(context, block,
-             {255, op(TrackOpcode::wait), static_cast<uint8_t>(remainder & 0xFF),
-              static_cast<uint8_t>(remainder >> 8)});
+             {255, op(TrackOpcode::wait), low_byte(remainder), high_byte(remainder)});
 }
