@@ -1,5 +1,6 @@
 #include "driver/symbols.h"
 
+#include "instruments/equates_format.h"
 #include "io/one_line.h"
 
 namespace {
@@ -18,7 +19,7 @@ class SymbolsText {
         symbol += name;
         if (!assembler_name(symbol)) {
             // Shown in a comment that stays one line whatever the name holds.
-            text_ += "; not an assembler name: ";
+            text_ += kNotAnAssemblerName;
             symbol = prefix;
             append_one_line(symbol, name);
         }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "instruments/equates_format.h"
 #include "instruments/instruments.h"
 #include "io/one_line.h"
 
@@ -16,10 +17,10 @@ void append_equate(std::string& text, std::string_view prefix, std::string_view 
 void append_sfx_table_equates(std::string& text, const InstrumentTable& table, int32_t block_base) {
     const auto n = static_cast<int64_t>(table.instrument_count());
     const int64_t base = block_base;
-    append_equate(text, "", "Brevoxa_NumSFX", n);
-    append_equate(text, "", "Brevoxa_SFX_ATableLo", base);
-    append_equate(text, "", "Brevoxa_SFX_ATableHi", base + n);
-    append_equate(text, "", "Brevoxa_SFX_PTable", base + 2 * n);
+    append_equate(text, "", kSfxCountEquate, n);
+    append_equate(text, "", kSfxLowTableEquate, base);
+    append_equate(text, "", kSfxHighTableEquate, base + n);
+    append_equate(text, "", kSfxPriorityTableEquate, base + 2 * n);
     text += '\n';
 }
 
