@@ -171,10 +171,10 @@ void list_instrument_table(ListingText& listing, const ListingInput& input, int6
 // Where in the sources each label is called from.
 std::map<std::string, std::string> callers(const ListingInput& input) {
     std::map<std::string, std::string> places;
-    for (std::size_t f = 0; f < input.lists.fixups.size() && f < input.record.call_lines.size();
-         ++f) {
+    const std::vector<LabelFixup>& calls = input.lists.calls();
+    for (std::size_t f = 0; f < calls.size() && f < input.record.call_lines.size(); ++f) {
         const RecordedLine& line = input.record.lines[input.record.call_lines[f]];
-        std::string& place = places[input.lists.fixups[f].label];
+        std::string& place = places[calls[f].label];
         place += (place.empty() ? "" : ", ") + input.record.sources[line.source] + ":" +
                  std::to_string(line.line);
     }
@@ -186,11 +186,7 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
     const std::map<std::string, std::string> called = callers(input);
     listing.comment("");
     listing.comment("blocks: label, track, address, size, use");
-    for (std::size_t b = 0; b < lists.blocks.size(); ++b) {
-        const int64_t start = lists.blocks[b].offset;
-        const int64_t end = b + 1 < lists.blocks.size()
-                                ? lists.blocks[b + 1].offset
-                                : static_cast<int64_t>(lists.block_bytes.size());
+    for (std::size_t b = 0; b < lists.block_count(); ++b) {
         const std::string label(lists.block_label(b));
         const uint32_t track =
             b < input.record.block_sources.size() ? input.record.block_sources[b] - 1 : 0;
@@ -205,8 +201,8 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
             use = "not called";
         }
         listing.comment("  " + shown_text(label) + "  track " + std::to_string(track) + "  " +
-                        address_text(music_address + start) + "  " + std::to_string(end - start) +
-                        " bytes  " + use);
+                        address_text(music_address + lists.block_offset(b)) + "  " +
+                        std::to_string(lists.block_bytes(b).size()) + " bytes  " + use);
     }
 }
 
@@ -265,7 +261,7 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
             listing.source(count > 0 ? address : next, from, count, input.record, line);
         } else {
             // The call's opcode is the line's; the address after it was patched in later.
-            const LabelFixup& fixup = input.lists.fixups[next_call++];
+            const LabelFixup& fixup = input.lists.calls()[next_call++];
             const auto opcode_bytes = static_cast<std::size_t>(fixup.offset - line.start);
             listing.source(address, from, opcode_bytes, input.record, line);
             listing.note(address + static_cast<int64_t>(opcode_bytes), from + opcode_bytes,

@@ -205,8 +205,8 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         context.reporter.report(msg::operand_out_of_range);
         return false;
     }
-    emit_music_byte(context, block, low_byte(setting));
-    emit_music_byte(context, block, high_byte(setting));
-    emit_duration(context, block, duration->word());
+    emit_music_byte(block, low_byte(setting));
+    emit_music_byte(block, high_byte(setting));
+    emit_duration(block, duration->word());
     return true;
 }

@@ -52,4 +52,4 @@ extern const CommandTable<TrackHandler, 14> track_commands;
 void emit_instrument_select(MusicContext& context, MusicBlock& block);
 
 // A duration as one byte, or from 256 on as 255, the wait opcode and the remainder.
-void emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration);
+void emit_duration(MusicBlock& block, uint16_t duration);
