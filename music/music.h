@@ -129,8 +129,7 @@ struct TrackState {
     int32_t track_index = 0;
     int32_t current_instrument_index = 0;
     int64_t line_number = 0;
-    std::optional<std::string> current_instrument_name;
-    bool instrument_chosen = false;
+    bool instrument_chosen = false;  // a `using` of this source chose the current instrument
     bool instrument_sent = false;
     bool last_was_note = false;
     BlockFacts open_facts;            // of the open block

@@ -179,12 +179,11 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         return false;
     }
     TrackState& state = context.state;
-    if (!state.current_instrument_name) {
+    if (!state.instrument_chosen) {
         context.reporter.report(msg::instrument_not_set);
         return false;
     }
-    // `using` takes only defined names and sets the index with the name, so the
-    // current index is the instrument the name finds; no lookup by name per note.
+    // `using` takes only defined names, so the index it chose numbers an instrument.
     const auto index = static_cast<std::size_t>(state.current_instrument_index);
     const std::vector<Instrument>& instruments = context.instruments.instruments();
     const double tuning = index < instruments.size() ? instruments[index].tuning : kDefaultTuning;

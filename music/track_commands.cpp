@@ -106,7 +106,6 @@ bool do_using(MusicContext& context, MusicBlock&) {
     state.current_instrument_index = chosen;
     state.instrument_chosen = true;
     state.instrument_sent = false;
-    state.current_instrument_name = std::string(*name);
     return true;
 }
 
