@@ -159,7 +159,7 @@ class MusicDecoder {
                     return cut_off();
                 }
                 event.size = 4;
-                text += " " + fraction_text(image_[at + 2], image_[at + 1], image_[at + 3]);
+                text += " " + fraction_text(image_[at + 1], image_[at + 2], image_[at + 3]);
                 break;
             case TrackOperands::duration:
                 if (!has(at + 1, 1)) {

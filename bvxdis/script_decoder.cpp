@@ -33,7 +33,7 @@ std::string operands_text(const HeaderValueLayout& layout, const uint8_t* bytes)
         const uint8_t high = kept(OperandByte::b_high)        ? at(OperandByte::b_high)
                              : at(OperandByte::b_low) >= 0x80 ? 0xFF
                                                               : 0x00;
-        b = fraction_text(high, at(OperandByte::b_low), at(OperandByte::b_fraction));
+        b = fraction_text(at(OperandByte::b_low), high, at(OperandByte::b_fraction));
     }
     return whole_text(at(OperandByte::a_low), at(OperandByte::a_high)) + ", " + b;
 }
