@@ -244,10 +244,9 @@ Decoded<Layout> read_layout(const std::vector<uint8_t>& image, const MusicSymbol
         const uint32_t address = word_of(image[kMusicHeaderSize + tables.low_addresses() + i],
                                          image[kMusicHeaderSize + tables.high_addresses() + i]);
         const std::size_t offset = kMusicHeaderSize + ((address - table) & 0xFFFF);
-        // Scripts follow the tables without a gap, each at least a header long.
-        const bool in_place = i == 0 ? offset == kMusicHeaderSize + tables.scripts()
-                                     : offset >= layout.scripts.back() + kScriptHeader;
-        if (!in_place || offset + kScriptHeader > image.size()) {
+        const std::size_t previous = i == 0 ? 0 : layout.scripts.back() - kMusicHeaderSize;
+        if (!tables.script_in_place(i, offset - kMusicHeaderSize, previous) ||
+            offset + kScriptHeader > image.size()) {
             return decode_failure(dis_msg::instrument_entry_misplaced, kMusicHeaderSize + i,
                                   {std::to_string(i)});
         }

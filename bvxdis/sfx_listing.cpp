@@ -29,11 +29,9 @@ Decoded<std::vector<SfxScript>> locate_scripts(const std::vector<uint8_t>& sfx,
             word_of(sfx[tables.low_addresses() + i], sfx[tables.high_addresses() + i]);
         scripts[i].offset = (scripts[i].address - equates.base_address) & 0xFFFF;
         scripts[i].priority = sfx[tables.priorities() + i];
-        // Scripts follow the tables without a gap, each at least a header long.
-        const bool in_place =
-            i == 0 ? scripts[i].offset == tables.scripts()
-                   : scripts[i].offset >= scripts[i - 1].offset + kInstrumentHeaderSize;
-        if (!in_place || scripts[i].offset > sfx.size()) {
+        const std::size_t previous = i == 0 ? 0 : scripts[i - 1].offset;
+        if (!tables.script_in_place(i, scripts[i].offset, previous) ||
+            scripts[i].offset > sfx.size()) {
             return decode_failure(dis_msg::sfx_table_mismatch, i, {std::to_string(i)});
         }
     }

@@ -47,4 +47,11 @@ struct InstrumentTables {
     std::size_t high_addresses() const { return count; }
     std::size_t priorities() const { return 2 * count; }
     std::size_t scripts() const { return (with_priorities ? 3 : 2) * count; }
+
+    // Whether script `i` can begin at block offset `offset`, the script before it at
+    // `previous`: the first right after the tables, each later one at least a header
+    // after the one before.
+    bool script_in_place(std::size_t i, std::size_t offset, std::size_t previous) const {
+        return i == 0 ? offset == scripts() : offset >= previous + kInstrumentHeaderSize;
+    }
 };
