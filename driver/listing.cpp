@@ -1,7 +1,6 @@
 #include "driver/listing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -14,16 +13,8 @@ namespace {
 constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kBytesWidth = kBytesPerLine * 3 - 1;
 
-// Appends a line number in decimal, without the temporary string of std::to_string:
-// every listing line has one.
-void put_decimal(std::string& out, int64_t value) {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
-}
-
-// The listing being written: one line per source line or labelled run of bytes.
-// Lines are built in place, as a listing has a line for every line of the sources.
+// The listing being written: one line per source line or labelled run of bytes,
+// handed to the sink 64 KiB at a time.
 class ListingText {
   public:
     explicit ListingText(const TextSink& sink) : sink_(sink) { text_.reserve(kFlushSize + 4096); }
@@ -37,7 +28,8 @@ class ListingText {
         std::size_t done = 0;
         do {
             const std::size_t chunk = std::min(kBytesPerLine, count - done);
-            // The address and the bytes in their columns, the rest blank.
+            // The address and the bytes in their columns, the rest blank: a line made in
+            // the string a character at a time makes the whole listing a quarter slower.
             char line[7 + kBytesWidth];
             std::memset(line, ' ', sizeof line);
             put_address(line, address + static_cast<int64_t>(done));
@@ -70,7 +62,7 @@ class ListingText {
         bytes(address, data, count, [&](std::string& out) {
             out += record.sources[line.source];
             out += ':';
-            put_decimal(out, line.line);
+            out += std::to_string(line.line);
             out += "  ";
             append_one_line(out, record.text(line), true);
         });
