@@ -35,12 +35,14 @@ constexpr std::array<TimerRange, 7> kTimerRanges = {{
     {61.0352, 15625.0, 768},
 }};
 
+// note_table lists each letter with these signs in turn.
 constexpr std::string_view kNoteSigns = ".sb";
 
 constexpr bool note_table_in_order() {
     for (std::size_t i = 0; i < note_table.size(); ++i) {
         const std::string_view name = note_table[i].name;
-        if (name[0] != 'a' + static_cast<int>(i / 3) || name[1] != kNoteSigns[i % 3]) {
+        if (name[0] != 'a' + static_cast<int>(i / kNoteSigns.size()) ||
+            name[1] != kNoteSigns[i % kNoteSigns.size()]) {
             return false;
         }
     }
