@@ -19,10 +19,6 @@ namespace {
 
 constexpr auto kScriptHeader = static_cast<std::size_t>(kInstrumentHeaderSize);
 
-uint32_t word_at(const std::vector<uint8_t>& image, std::size_t at) {
-    return image[at] | (image[at + 1] << 8);
-}
-
 // The name a listing gives each semitone of the octave: the natural, else the sharp.
 std::string_view semitone_name(int semitone) {
     std::string_view sharp;
@@ -163,7 +159,7 @@ class MusicDecoder {
                     return cut_off();
                 }
                 event.size = 4;
-                text += " " + fraction_text(image_[at + 2], image_[at + 1], image_[at + 3]);
+                text += " " + fraction_text(image_[at + 1], image_[at + 2], image_[at + 3]);
                 break;
             case TrackOperands::duration:
                 if (!has(at + 1, 1)) {
@@ -240,17 +236,17 @@ Decoded<Layout> read_layout(const std::vector<uint8_t>& image, const MusicSymbol
     layout.base = static_cast<uint16_t>(table - kMusicHeaderSize);
     layout.instruments = (word_at(image, kInstrumentTableHigh) - table) & 0xFFFF;
     const std::size_t n = layout.instruments;
-    if (n == 0 || kMusicHeaderSize + 2 * n > image.size()) {
+    const InstrumentTables tables{n, false};
+    if (n == 0 || kMusicHeaderSize + tables.scripts() > image.size()) {
         return decode_failure(dis_msg::instrument_tables_outside, kInstrumentTableLow);
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const uint32_t address =
-            image[kMusicHeaderSize + i] | (image[kMusicHeaderSize + n + i] << 8);
+        const uint32_t address = word_of(image[kMusicHeaderSize + tables.low_addresses() + i],
+                                         image[kMusicHeaderSize + tables.high_addresses() + i]);
         const std::size_t offset = kMusicHeaderSize + ((address - table) & 0xFFFF);
-        // Scripts follow the tables without a gap, each at least a header long.
-        const bool in_place = i == 0 ? offset == kMusicHeaderSize + 2 * n
-                                     : offset >= layout.scripts.back() + kScriptHeader;
-        if (!in_place || offset + kScriptHeader > image.size()) {
+        const std::size_t previous = i == 0 ? 0 : layout.scripts.back() - kMusicHeaderSize;
+        if (!tables.script_in_place(i, offset - kMusicHeaderSize, previous) ||
+            offset + kScriptHeader > image.size()) {
             return decode_failure(dis_msg::instrument_entry_misplaced, kMusicHeaderSize + i,
                                   {std::to_string(i)});
         }
@@ -259,7 +255,7 @@ Decoded<Layout> read_layout(const std::vector<uint8_t>& image, const MusicSymbol
     layout.data = image.size();
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
         const uint32_t address =
-            image[kMainAddressesLow + t] | (image[kMainAddressesHigh + t] << 8);
+            word_of(image[kMainAddressesLow + t], image[kMainAddressesHigh + t]);
         layout.mains[t] = (address - layout.base) & 0xFFFF;
         if (layout.mains[t] < layout.scripts.back() + kScriptHeader ||
             layout.mains[t] > image.size()) {

@@ -1,10 +1,12 @@
 #include "bvxdis/operand_text.h"
 
+#include "instruments/block_layout.h"
+
 std::string whole_text(uint8_t low, uint8_t high) {
-    return std::to_string(low | (high << 8));
+    return std::to_string(word_of(low, high));
 }
 
-std::string fraction_text(uint8_t high, uint8_t low, uint8_t fraction) {
+std::string fraction_text(uint8_t low, uint8_t high, uint8_t fraction) {
     // The three bytes are the 24-bit two's complement of value × 256.
     int32_t scaled = (high << 16) | (low << 8) | fraction;
     if (scaled & 0x800000) {

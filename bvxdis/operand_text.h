@@ -9,4 +9,4 @@ std::string whole_text(uint8_t low, uint8_t high);
 
 // An operand with a fraction in 1/256 units: "5.128", "-0.64". Negative values are
 // written as the source writes them, so parsing the text gives back the same bytes.
-std::string fraction_text(uint8_t high, uint8_t low, uint8_t fraction);
+std::string fraction_text(uint8_t low, uint8_t high, uint8_t fraction);

@@ -43,11 +43,6 @@ ReadFile read_bounded(const std::string& name, std::size_t limit) {
     return file;
 }
 
-bool ends_with(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 int fail(Reporter& reporter, const Message& message,
          std::initializer_list<std::string_view> values) {
     reporter.report(message, values);
@@ -159,7 +154,7 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
         return reporter.flush_out() ? kExitSuccess : fail(reporter, dis_msg::cant_write_output, {});
     }
     const bool as_source = options->as_source;
-    const bool music = !options->files.empty() && ends_with(options->files[0], ".mus");
+    const bool music = !options->files.empty() && options->files[0].ends_with(".mus");
     if (options->files.empty() || options->files.size() > 2 ||
         (music && (options->files.size() > 1 || as_source)) || (!music && options->symbols)) {
         reporter.report(dis_msg::usage);

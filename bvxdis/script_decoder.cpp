@@ -13,15 +13,6 @@ std::string command_name(InstrumentOpcode opcode) {
     return std::string(instrument_commands[static_cast<std::size_t>(opcode)].long_name);
 }
 
-const HeaderValueLayout* header_value_layout(InstrumentOpcode opcode) {
-    for (const HeaderValueLayout& layout : header_value_layouts) {
-        if (layout.opcode == opcode) {
-            return &layout;
-        }
-    }
-    return nullptr;
-}
-
 // The operands of waveform, volume or frequency, gathered back from the bytes the
 // command's layout placed, in the order the source writes them.
 std::string operands_text(const HeaderValueLayout& layout, const uint8_t* bytes) {
@@ -42,7 +33,7 @@ std::string operands_text(const HeaderValueLayout& layout, const uint8_t* bytes)
         const uint8_t high = kept(OperandByte::b_high)        ? at(OperandByte::b_high)
                              : at(OperandByte::b_low) >= 0x80 ? 0xFF
                                                               : 0x00;
-        b = fraction_text(high, at(OperandByte::b_low), at(OperandByte::b_fraction));
+        b = fraction_text(at(OperandByte::b_low), high, at(OperandByte::b_fraction));
     }
     return whole_text(at(OperandByte::a_low), at(OperandByte::a_high)) + ", " + b;
 }
@@ -93,7 +84,7 @@ Decoded<DecodedScript> decode_script(const std::vector<uint8_t>& file, std::size
         return decode_failure(dis_msg::script_too_short, offset);
     }
     DecodedScript decoded;
-    const uint32_t note_off_address = file[offset] | (file[offset + 1] << 8);
+    const uint32_t note_off_address = word_at(file, offset + kNoteOffAddress);
     decoded.note_off = (note_off_address - address) & 0xFFFF;
     decode_header(&file[offset], decoded);
     std::size_t at = offset + kHeader;

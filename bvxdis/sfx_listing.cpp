@@ -12,24 +12,26 @@ struct SfxScript {
     std::size_t offset = 0;
     std::size_t length = 0;
     uint32_t address = 0;
+    uint8_t priority = 0;
 };
 
 // Where each script lies, from the address tables checked against the equates.
 Decoded<std::vector<SfxScript>> locate_scripts(const std::vector<uint8_t>& sfx,
                                                const Equates& equates) {
     const std::size_t n = equates.names.size();
-    if (n == 0 || sfx.size() < 3 * n) {
+    const InstrumentTables tables{n, true};
+    if (n == 0 || sfx.size() < tables.scripts()) {
         return decode_failure(dis_msg::sfx_too_short, sfx.size(), {std::to_string(n)});
     }
     std::vector<SfxScript> scripts(n);
     for (std::size_t i = 0; i < n; ++i) {
-        scripts[i].address = sfx[i] | (sfx[n + i] << 8);
+        scripts[i].address =
+            word_of(sfx[tables.low_addresses() + i], sfx[tables.high_addresses() + i]);
         scripts[i].offset = (scripts[i].address - equates.base_address) & 0xFFFF;
-        // Scripts follow the tables without a gap, each at least a header long.
-        const bool in_place =
-            i == 0 ? scripts[i].offset == 3 * n
-                   : scripts[i].offset >= scripts[i - 1].offset + kInstrumentHeaderSize;
-        if (!in_place || scripts[i].offset > sfx.size()) {
+        scripts[i].priority = sfx[tables.priorities() + i];
+        const std::size_t previous = i == 0 ? 0 : scripts[i - 1].offset;
+        if (!tables.script_in_place(i, scripts[i].offset, previous) ||
+            scripts[i].offset > sfx.size()) {
             return decode_failure(dis_msg::sfx_table_mismatch, i, {std::to_string(i)});
         }
     }
@@ -63,7 +65,7 @@ Decoded<std::string> source_of(const Equates& equates, const std::vector<uint8_t
             return Unexpected{decoded.error()};
         }
         const DecodedScript& script = *decoded;
-        const std::string header = equates.names[i] + " " + std::to_string(sfx[2 * n + i]);
+        const std::string header = equates.names[i] + " " + std::to_string(scripts[i].priority);
         // The compiler reads lines in pieces of 255 characters, line feed included.
         if (header.size() >= LineReader::kMaxPiece) {
             return decode_failure(dis_msg::name_too_long, i, {std::to_string(i)});
@@ -111,8 +113,8 @@ Decoded<std::string> disassemble_sfx(const std::vector<uint8_t>& sfx, const Equa
             return Unexpected{script.error()};
         }
         text += "\nsfx " + std::to_string(i) + ": " + shown_name(equates.names[i]) + ", priority " +
-                std::to_string(sfx[2 * n + i]) + ", at " + address_text(scripts[i].address) + ", " +
-                std::to_string(scripts[i].length) + " bytes\n";
+                std::to_string(scripts[i].priority) + ", at " + address_text(scripts[i].address) +
+                ", " + std::to_string(scripts[i].length) + " bytes\n";
         text += script_listing(sfx, scripts[i].offset, *script, scripts[i].address);
     }
     return text;

@@ -1,16 +1,6 @@
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
-
-namespace {
-
-bool starts_with(const std::string& text, std::string_view prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-// bvxc writes a name no assembler takes in a comment of this form.
-constexpr std::string_view kNoAssemblerName = "; not an assembler name: ";
-
-}  // namespace
+#include "instruments/equates_format.h"
 
 Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
     MusicSymbols symbols;
@@ -18,8 +8,8 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
     std::map<std::string, int64_t> sizes;
     for (std::string line; lines.next(line);) {
         const std::size_t number = lines.number();
-        if (starts_with(line, kNoAssemblerName)) {
-            line.erase(0, kNoAssemblerName.size());
+        if (line.starts_with(kNotAnAssemblerName)) {
+            line.erase(0, kNotAnAssemblerName.size());
         } else if (line.empty() || line[0] == ';') {
             continue;
         }
@@ -29,11 +19,11 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
         }
         const std::string& name = equate->name;
         const int64_t value = equate->value;
-        if (starts_with(name, "BLKSIZE_")) {
+        if (name.starts_with("BLKSIZE_")) {
             sizes[name.substr(8)] = value;
-        } else if (starts_with(name, "BLK_")) {
+        } else if (name.starts_with("BLK_")) {
             addresses[name.substr(4)] = static_cast<uint32_t>(value & 0xFFFF);
-        } else if (starts_with(name, "INS_") && value >= 0 && value < 65536) {
+        } else if (name.starts_with("INS_") && value >= 0 && value < 65536) {
             const auto index = static_cast<std::size_t>(value);
             if (symbols.instruments.size() <= index) {
                 symbols.instruments.resize(index + 1);

@@ -1,7 +1,6 @@
 #include "driver/listing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -14,16 +13,8 @@ namespace {
 constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kBytesWidth = kBytesPerLine * 3 - 1;
 
-// Appends a line number in decimal, without the temporary string of std::to_string:
-// every listing line has one.
-void put_decimal(std::string& out, int64_t value) {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end.ptr);
-}
-
-// The listing being written: one line per source line or labelled run of bytes.
-// Lines are built in place, as a listing has a line for every line of the sources.
+// The listing being written: one line per source line or labelled run of bytes,
+// handed to the sink 64 KiB at a time.
 class ListingText {
   public:
     explicit ListingText(const TextSink& sink) : sink_(sink) { text_.reserve(kFlushSize + 4096); }
@@ -37,25 +28,19 @@ class ListingText {
         std::size_t done = 0;
         do {
             const std::size_t chunk = std::min(kBytesPerLine, count - done);
-            // The address and the bytes are written into a line of fixed columns at once.
+            // The address and the bytes in their columns, the rest blank: a line made in
+            // the string a character at a time makes the whole listing a quarter slower.
             char line[7 + kBytesWidth];
             std::memset(line, ' ', sizeof line);
-            const auto at = static_cast<unsigned>((address + static_cast<int64_t>(done)) & 0xFFFF);
-            line[0] = '$';
-            for (int digit = 0; digit < 4; ++digit) {
-                line[1 + digit] = kHexDigits[(at >> (12 - 4 * digit)) & 0xF];
-            }
-            for (std::size_t i = 0; i < chunk; ++i) {
-                line[7 + 3 * i] = kHexDigits[bytes[done + i] >> 4];
-                line[8 + 3 * i] = kHexDigits[bytes[done + i] & 0xF];
-            }
+            put_address(line, address + static_cast<int64_t>(done));
+            const char* end = put_bytes(line + 7, bytes + done, chunk);
             if (done == 0) {
                 text_.append(line, sizeof line);
                 text_.append(2, ' ');
                 tail(text_);
                 text_.erase(text_.find_last_not_of(' ') + 1);
             } else {
-                text_.append(line, 6 + 3 * chunk);  // the last byte ends the line
+                text_.append(line, static_cast<std::size_t>(end - line));  // the last byte ends it
             }
             text_ += '\n';
             done += chunk;
@@ -77,7 +62,7 @@ class ListingText {
         bytes(address, data, count, [&](std::string& out) {
             out += record.sources[line.source];
             out += ':';
-            put_decimal(out, line.line);
+            out += std::to_string(line.line);
             out += "  ";
             append_one_line(out, record.text(line), true);
         });
@@ -108,30 +93,33 @@ class ListingText {
 void list_instrument_block(ListingText& listing, const ListingInput& input,
                            const std::vector<uint8_t>& block, int64_t block_base,
                            bool with_priorities) {
-    const std::size_t n = input.instruments.instrument_count();
+    const InstrumentTables tables{input.instruments.instrument_count(), with_priorities};
+    const std::size_t n = tables.count;
     const uint8_t* bytes = block.data();
-    listing.note(block_base, bytes, n, "instrument address table, low bytes");
-    listing.note(block_base + static_cast<int64_t>(n), bytes + n, n,
+    const auto at = [&](std::size_t offset) { return block_base + static_cast<int64_t>(offset); };
+    listing.note(at(tables.low_addresses()), bytes + tables.low_addresses(), n,
+                 "instrument address table, low bytes");
+    listing.note(at(tables.high_addresses()), bytes + tables.high_addresses(), n,
                  "instrument address table, high bytes");
     if (with_priorities) {
-        listing.note(block_base + 2 * static_cast<int64_t>(n), bytes + 2 * n, n, "priority table");
+        listing.note(at(tables.priorities()), bytes + tables.priorities(), n, "priority table");
     }
     const std::vector<std::size_t> offsets = script_offsets(input.instruments, with_priorities);
-    int64_t next = block_base + static_cast<int64_t>((with_priorities ? 3 : 2) * n);
+    int64_t next = at(tables.scripts());
     std::optional<uint32_t> shown;
     for (const RecordedLine& line : input.record.lines) {
         if (line.source != 0) {
             break;
         }
-        if (!line.instrument() || *line.instrument() >= n) {
+        if (!line.instrument || *line.instrument >= n) {
             listing.source(next, bytes, 0, input.record, line);
             continue;
         }
-        const std::size_t i = *line.instrument();
+        const std::size_t i = *line.instrument;
         const int64_t script = block_base + static_cast<int64_t>(offsets[i]);
-        if (shown != line.instrument()) {
+        if (shown != line.instrument) {
             // The header line, then the header its commands and the layout filled.
-            shown = line.instrument();
+            shown = line.instrument;
             const Instrument& instrument = input.instruments.instruments()[i];
             listing.source(script, bytes, 0, input.record, line);
             listing.note(script, bytes + offsets[i], kInstrumentHeaderSize,
@@ -175,10 +163,10 @@ void list_instrument_table(ListingText& listing, const ListingInput& input, int6
 // Where in the sources each label is called from.
 std::map<std::string, std::string> callers(const ListingInput& input) {
     std::map<std::string, std::string> places;
-    for (std::size_t f = 0; f < input.lists.fixups.size() && f < input.record.call_lines.size();
-         ++f) {
+    const std::vector<LabelFixup>& calls = input.lists.calls();
+    for (std::size_t f = 0; f < calls.size() && f < input.record.call_lines.size(); ++f) {
         const RecordedLine& line = input.record.lines[input.record.call_lines[f]];
-        std::string& place = places[input.lists.fixups[f].label];
+        std::string& place = places[calls[f].label];
         place += (place.empty() ? "" : ", ") + input.record.sources[line.source] + ":" +
                  std::to_string(line.line);
     }
@@ -190,11 +178,7 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
     const std::map<std::string, std::string> called = callers(input);
     listing.comment("");
     listing.comment("blocks: label, track, address, size, use");
-    for (std::size_t b = 0; b < lists.blocks.size(); ++b) {
-        const int64_t start = lists.blocks[b].offset;
-        const int64_t end = b + 1 < lists.blocks.size()
-                                ? lists.blocks[b + 1].offset
-                                : static_cast<int64_t>(lists.block_bytes.size());
+    for (std::size_t b = 0; b < lists.block_count(); ++b) {
         const std::string label(lists.block_label(b));
         const uint32_t track =
             b < input.record.block_sources.size() ? input.record.block_sources[b] - 1 : 0;
@@ -209,8 +193,8 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
             use = "not called";
         }
         listing.comment("  " + shown_text(label) + "  track " + std::to_string(track) + "  " +
-                        address_text(music_address + start) + "  " + std::to_string(end - start) +
-                        " bytes  " + use);
+                        address_text(music_address + lists.block_offset(b)) + "  " +
+                        std::to_string(lists.block_bytes(b).size()) + " bytes  " + use);
     }
 }
 
@@ -269,7 +253,7 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
             listing.source(count > 0 ? address : next, from, count, input.record, line);
         } else {
             // The call's opcode is the line's; the address after it was patched in later.
-            const LabelFixup& fixup = input.lists.fixups[next_call++];
+            const LabelFixup& fixup = input.lists.calls()[next_call++];
             const auto opcode_bytes = static_cast<std::size_t>(fixup.offset - line.start);
             listing.source(address, from, opcode_bytes, input.record, line);
             listing.note(address + static_cast<int64_t>(opcode_bytes), from + opcode_bytes,

@@ -1,5 +1,6 @@
 #include "driver/symbols.h"
 
+#include "instruments/equates_format.h"
 #include "io/one_line.h"
 
 namespace {
@@ -18,7 +19,7 @@ class SymbolsText {
         symbol += name;
         if (!assembler_name(symbol)) {
             // Shown in a comment that stays one line whatever the name holds.
-            text_ += "; not an assembler name: ";
+            text_ += kNotAnAssemblerName;
             symbol = prefix;
             append_one_line(symbol, name);
         }
@@ -88,17 +89,14 @@ std::string music_symbols_text(const InstrumentTable& table, const MusicLists& l
     symbols.blank();
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
         const std::string track = "MUS_Track" + std::to_string(t);
-        symbols.equate("", track, address(music + lists.tracks[t].main_offset));
-        symbols.equate("", track + "Priority", lists.tracks[t].priority);
+        symbols.equate("", track, address(music + lists.tracks()[t].main_offset));
+        symbols.equate("", track + "Priority", lists.tracks()[t].priority);
     }
     symbols.blank();
-    for (std::size_t b = 0; b < lists.blocks.size(); ++b) {
-        const int64_t start = lists.blocks[b].offset;
-        const int64_t end = b + 1 < lists.blocks.size()
-                                ? lists.blocks[b + 1].offset
-                                : static_cast<int64_t>(lists.block_bytes.size());
-        symbols.equate("BLK_", lists.block_label(b), address(music + start));
-        symbols.equate("BLKSIZE_", lists.block_label(b), end - start);
+    for (std::size_t b = 0; b < lists.block_count(); ++b) {
+        symbols.equate("BLK_", lists.block_label(b), address(music + lists.block_offset(b)));
+        symbols.equate("BLKSIZE_", lists.block_label(b),
+                       static_cast<int64_t>(lists.block_bytes(b).size()));
     }
     symbols.blank();
     for (int64_t i = 0; i < n; ++i) {

@@ -49,20 +49,14 @@ void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_siz
     const auto offset = static_cast<std::size_t>(first_wrapped);
     const std::size_t data_start = kMusicHeaderSize + block_size;
     const MusicLists& lists = run.lists;
-    if (offset >= data_start && lists.facts.size() == lists.blocks.size()) {
-        // Blocks lie in block-list order; the last one starting at or before the
-        // offset holds it.
-        const auto music_offset = static_cast<int64_t>(offset - data_start);
-        const auto after = std::upper_bound(
-            lists.blocks.begin(), lists.blocks.end(), music_offset,
-            [](int64_t value, const BlockEntry& entry) { return value < entry.offset; });
-        const auto index = static_cast<std::size_t>(after - lists.blocks.begin() - 1);
-        const BlockFacts& facts = lists.facts[index];
+    if (offset >= data_start && lists.facts()) {
+        const std::size_t index = lists.block_at(static_cast<int64_t>(offset - data_start));
+        const BlockFacts& facts = (*lists.facts())[index];
         run.reporter.report_at(
             track_place(track_names, facts.track, facts.line), msg::block_wraps,
             {lists.block_label(index),
              address_text(int64_t{base_address} + static_cast<int64_t>(data_start) +
-                          lists.blocks[index].offset)});
+                          lists.block_offset(index))});
         return;
     }
     const bool in_script =

@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(end != std::string::npos);
             const std::string line = err.substr(at, end - at);
             check(warnings && (gnu ? line.find(": warning: ") != std::string::npos
-                                   : line.rfind("Warning- ", 0) == 0));
+                                   : line.starts_with("Warning- ")));
             at = end + 1;
         }
         const std::string output = in_scratch(sfx_mode ? "fx.sfx" : "out.mus");

@@ -56,11 +56,9 @@ uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
 }
 
 // waveform, volume and frequency: A and an optional B, range-tested, then placed in
-// the header slot or after the opcode in the body, as the command's layout says. The
-// layout is a constant of each handler, so that its loops unroll.
-template <std::size_t kRow>
-bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
-    constexpr const HeaderValueLayout& layout = header_value_layouts[kRow];
+// the header slot or after the opcode in the body, as the command's layout says.
+bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument,
+                        const HeaderValueLayout& layout) {
     const std::optional<Operand> a = required_operand(ctx);
     if (!a) {
         return false;
@@ -76,12 +74,10 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
             return fail_with(ctx, msg::operand_out_of_range);
         }
     }
-    if constexpr (layout.opcode == InstrumentOpcode::volume) {
-        // B keeps its low byte only, which holds -128 to 255 whole.
-        if (b->high != 0) {
-            warn_cut_to_byte(ctx.reporter, msg::volume_b_cut, b_token,
-                             static_cast<int16_t>(b->word()), -128);
-        }
+    // B keeps its low byte only, which holds -128 to 255 whole.
+    if (layout.opcode == InstrumentOpcode::volume && b->high != 0) {
+        warn_cut_to_byte(ctx.reporter, msg::volume_b_cut, b_token, static_cast<int16_t>(b->word()),
+                         -128);
     }
     if (state == ReaderState::header) {
         for (std::size_t i = 0; i < layout.size; ++i) {
@@ -96,12 +92,9 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     return true;
 }
 
-template <InstrumentOpcode opcode>
+template <InstrumentOpcode kOpcode>
 bool do_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
-    constexpr std::size_t kRow =
-        static_cast<std::size_t>(opcode) - static_cast<std::size_t>(InstrumentOpcode::waveform);
-    static_assert(header_value_layouts[kRow].opcode == opcode);
-    return place_header_value<kRow>(ctx, state, instrument);
+    return place_header_value(ctx, state, instrument, *header_value_layout(kOpcode));
 }
 
 bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
@@ -207,7 +200,7 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
 
 }  // namespace
 
-const std::array<Command<InstrumentHandler>, 9> instrument_commands = {{
+const CommandTable<InstrumentHandler, 9> instrument_commands{{{
     {"end", "e", do_end},
     {"rest", "r", do_rest},
     {"waveform", "w", do_header_value<InstrumentOpcode::waveform>},
@@ -217,4 +210,4 @@ const std::array<Command<InstrumentHandler>, 9> instrument_commands = {{
     {"endloop", "el", do_endloop},
     {"noteoff", "n", do_noteoff},
     {"tuning", "t", do_tuning},
-}};
+}}};

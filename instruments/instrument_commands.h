@@ -68,6 +68,16 @@ inline constexpr std::array<HeaderValueLayout, 3> header_value_layouts = {{
      {OperandByte::a_fraction}},
 }};
 
+// The layout of waveform, volume or frequency; none for another opcode.
+constexpr const HeaderValueLayout* header_value_layout(InstrumentOpcode opcode) {
+    for (const HeaderValueLayout& layout : header_value_layouts) {
+        if (layout.opcode == opcode) {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
 // Bytes after each script opcode, indexed by opcode.
 inline constexpr std::array<std::size_t, kScriptOpcodes> instrument_operand_bytes = {
     0,                             // end
@@ -95,4 +105,4 @@ struct InstrumentCommandContext {
 // False after the handler reported its failure (a missing or unparsable operand reports nothing).
 using InstrumentHandler = bool (*)(InstrumentCommandContext&, ReaderState, Instrument&);
 
-extern const std::array<Command<InstrumentHandler>, 9> instrument_commands;
+extern const CommandTable<InstrumentHandler, 9> instrument_commands;

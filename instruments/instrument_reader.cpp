@@ -28,7 +28,6 @@ class InstrumentReader {
         LineReader lines(source, reporter_);
         std::string_view piece;
         bool result = true;
-        table_.grow_instrument_table();
         const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         for (;;) {
             ++line_number_;
@@ -136,7 +135,7 @@ class InstrumentReader {
     }
 
     bool handle_definition_line(std::string_view first) {
-        if (const auto* command = find_command(instrument_commands, first)) {
+        if (const auto* command = instrument_commands.find(first)) {
             InstrumentCommandContext context{cursor_, reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
                 return fail(msg::invalid_syntax);

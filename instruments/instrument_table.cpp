@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "instruments/instruments.h"
 
 std::optional<std::size_t> InstrumentTable::find_instrument(std::string_view name) const {
@@ -12,16 +10,7 @@ const Instrument* InstrumentTable::find_instrument_record(std::string_view name)
     return index ? &instruments_[*index] : nullptr;
 }
 
-void InstrumentTable::grow_instrument_table() {
-    // Room grows geometrically, so that committing n records costs O(n) in all.
-    constexpr std::size_t kFirstRoom = 32;
-    if (instruments_.size() == instruments_.capacity()) {
-        instruments_.reserve(std::max(kFirstRoom, 2 * instruments_.capacity()));
-    }
-}
-
 void InstrumentTable::commit(Instrument&& instrument) {
-    grow_instrument_table();
     // Names are unique in the table, so the first definition of a name is the only one.
     index_by_name_.insert(instrument.name, instruments_.size());
     instruments_.push_back(std::move(instrument));

@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "instruments/block_layout.h"
 #include "io/line_record.h"
 #include "io/name_index.h"
 #include "io/reporter.h"
 #include "io/source_file.h"
 #include "io/token_cursor.h"
 
-// Size of the instrument header at the start of every script.
-inline constexpr int kInstrumentHeaderSize = 14;
 // The factor a note's frequency is multiplied by until `tuning` sets another.
 inline constexpr double kDefaultTuning = 2.0;
 
@@ -38,8 +37,6 @@ class InstrumentTable {
     std::optional<std::size_t> find_instrument(std::string_view name) const;
     // The instrument called exactly `name`, or none.
     const Instrument* find_instrument_record(std::string_view name) const;
-    // Makes room for one more record, in steps of 32.
-    void grow_instrument_table();
     // Commits a closed definition as the next instrument number.
     void commit(Instrument&& instrument);
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // One command of a source language: its long name, its short alias, and what handles it.
@@ -13,35 +15,46 @@ struct Command {
     Handler handler;
 };
 
-// Exact comparison of two short names, in line: a call per comparison would cost
-// more than the comparison, and every line of a source is looked up.
-inline bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
+// The commands of a source language in opcode order, with, for each byte, the entries
+// whose long name or alias begins with it: a lookup compares a token with those alone.
+template <typename Handler, std::size_t N>
+class CommandTable {
+    static_assert(N <= 16, "an entry set is 16 bits");
+
+  public:
+    constexpr explicit CommandTable(const std::array<Command<Handler>, N>& entries)
+        : entries_(entries) {
+        for (std::size_t i = 0; i < N; ++i) {
+            const auto bit = static_cast<uint16_t>(1U << i);
+            starting_with_[static_cast<unsigned char>(entries[i].long_name.front())] |= bit;
+            starting_with_[static_cast<unsigned char>(entries[i].alias.front())] |= bit;
         }
     }
-    return true;
-}
 
-// The entry whose long name or alias is exactly `token`, searched from the last
-// entry to the first; none when no entry matches.
-template <typename Handler, std::size_t N>
-const Command<Handler>* find_command(const std::array<Command<Handler>, N>& table,
-                                     std::string_view token) {
-    if (token.empty()) {
+    // The entry whose long name or alias is exactly `token`, searched from the last
+    // entry to the first; none when no entry matches.
+    const Command<Handler>* find(std::string_view token) const {
+        if (token.empty()) {
+            return nullptr;
+        }
+        unsigned candidates = starting_with_[static_cast<unsigned char>(token.front())];
+        while (candidates != 0) {
+            const auto last = static_cast<std::size_t>(std::bit_width(candidates) - 1);
+            candidates &= ~(1U << last);
+            const Command<Handler>& entry = entries_[last];
+            if (token == entry.long_name || token == entry.alias) {
+                return &entry;
+            }
+        }
         return nullptr;
     }
-    for (std::size_t i = N; i-- > 0;) {
-        const Command<Handler>& entry = table[i];
-        // A long name and its alias begin with the same letter: test that first.
-        if (token.front() == entry.long_name.front() &&
-            (same_name(token, entry.long_name) || same_name(token, entry.alias))) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
+
+    const Command<Handler>& operator[](std::size_t i) const { return entries_[i]; }
+    static constexpr std::size_t size() { return N; }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+  private:
+    std::array<Command<Handler>, N> entries_;
+    std::array<uint16_t, 256> starting_with_{};  // bit i: entry i
+};

@@ -1,4 +1,4 @@
-// Addresses and bytes written in hexadecimal, as listings of both programs show them.
+// Addresses and bytes in hexadecimal, as listings of both programs show them.
 #pragma once
 
 #include <cstdint>
@@ -6,25 +6,36 @@
 
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// "$C000": a 16-bit address, four upper-case digits.
-inline std::string address_text(int64_t address) {
+// Writes "$C000", a 16-bit address in four upper-case digits, at `out`; gives the end.
+inline char* put_address(char* out, int64_t address) {
     const auto value = static_cast<unsigned>(address & 0xFFFF);
-    std::string text = "$";
+    *out++ = '$';
     for (int shift = 12; shift >= 0; shift -= 4) {
-        text += kHexDigits[(value >> shift) & 0xF];
+        *out++ = kHexDigits[(value >> shift) & 0xF];
     }
-    return text;
+    return out;
 }
 
-// "03 64 00 00": bytes as two upper-case digits each, one blank between them.
-inline std::string bytes_text(const uint8_t* bytes, std::size_t count) {
-    std::string text;
+// Writes "03 64 00 00", bytes as two upper-case digits each with one blank between
+// them, at `out`; gives the end.
+inline char* put_bytes(char* out, const uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i != 0) {
-            text += ' ';
+            *out++ = ' ';
         }
-        text += kHexDigits[bytes[i] >> 4];
-        text += kHexDigits[bytes[i] & 0xF];
+        *out++ = kHexDigits[bytes[i] >> 4];
+        *out++ = kHexDigits[bytes[i] & 0xF];
     }
+    return out;
+}
+
+inline std::string address_text(int64_t address) {
+    char text[5];
+    return std::string(text, put_address(text, address));
+}
+
+inline std::string bytes_text(const uint8_t* bytes, std::size_t count) {
+    std::string text(count == 0 ? 0 : 3 * count - 1, ' ');
+    put_bytes(text.data(), bytes, count);
     return text;
 }

@@ -2,25 +2,21 @@
 
 #include "io/messages.h"
 
-namespace {
-
-constexpr std::size_t kChunk = 1 << 16;
-
-}  // namespace
-
 LineReader::LineReader(SourceFile& source, Reporter& reporter)
-    : source_(source), reporter_(reporter), buffer_(kChunk + kLookahead) {}
+    : source_(source),
+      reporter_(reporter),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void LineReader::fill(std::size_t wanted) {
     if (end_ - begin_ >= wanted || at_eof_) {
         return;
     }
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !at_eof_) {
-        const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        const std::size_t got = source_.read(buffer_.get() + end_, kBufferSize - end_);
         if (source_.read_error() != 0) {
             // What was read may end in the middle of a line: nothing more is handed out.
             reporter_.report(msg::cant_read_source,
@@ -30,14 +26,14 @@ void LineReader::fill(std::size_t wanted) {
             begin_ = end_;
             return;
         }
-        const char* from = buffer_.data() + end_;
+        const char* from = buffer_.get() + end_;
         end_ += got;
         at_eof_ = got == 0;
         limit(from, got);
     }
     if (at_start_) {
         at_start_ = false;
-        if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+        if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) {
             begin_ = 3;
         }
     }
@@ -48,7 +44,7 @@ void LineReader::limit(const char* from, std::size_t got) {
     Stop reason = Stop::too_large;
     if (const void* nul = std::memchr(from, '\0', got)) {
         const uint64_t at =
-            base_ + static_cast<uint64_t>(static_cast<const char*>(nul) - buffer_.data());
+            base_ + static_cast<uint64_t>(static_cast<const char*>(nul) - buffer_.get());
         if (at < limit) {
             limit = at;
             reason = Stop::nul;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "io/reporter.h"
 #include "io/source_file.h"
@@ -36,7 +36,7 @@ class LineReader {
         if (begin_ == end_) {
             return at_end();
         }
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         // Blank lines are common enough in sources to skip the search for them.
         if (*start == '\n') {
             ++begin_;
@@ -80,6 +80,8 @@ class LineReader {
   private:
     // The longest raw stretch one piece can need: 254 characters, CR and LF.
     static constexpr std::size_t kLookahead = kMaxPiece + 2;
+    // Room for 64 KiB read at once after the unread rest of the last read.
+    static constexpr std::size_t kBufferSize = (1 << 16) + kLookahead;
 
     // Makes at least `wanted` unread bytes available unless the file ends first; the
     // first fill skips a byte order mark.
@@ -94,7 +96,8 @@ class LineReader {
 
     SourceFile& source_;
     Reporter& reporter_;
-    std::vector<char> buffer_;
+    // kBufferSize bytes, of which those before end_ were read.
+    std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last byte read from the file, or the limit
     uint64_t base_ = 0;      // bytes of the source before the buffer's first

@@ -5,32 +5,27 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One line, kept small: a listing records every line of every source.
+// One line as it was read. Numbers and offsets are kept in 32 bits, as a listing keeps
+// every line of every source; beyond them the record counts as exhausted storage.
 struct RecordedLine {
-    int64_t line = 0;
+    uint32_t source = 0;  // index into LineRecord::sources
+    uint32_t line = 0;    // its number in the source
+    // In an instrument source, the definition the line stands in.
+    std::optional<uint32_t> instrument;
     // The bytes the line produced, from `start` to one before `end` (equal when it
     // produced none): offsets into its instrument's script in an instrument source,
     // music offsets in a track source. A listing is only written for an output of at
     // most 64 KiB, so 32 bits hold every offset it shows.
     uint32_t start = 0;
     uint32_t end = 0;
-    // Where the line's text begins in LineRecord's text store: the chunk in the high 16
-    // bits (five sources of at most 64 MiB fill some 5,200), the offset in the low 16.
-    uint32_t text = 0;
-    uint32_t instrument_number = 0;
-    uint16_t source = 0;    // index into LineRecord::sources
-    uint8_t text_size = 0;  // a line holds at most 255 characters
-    bool in_instrument = false;
-
-    // In an instrument source, the definition the line stands in.
-    std::optional<uint32_t> instrument() const {
-        return in_instrument ? std::optional<uint32_t>(instrument_number) : std::nullopt;
-    }
+    uint32_t text_start = 0;  // where its text begins in LineRecord's text store
+    uint32_t text_size = 0;
 };
 
 class LineRecord {
@@ -44,29 +39,17 @@ class LineRecord {
     // Adds a line; its text is copied into the store.
     void add_line(uint32_t source, int64_t line, std::string_view text,
                   std::optional<uint32_t> instrument, int64_t start, int64_t end) {
-        // A text begins below kChunk, where its offset fits the 16 bits it has: a blank
-        // line after a full chunk begins the next one.
-        if (chunks_.empty() || chunks_.back().size() + text.size() >= kChunk) {
-            chunks_.emplace_back();
-            chunks_.back().reserve(kChunk);
+        if (line > UINT32_MAX || text_.size() + text.size() > UINT32_MAX) {
+            throw std::bad_alloc();
         }
-        const auto chunk = static_cast<uint32_t>(chunks_.size() - 1);
-        RecordedLine recorded;
-        recorded.line = line;
-        recorded.start = clamped(start);
-        recorded.end = clamped(end);
-        recorded.text = (chunk << 16) | static_cast<uint32_t>(chunks_.back().size());
-        recorded.instrument_number = instrument.value_or(0);
-        recorded.source = static_cast<uint16_t>(source);
-        recorded.text_size = static_cast<uint8_t>(std::min<std::size_t>(text.size(), 255));
-        recorded.in_instrument = instrument.has_value();
-        chunks_.back() += text.substr(0, recorded.text_size);
-        lines.push_back(recorded);
+        lines.push_back(RecordedLine{
+            source, static_cast<uint32_t>(line), instrument, clamped(start), clamped(end),
+            static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())});
+        text_ += text;
     }
 
     std::string_view text(const RecordedLine& line) const {
-        return std::string_view(chunks_[line.text >> 16])
-            .substr(line.text & 0xFFFF, line.text_size);
+        return std::string_view(text_).substr(line.text_start, line.text_size);
     }
 
     uint32_t add_source(std::string_view name) {
@@ -75,12 +58,9 @@ class LineRecord {
     }
 
   private:
-    // Texts are kept in chunks of 64 KiB that never move, so the store grows without copies.
-    static constexpr std::size_t kChunk = 1 << 16;
-
     static uint32_t clamped(int64_t offset) {
-        return static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(offset, 0), UINT32_MAX));
+        return static_cast<uint32_t>(std::clamp<int64_t>(offset, 0, UINT32_MAX));
     }
 
-    std::vector<std::string> chunks_;
+    std::string text_;  // the texts of all lines, end to end
 };

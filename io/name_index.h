@@ -1,10 +1,11 @@
 // An index from names to positions in a list that holds the names itself, so
 // that duplicate names and label lookups cost O(1) instead of a walk of the list.
-// Open addressing over (hash, position) slots keeps lookups in a few cache lines.
+// A table of (hash, position) slots, each name in the first free slot from its hash
+// on; a map of strings, which copies and allocates for every name, takes half as long
+// again over a song of 200 000 blocks.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ class NameIndex {
         const uint32_t hash = hash_name(name);
         for (std::size_t at = hash & mask(); slots_[at].position != 0; at = (at + 1) & mask()) {
             const Slot& slot = slots_[at];
-            if (slot.hash == hash && same_text(name_of(slot.position - 1), name)) {
+            if (slot.hash == hash && name_of(slot.position - 1) == name) {
                 return slot.position - 1;
             }
         }
@@ -32,12 +33,6 @@ class NameIndex {
     void insert(std::string_view name, std::size_t position);
 
   private:
-    static bool same_text(std::string_view a, std::string_view b) {
-        return a.size() == b.size() &&
-               (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
-    }
-
-    // Eight bytes a slot keep a large table in cache as long as can be.
     struct Slot {
         uint32_t hash = 0;
         uint32_t position = 0;  // position + 1; 0 marks an empty slot

@@ -1,12 +1,21 @@
-// Whole-number fields read from the start of a text the way the C scanners
-// read "%d" and "%x", except that digits beyond the 32-bit range saturate at
-// the signed 32-bit limits instead of wrapping.
+// Whole numbers read from a text: runs of digits, and fields read from the start of a
+// text the way the C scanners read "%d" and "%x", except that digits beyond the 32-bit
+// range saturate at the signed 32-bit limits instead of wrapping.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+// The digits of a base (2, 10 or 16) from a position on, as `read_digits` reads them.
+struct DigitRun {
+    int64_t value = 0;     // their value, held at the cap once above it
+    std::size_t next = 0;  // position just after the last digit; the start without a digit
+};
+
+// Reads the digits of `base` from `pos` on, as far as they go; `cap` is at most 2^31.
+DigitRun read_digits(std::string_view text, std::size_t pos, int base, int64_t cap);
 
 struct IntegerField {
     int32_t value = 0;
@@ -20,21 +29,6 @@ std::optional<IntegerField> scan_integer(std::string_view text, std::size_t pos,
 
 inline std::optional<IntegerField> scan_decimal(std::string_view text, std::size_t pos = 0) {
     return scan_integer(text, pos, 10);
-}
-
-// Reads `c` as a digit of `base` (up to 16) into `value`; false when it is no such digit.
-// In line: every digit of every operand goes through it.
-inline bool read_digit(char c, int base, int& value) {
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    } else {
-        return false;
-    }
-    return value < base;
 }
 
 // True when nothing but white space, as the C scanners skip it, lies from `pos` on.

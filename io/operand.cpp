@@ -17,9 +17,7 @@ struct ScannedFields {
 // Scans the two fields; false when not even the integer field converts. A text of
 // nothing but white space reads as 0 with fraction 0, as the C scanners report end
 // of input rather than a failed field.
-// Kept in line: both readings of every operand go through it.
-[[nodiscard, gnu::always_inline]] inline bool scan_fields(std::string_view text, int base,
-                                                          ScannedFields& fields) {
+bool scan_fields(std::string_view text, int base, ScannedFields& fields) {
     const std::optional<IntegerField> integer = scan_integer(text, 0, base);
     if (!integer) {
         fields.stop = text.size();
@@ -43,21 +41,14 @@ std::size_t ignored_after(std::string_view text, std::size_t stop) {
     return stop < text.size() ? stop : std::string_view::npos;
 }
 
-// The value of binary digits up to a '.', growing no further once above 65535; none
-// when a character other than '0' and '1' stops it.
+// The value of binary digits up to a '.', held at 65536 once above 65535; none when a
+// character other than '0' and '1' stops it.
 std::optional<int32_t> binary_value(std::string_view text) {
-    constexpr int32_t kCap = 65536;
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c == '.') {
-            break;
-        }
-        if (c != '0' && c != '1') {
-            return std::nullopt;
-        }
-        value = std::min(value * 2 + (c - '0'), kCap);
+    const DigitRun digits = read_digits(text, 0, 2, 65536);
+    if (digits.next < text.size() && text[digits.next] != '.') {
+        return std::nullopt;
     }
-    return value;
+    return static_cast<int32_t>(digits.value);
 }
 
 Operand from_integer(int64_t integer, uint8_t fraction) {
@@ -65,21 +56,19 @@ Operand from_integer(int64_t integer, uint8_t fraction) {
                    static_cast<uint8_t>((integer >> 8) & 0xFF), fraction};
 }
 
-template <bool kFind>
-Operand finish_scanned(const ScannedFields& fields, OperandFindings* findings) {
+// The integer clamped to -32768 to 65535 and the fraction to 255, and a negative
+// value's fraction negated.
+Operand finish_scanned(const ScannedFields& fields, OperandFindings& findings) {
     const int64_t integer = std::clamp<int64_t>(fields.integer, -32768, 65535);
     const int64_t fraction = std::min<int64_t>(fields.fraction, 255);
-    if constexpr (kFind) {
-        if (integer != fields.integer) {
-            findings->clamped_to = static_cast<int32_t>(integer);
-        }
-        findings->fraction_capped = fraction != fields.fraction;
+    if (integer != fields.integer) {
+        findings.clamped_to = static_cast<int32_t>(integer);
     }
+    findings.fraction_capped = fraction != fields.fraction;
     return from_integer(integer, static_cast<uint8_t>((integer < 0 ? -fraction : fraction) & 0xFF));
 }
 
-template <bool kFind>
-std::optional<Operand> parse_decimal(std::string_view token, OperandFindings* findings) {
+std::optional<Operand> parse_decimal(std::string_view token, OperandFindings& findings) {
     ScannedFields fields;
     if (!scan_fields(token, 10, fields)) {
         return std::nullopt;
@@ -88,28 +77,22 @@ std::optional<Operand> parse_decimal(std::string_view token, OperandFindings* fi
     if (!token.empty() && token[0] == '-' && fields.has_fraction && fields.fraction != 0) {
         fields.integer -= 1;
     }
-    if constexpr (kFind) {
-        findings->ignored_from = ignored_after(token, fields.stop);
-    }
-    return finish_scanned<kFind>(fields, findings);
+    findings.ignored_from = ignored_after(token, fields.stop);
+    return finish_scanned(fields, findings);
 }
 
-template <bool kFind>
-std::optional<Operand> parse_hexadecimal(std::string_view token, OperandFindings* findings) {
+std::optional<Operand> parse_hexadecimal(std::string_view token, OperandFindings& findings) {
     ScannedFields fields;
     if (!scan_fields(token.substr(1), 16, fields)) {
         return std::nullopt;
     }
-    if constexpr (kFind) {
-        findings->ignored_from = ignored_after(token, fields.stop + 1);
-    }
-    return finish_scanned<kFind>(fields, findings);
+    findings.ignored_from = ignored_after(token, fields.stop + 1);
+    return finish_scanned(fields, findings);
 }
 
-template <bool kFind>
-std::optional<Operand> parse_binary(std::string_view token, OperandFindings* findings) {
+std::optional<Operand> parse_binary(std::string_view token, OperandFindings& findings) {
     const std::string_view digits = token.substr(1);
-    const std::optional<int32_t> integer = parse_binary_digits(digits);
+    const std::optional<int32_t> integer = binary_value(digits);
     if (!integer) {
         return std::nullopt;
     }
@@ -121,40 +104,52 @@ std::optional<Operand> parse_binary(std::string_view token, OperandFindings* fin
         const std::string_view fraction_digits = digits.substr(dot + 1);
         const std::optional<int32_t> read = binary_value(fraction_digits);
         fraction = std::min(read.value_or(0), 255);
-        if constexpr (kFind) {
-            findings->fraction_capped = read.value_or(0) > 255;
-            const std::size_t second_dot = fraction_digits.find('.');
-            if (!read) {
-                ignored = dot + 1;
-            } else if (second_dot != std::string_view::npos) {
-                ignored = dot + 1 + second_dot;
-            }
+        findings.fraction_capped = read.value_or(0) > 255;
+        const std::size_t second_dot = fraction_digits.find('.');
+        if (!read) {
+            ignored = dot + 1;
+        } else if (second_dot != std::string_view::npos) {
+            ignored = dot + 1 + second_dot;
         }
     } else if (dot == 0) {
         ignored = 0;
     }
-    if constexpr (kFind) {
-        if (ignored != std::string_view::npos && 1 + ignored < token.size()) {
-            findings->ignored_from = 1 + ignored;
-        }
-        if (binary_value(digits).value_or(0) > 65535) {
-            findings->clamped_to = 65535;
-        }
+    if (ignored != std::string_view::npos && 1 + ignored < token.size()) {
+        findings.ignored_from = 1 + ignored;
     }
-    return from_integer(*integer, static_cast<uint8_t>(fraction));
+    if (*integer > 65535) {
+        findings.clamped_to = 65535;
+    }
+    return from_integer(std::min(*integer, 65535), static_cast<uint8_t>(fraction));
 }
 
-// With `kFind`, the reading also fills `findings`; without, it is the plain reading
-// every operand takes when no warning asks.
-template <bool kFind>
-std::optional<Operand> parse_any(std::string_view token, OperandFindings* findings) {
+// One to four decimal digits and nothing else, the form most operands take: nothing
+// to clamp, nothing passed over.
+std::optional<Operand> parse_short_decimal(std::string_view token) {
+    if (token.empty() || token.size() > 4) {
+        return std::nullopt;
+    }
+    int32_t value = 0;
+    for (const char c : token) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return from_integer(value, 0);
+}
+
+std::optional<Operand> parse_any(std::string_view token, OperandFindings& findings) {
+    if (const std::optional<Operand> plain = parse_short_decimal(token)) {
+        return plain;
+    }
     if (!token.empty() && token[0] == '%') {
-        return parse_binary<kFind>(token, findings);
+        return parse_binary(token, findings);
     }
     if (!token.empty() && token[0] == '$') {
-        return parse_hexadecimal<kFind>(token, findings);
+        return parse_hexadecimal(token, findings);
     }
-    return parse_decimal<kFind>(token, findings);
+    return parse_decimal(token, findings);
 }
 
 }  // namespace
@@ -168,8 +163,10 @@ std::optional<int32_t> parse_binary_digits(std::string_view text) {
 }
 
 std::optional<Operand> parse_operand(std::string_view token, OperandFindings* findings) {
-    if (findings == nullptr) {
-        return parse_any<false>(token, nullptr);
+    OperandFindings found;
+    const std::optional<Operand> operand = parse_any(token, found);
+    if (findings != nullptr) {
+        *findings = found;
     }
-    return parse_any<true>(token, findings);
+    return operand;
 }

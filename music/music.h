@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,31 +15,12 @@
 #include "io/reporter.h"
 #include "io/source_file.h"
 #include "io/token_cursor.h"
-
-// The music image begins with this header: track priorities, main-block
-// addresses, and the addresses of the instrument table's two address tables.
-inline constexpr std::size_t kMusicHeaderSize = 16;
-inline constexpr std::size_t kMaxTracks = 4;
-// Header offsets: byte t of each table belongs to track t.
-inline constexpr std::size_t kTrackPriorities = 0;
-inline constexpr std::size_t kMainAddressesLow = 4;
-inline constexpr std::size_t kMainAddressesHigh = 8;
-inline constexpr std::size_t kInstrumentTableLow = 12;   // address of the low-byte table
-inline constexpr std::size_t kInstrumentTableHigh = 14;  // address of the high-byte table
+#include "music/image_layout.h"
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.
 struct MusicBlock {
     std::string label;
     std::vector<uint8_t> bytes;
-
-    int32_t length() const { return static_cast<int32_t>(bytes.size()); }
-};
-
-// A closed block on the block list: where its label and its bytes are kept.
-struct BlockEntry {
-    uint32_t label_start = 0;  // in MusicLists::labels
-    uint32_t label_size = 0;
-    int64_t offset = 0;  // music offset of the block's first byte, in MusicLists::block_bytes
 };
 
 // The placeholder address of one `call`, to be filled in once every block is known.
@@ -67,29 +49,78 @@ struct Track {
     int64_t main_offset = 0;
 };
 
-// Everything the track sources of one run accumulate.
-// Closed blocks keep their labels and bytes end to end in two stores instead of one
-// allocation each: the image is their bytes in block-list order anyway.
-struct MusicLists {
-    std::vector<BlockEntry> blocks;    // the block list, in the order blocks were closed
-    std::string labels;                // every closed block's label
-    std::vector<uint8_t> block_bytes;  // every closed block's bytes
-    NameIndex block_by_label;          // positions in `blocks`
-    std::vector<LabelFixup> fixups;
-    std::vector<Track> tracks = std::vector<Track>(kMaxTracks);
-    int64_t music_offset = 0;            // bytes appended to all blocks so far
-    std::vector<BlockFacts> facts;       // per block on the block list, while warnings are on
-    std::vector<bool> instruments_used;  // per instrument number, while warnings are on
+// The song the track sources of one run build: the block list, each closed block with
+// its label and bytes, the calls whose addresses are filled in once every block is
+// known, and the track table. A music offset counts the bytes of the blocks before it:
+// the music data of the image is the blocks' bytes in block-list order.
+class MusicLists {
+  public:
+    // Moves a closed block onto the block list, leaving `block` empty for the next
+    // one. `facts` are kept for the warnings about the whole song, given while a
+    // warning is on.
+    void add_block(MusicBlock& block, const std::optional<BlockFacts>& facts);
 
-    std::string_view block_label(std::size_t position) const {
-        const BlockEntry& entry = blocks[position];
-        return std::string_view(labels).substr(entry.label_start, entry.label_size);
-    }
+    // Records a call of `label` in the open block, which will close as the next block
+    // on the block list, by `track` at `line`; its address goes at music offset `offset`.
+    void add_call(std::string_view label, int64_t offset, int64_t line, int32_t track);
 
-    // The position in `blocks` of the block labelled exactly `label`, or none.
+    // Makes the block that begins after the closed ones the main block of `track`;
+    // false when the track has one already.
+    [[nodiscard]] bool set_main_block(std::size_t track, int32_t priority);
+
+    // Records that the instrument numbered `index` is used, for the unused warning.
+    void mark_instrument_used(std::size_t index);
+
+    // The position on the block list of the block labelled exactly `label`, or none.
     std::optional<std::size_t> find_block(std::string_view label) const {
-        return block_by_label.find(label, [this](std::size_t i) { return block_label(i); });
+        return by_label_.find(label, [this](std::size_t i) { return block_label(i); });
     }
+
+    std::size_t block_count() const { return blocks_.size(); }
+    std::string_view block_label(std::size_t position) const {
+        const BlockEntry& entry = blocks_[position];
+        return std::string_view(labels_).substr(entry.label_start, entry.label_size);
+    }
+    // The music offset of the block's first byte.
+    int64_t block_offset(std::size_t position) const { return blocks_[position].offset; }
+    // The block's bytes: a block ends where the next one on the list begins.
+    std::span<const uint8_t> block_bytes(std::size_t position) const;
+    // The position of the block that holds music offset `offset`, the last one that
+    // begins at or before it; the list holds a block that does.
+    std::size_t block_at(int64_t offset) const;
+
+    // Every closed block's bytes, in block-list order.
+    const std::vector<uint8_t>& music_data() const { return bytes_; }
+    // The music offset after the closed blocks and the bytes of the open one.
+    int64_t offset_after(const MusicBlock& open) const {
+        return static_cast<int64_t>(bytes_.size() + open.bytes.size());
+    }
+
+    const std::vector<LabelFixup>& calls() const { return calls_; }
+    const std::vector<Track>& tracks() const { return tracks_; }
+    // Each block's facts, in block-list order; none when no warning was on.
+    const std::optional<std::vector<BlockFacts>>& facts() const { return facts_; }
+    bool instrument_used(std::size_t index) const {
+        return index < instruments_used_.size() && instruments_used_[index];
+    }
+
+  private:
+    // Where a closed block's label and bytes are kept: every label end to end in one
+    // string, every block's bytes in one vector.
+    struct BlockEntry {
+        uint32_t label_start = 0;
+        uint32_t label_size = 0;
+        int64_t offset = 0;
+    };
+
+    std::vector<BlockEntry> blocks_;
+    std::string labels_;
+    std::vector<uint8_t> bytes_;
+    NameIndex by_label_;  // positions in `blocks_`
+    std::vector<LabelFixup> calls_;
+    std::vector<Track> tracks_ = std::vector<Track>(kMaxTracks);
+    std::optional<std::vector<BlockFacts>> facts_;
+    std::vector<bool> instruments_used_;  // per instrument number, while a warning is on
 };
 
 // The state of one track source, made fresh for each. Only the current instrument
@@ -98,8 +129,7 @@ struct TrackState {
     int32_t track_index = 0;
     int32_t current_instrument_index = 0;
     int64_t line_number = 0;
-    std::optional<std::string> current_instrument_name;
-    bool instrument_chosen = false;
+    bool instrument_chosen = false;  // a `using` of this source chose the current instrument
     bool instrument_sent = false;
     bool last_was_note = false;
     BlockFacts open_facts;            // of the open block
@@ -123,17 +153,10 @@ struct MusicContext {
     LineRecord* record = nullptr;  // every line is kept here for a listing, when asked for
 };
 
-// Appends one byte to the open block and advances the music offset.
-inline void emit_music_byte(MusicContext& context, MusicBlock& block, uint8_t byte) {
+// Appends one byte to the open block.
+inline void emit_music_byte(MusicBlock& block, uint8_t byte) {
     block.bytes.push_back(byte);
-    ++context.lists.music_offset;
 }
-// Moves a closed block onto the block list, leaving `block` empty for the next one.
-void add_block(MusicLists& lists, MusicBlock& block);
-// Records the placeholder of one call, made by `track` at `line` in the open block,
-// which will close as the next block on the block list.
-void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line,
-               int32_t track);
 
 // Reads one track source into blocks on the block list and closes it; false after
 // reporting the failure. `context.state` is the source's fresh track state.

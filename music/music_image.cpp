@@ -7,19 +7,14 @@
 
 namespace {
 
-void put_word(std::vector<uint8_t>& image, std::size_t at, int64_t value) {
-    image[at] = static_cast<uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
 void write_header(std::vector<uint8_t>& image, const MusicLists& lists, int64_t base,
                   int64_t music_address, std::size_t instrument_count) {
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
-        const Track& track = lists.tracks[t];
+        const Track& track = lists.tracks()[t];
         const int64_t address = music_address + track.main_offset;
         image[kTrackPriorities + t] = static_cast<uint8_t>(track.priority & 0xFF);
-        image[kMainAddressesLow + t] = static_cast<uint8_t>(address & 0xFF);
-        image[kMainAddressesHigh + t] = static_cast<uint8_t>((address >> 8) & 0xFF);
+        image[kMainAddressesLow + t] = low_byte(address);
+        image[kMainAddressesHigh + t] = high_byte(address);
     }
     const int64_t table = base + static_cast<int64_t>(kMusicHeaderSize);
     put_word(image, kInstrumentTableLow, table);
@@ -29,7 +24,7 @@ void write_header(std::vector<uint8_t>& image, const MusicLists& lists, int64_t 
 // The block label nearest to a label no block has, as a hint.
 std::string nearest_label_hint(const MusicLists& lists, std::string_view label) {
     NearestName nearest(label);
-    for (std::size_t i = 0; i < lists.blocks.size(); ++i) {
+    for (std::size_t i = 0; i < lists.block_count(); ++i) {
         nearest.consider(lists.block_label(i));
     }
     return nearest.hint();
@@ -43,17 +38,17 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const std::vector<std::string>& track_names,
                                                       Reporter& reporter) {
     const std::size_t data_start = kMusicHeaderSize + instrument_block.bytes.size();
-    const std::size_t size = data_start + lists.block_bytes.size();
+    const std::size_t size = data_start + lists.music_data().size();
     // Every address and fixup offset is 16-bit: a larger image would point at the wrong bytes.
     if (size > kMaxOutputSize) {
         reporter.report(msg::music_image_too_large, {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
     std::vector<uint8_t> image(size, 0);
-    std::copy(lists.block_bytes.begin(), lists.block_bytes.end(),
+    std::copy(lists.music_data().begin(), lists.music_data().end(),
               image.begin() + static_cast<std::ptrdiff_t>(data_start));
     const int64_t music_address = int64_t{base_address} + static_cast<int64_t>(data_start);
-    for (const LabelFixup& fixup : lists.fixups) {
+    for (const LabelFixup& fixup : lists.calls()) {
         const std::optional<std::size_t> found = lists.find_block(fixup.label);
         if (!found) {
             reporter.report_at(
@@ -62,7 +57,7 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                 reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
             return std::nullopt;
         }
-        put_word(image, data_start + fixup.offset, music_address + lists.blocks[*found].offset);
+        put_word(image, data_start + fixup.offset, music_address + lists.block_offset(*found));
     }
     write_header(image, lists, base_address, music_address, instrument_block.instrument_count);
     return image;

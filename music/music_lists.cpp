@@ -1,26 +1,68 @@
+#include <algorithm>
 #include <new>
 
 #include "music/music.h"
 
-void add_block(MusicLists& lists, MusicBlock& block) {
+void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& facts) {
     // Label positions are kept in 32 bits: beyond them the stores count as exhausted.
-    if (lists.labels.size() + block.label.size() > UINT32_MAX) {
+    if (labels_.size() + block.label.size() > UINT32_MAX) {
         throw std::bad_alloc();
     }
-    lists.block_by_label.insert(block.label, lists.blocks.size());
-    lists.blocks.push_back(BlockEntry{static_cast<uint32_t>(lists.labels.size()),
-                                      static_cast<uint32_t>(block.label.size()),
-                                      lists.music_offset - block.length()});
-    lists.labels += block.label;
-    lists.block_bytes.insert(lists.block_bytes.end(), block.bytes.begin(), block.bytes.end());
+    by_label_.insert(block.label, blocks_.size());
+    blocks_.push_back(BlockEntry{static_cast<uint32_t>(labels_.size()),
+                                 static_cast<uint32_t>(block.label.size()),
+                                 static_cast<int64_t>(bytes_.size())});
+    labels_ += block.label;
+    bytes_.insert(bytes_.end(), block.bytes.begin(), block.bytes.end());
+    if (facts) {
+        if (!facts_) {
+            facts_.emplace();
+        }
+        facts_->push_back(*facts);
+    }
     // Cleared rather than replaced, so the next block reuses the storage.
     block.label.clear();
     block.bytes.clear();
 }
 
-void add_fixup(MusicLists& lists, std::string_view label, int64_t music_offset, int64_t line,
-               int32_t track) {
-    lists.fixups.push_back(
-        LabelFixup{line, std::string(label), static_cast<uint16_t>(music_offset & 0xFFFF),
-                   static_cast<uint8_t>(track), static_cast<uint32_t>(lists.blocks.size())});
+void MusicLists::add_call(std::string_view label, int64_t offset, int64_t line, int32_t track) {
+    calls_.push_back(LabelFixup{line, std::string(label), static_cast<uint16_t>(offset & 0xFFFF),
+                                static_cast<uint8_t>(track),
+                                static_cast<uint32_t>(blocks_.size())});
+}
+
+bool MusicLists::set_main_block(std::size_t track, int32_t priority) {
+    if (track >= tracks_.size()) {
+        tracks_.resize(track + 1);
+    }
+    Track& entry = tracks_[track];
+    if (entry.main_defined) {
+        return false;
+    }
+    entry.main_defined = true;
+    entry.priority = priority;
+    entry.main_offset = static_cast<int64_t>(bytes_.size());
+    return true;
+}
+
+void MusicLists::mark_instrument_used(std::size_t index) {
+    if (index >= instruments_used_.size()) {
+        instruments_used_.resize(index + 1);
+    }
+    instruments_used_[index] = true;
+}
+
+std::span<const uint8_t> MusicLists::block_bytes(std::size_t position) const {
+    const auto start = static_cast<std::size_t>(blocks_[position].offset);
+    const std::size_t end = position + 1 < blocks_.size()
+                                ? static_cast<std::size_t>(blocks_[position + 1].offset)
+                                : bytes_.size();
+    return std::span<const uint8_t>(bytes_).subspan(start, end - start);
+}
+
+std::size_t MusicLists::block_at(int64_t offset) const {
+    const auto after = std::upper_bound(
+        blocks_.begin(), blocks_.end(), offset,
+        [](int64_t value, const BlockEntry& entry) { return value < entry.offset; });
+    return static_cast<std::size_t>(after - blocks_.begin() - 1);
 }

@@ -35,14 +35,41 @@ constexpr std::array<TimerRange, 7> kTimerRanges = {{
     {61.0352, 15625.0, 768},
 }};
 
-// The row of a two-letter note name; every note of every track is looked up here.
+// note_table lists each letter with these signs in turn.
+constexpr std::string_view kNoteSigns = ".sb";
+
+constexpr bool note_table_in_order() {
+    for (std::size_t i = 0; i < note_table.size(); ++i) {
+        const std::string_view name = note_table[i].name;
+        if (name[0] != 'a' + static_cast<int>(i / kNoteSigns.size()) ||
+            name[1] != kNoteSigns[i % kNoteSigns.size()]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(note_table_in_order());
+
+// The row of a two-letter note name, or none.
 const NoteName* find_note_name(char letter, char sign) {
-    for (const NoteName& row : note_table) {
-        if (row.name[0] == letter && row.name[1] == sign) {
-            return &row;
+    if (letter < 'a' || letter > 'g') {
+        return nullptr;
+    }
+    const std::size_t first = static_cast<std::size_t>(letter - 'a') * kNoteSigns.size();
+    for (std::size_t i = 0; i < kNoteSigns.size(); ++i) {
+        if (sign == kNoteSigns[i]) {
+            return &note_table[first + i];
         }
     }
     return nullptr;
+}
+
+// The octave after a note's two letters: most are one digit alone.
+std::optional<IntegerField> note_octave(std::string_view token) {
+    if (token.size() == 3 && token[2] >= '0' && token[2] <= '9') {
+        return IntegerField{token[2] - '0', 3};
+    }
+    return scan_decimal(token, 2);
 }
 
 // Semitone numbers of octaves -16 to 26: every note a source is likely to write.
@@ -117,7 +144,7 @@ std::optional<double> note_frequency(std::string_view token) {
     if (token.size() < 3) {
         return std::nullopt;
     }
-    const std::optional<IntegerField> octave = scan_decimal(token, 2);
+    const std::optional<IntegerField> octave = note_octave(token);
     const NoteName* note = find_note_name(token[0], token[1]);
     if (!octave || note == nullptr) {
         return std::nullopt;
@@ -154,12 +181,11 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         return false;
     }
     TrackState& state = context.state;
-    if (!state.current_instrument_name) {
+    if (!state.instrument_chosen) {
         context.reporter.report(msg::instrument_not_set);
         return false;
     }
-    // `using` takes only defined names and sets the index with the name, so the
-    // current index is the instrument the name finds; no lookup by name per note.
+    // `using` takes only defined names, so the index it chose numbers an instrument.
     const auto index = static_cast<std::size_t>(state.current_instrument_index);
     const std::vector<Instrument>& instruments = context.instruments.instruments();
     const double tuning = index < instruments.size() ? instruments[index].tuning : kDefaultTuning;
@@ -180,8 +206,8 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         context.reporter.report(msg::operand_out_of_range);
         return false;
     }
-    emit_music_byte(context, block, static_cast<uint8_t>(setting & 0xFF));
-    emit_music_byte(context, block, static_cast<uint8_t>(setting >> 8));
-    emit_duration(context, block, duration->word());
+    emit_music_byte(block, low_byte(setting));
+    emit_music_byte(block, high_byte(setting));
+    emit_duration(block, duration->word());
     return true;
 }

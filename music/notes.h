@@ -15,13 +15,13 @@ struct NoteName {
     int octave_adjustment;  // "cb" is the b of the octave below, "bs" the c above
 };
 
-// "cb" is the b of the octave below and "bs" the c of the octave above. A constant,
-// so that comparing a note's two letters with a row compiles to a two-byte compare.
+// The letters a to g, each with '.', 's' and 'b' in that order, so that a name's row
+// follows from its two characters.
 inline constexpr std::array<NoteName, 21> note_table = {{
-    {"cb", 11, -1}, {"bs", 0, 1},  {"c.", 0, 0},  {"cs", 1, 0}, {"db", 1, 0}, {"d.", 2, 0},
-    {"ds", 3, 0},   {"eb", 3, 0},  {"e.", 4, 0},  {"fb", 4, 0}, {"es", 5, 0}, {"f.", 5, 0},
-    {"fs", 6, 0},   {"gb", 6, 0},  {"g.", 7, 0},  {"gs", 8, 0}, {"ab", 8, 0}, {"a.", 9, 0},
-    {"as", 10, 0},  {"bb", 10, 0}, {"b.", 11, 0},
+    {"a.", 9, 0}, {"as", 10, 0}, {"ab", 8, 0},   {"b.", 11, 0}, {"bs", 0, 1}, {"bb", 10, 0},
+    {"c.", 0, 0}, {"cs", 1, 0},  {"cb", 11, -1}, {"d.", 2, 0},  {"ds", 3, 0}, {"db", 1, 0},
+    {"e.", 4, 0}, {"es", 5, 0},  {"eb", 3, 0},   {"f.", 5, 0},  {"fs", 6, 0}, {"fb", 4, 0},
+    {"g.", 7, 0}, {"gs", 8, 0},  {"gb", 6, 0},
 }};
 
 // a.4, the note the frequencies are counted from, and its semitone number from c.0.

@@ -4,22 +4,22 @@
 void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,
                      const std::vector<std::string>& track_names,
                      std::string_view instrument_source, Reporter& reporter) {
-    if (lists.facts.size() == lists.blocks.size()) {
-        std::vector<bool> called(lists.blocks.size(), false);
+    if (const std::optional<std::vector<BlockFacts>>& facts = lists.facts()) {
+        std::vector<bool> called(lists.block_count(), false);
         // A block that only calls itself is still never reached.
-        for (const LabelFixup& fixup : lists.fixups) {
+        for (const LabelFixup& fixup : lists.calls()) {
             const std::optional<std::size_t> found = lists.find_block(fixup.label);
             if (found && *found != fixup.caller) {
                 called[*found] = true;
             }
         }
-        for (std::size_t i = 0; i < lists.blocks.size(); ++i) {
-            const BlockFacts& facts = lists.facts[i];
-            const SourcePlace label = track_place(track_names, facts.track, facts.line);
-            if (called[i] && !facts.has_return) {
+        for (std::size_t i = 0; i < lists.block_count(); ++i) {
+            const BlockFacts& block = (*facts)[i];
+            const SourcePlace label = track_place(track_names, block.track, block.line);
+            if (called[i] && !block.has_return) {
                 reporter.report_at(label, msg::called_without_return, {lists.block_label(i)});
             }
-            if (!called[i] && !facts.is_main) {
+            if (!called[i] && !block.is_main) {
                 reporter.report_at(label, msg::block_never_called, {lists.block_label(i)});
             }
         }
@@ -27,7 +27,7 @@ void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments
     if (reporter.warns(Warning::unused)) {
         const std::vector<Instrument>& all = instruments.instruments();
         for (std::size_t i = 0; i < all.size(); ++i) {
-            if (i >= lists.instruments_used.size() || !lists.instruments_used[i]) {
+            if (!lists.instrument_used(i)) {
                 reporter.report_at({std::string(instrument_source), all[i].line},
                                    msg::instrument_unused, {all[i].name});
             }

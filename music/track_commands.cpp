@@ -10,9 +10,9 @@
 
 namespace {
 
-void emit_all(MusicContext& context, MusicBlock& block, std::initializer_list<uint8_t> bytes) {
+void emit_all(MusicBlock& block, std::initializer_list<uint8_t> bytes) {
     for (const uint8_t byte : bytes) {
-        emit_music_byte(context, block, byte);
+        emit_music_byte(block, byte);
     }
 }
 
@@ -62,7 +62,7 @@ bool emit_byte_value(MusicContext& context, MusicBlock& block, TrackOpcode opcod
     if (opcode == TrackOpcode::priority && value->low == 0) {
         context.state.open_facts.has_end = true;
     }
-    emit_all(context, block, {op(opcode), value->low});
+    emit_all(block, {op(opcode), value->low});
     return true;
 }
 
@@ -106,7 +106,6 @@ bool do_using(MusicContext& context, MusicBlock&) {
     state.current_instrument_index = chosen;
     state.instrument_chosen = true;
     state.instrument_sent = false;
-    state.current_instrument_name = std::string(*name);
     return true;
 }
 
@@ -127,7 +126,7 @@ bool do_pitch(MusicContext& context, MusicBlock& block) {
     if (!value) {
         return false;
     }
-    emit_all(context, block, {op(TrackOpcode::pitch), value->low, value->high, value->fraction});
+    emit_all(block, {op(TrackOpcode::pitch), value->low, value->high, value->fraction});
     return true;
 }
 
@@ -144,7 +143,7 @@ bool do_loop(MusicContext& context, MusicBlock& block) {
         context.state.open_loops.push_back(context.state.line_number);
     }
     context.state.instrument_sent = false;
-    emit_all(context, block, {op(TrackOpcode::loop), count->low});
+    emit_all(block, {op(TrackOpcode::loop), count->low});
     return true;
 }
 
@@ -156,7 +155,7 @@ bool do_endloop(MusicContext& context, MusicBlock& block) {
             context.state.open_loops.pop_back();
         }
     }
-    emit_all(context, block, {op(TrackOpcode::endloop)});
+    emit_all(block, {op(TrackOpcode::endloop)});
     return true;
 }
 
@@ -178,8 +177,8 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
     }
     context.state.last_was_note = false;
     emit_instrument_select(context, block);
-    emit_all(context, block, {value.low, value.high});
-    emit_duration(context, block, duration->word());
+    emit_all(block, {value.low, value.high});
+    emit_duration(block, duration->word());
     return true;
 }
 
@@ -191,22 +190,22 @@ bool do_call(MusicContext& context, MusicBlock& block) {
     if (*label == block.label) {
         context.reporter.report(msg::calls_itself, {block.label});
     }
-    emit_all(context, block, {op(TrackOpcode::call)});
-    add_fixup(context.lists, *label, context.lists.music_offset, context.state.line_number,
-              context.state.track_index);
-    emit_all(context, block, {0, 0});
+    emit_all(block, {op(TrackOpcode::call)});
+    context.lists.add_call(*label, context.lists.offset_after(block), context.state.line_number,
+                           context.state.track_index);
+    emit_all(block, {0, 0});
     context.state.instrument_sent = false;
     return true;
 }
 
 bool do_return(MusicContext& context, MusicBlock& block) {
     context.state.open_facts.has_return = true;
-    emit_all(context, block, {op(TrackOpcode::return_)});
+    emit_all(block, {op(TrackOpcode::return_)});
     return true;
 }
 
-bool do_break(MusicContext& context, MusicBlock& block) {
-    emit_all(context, block, {op(TrackOpcode::break_)});
+bool do_break(MusicContext&, MusicBlock& block) {
+    emit_all(block, {op(TrackOpcode::break_)});
     return true;
 }
 
@@ -217,11 +216,11 @@ bool do_rest(MusicContext& context, MusicBlock& block) {
     }
     if (context.state.last_was_note) {
         context.state.last_was_note = false;
-        emit_all(context, block, {op(TrackOpcode::note_off_rest)});
-        emit_duration(context, block, duration->word());
+        emit_all(block, {op(TrackOpcode::note_off_rest)});
+        emit_duration(block, duration->word());
         return true;
     }
-    emit_all(context, block, {op(TrackOpcode::wait), duration->low, duration->high});
+    emit_all(block, {op(TrackOpcode::wait), duration->low, duration->high});
     return true;
 }
 
@@ -230,19 +229,19 @@ bool do_wait(MusicContext& context, MusicBlock& block) {
     if (!duration) {
         return false;
     }
-    emit_all(context, block, {op(TrackOpcode::wait), duration->low, duration->high});
+    emit_all(block, {op(TrackOpcode::wait), duration->low, duration->high});
     return true;
 }
 
 bool do_end(MusicContext& context, MusicBlock& block) {
     context.state.open_facts.has_end = true;
-    emit_all(context, block, {op(TrackOpcode::priority), 0});
+    emit_all(block, {op(TrackOpcode::priority), 0});
     return true;
 }
 
 }  // namespace
 
-const std::array<Command<TrackHandler>, 14> track_commands = {{
+const CommandTable<TrackHandler, 14> track_commands{{{
     {"using", "u", do_using},
     {"priority", "pr", do_priority},
     {"pan", "p", do_pan},
@@ -257,7 +256,7 @@ const std::array<Command<TrackHandler>, 14> track_commands = {{
     {"rest", "r", do_rest},
     {"wait", "w", do_wait},
     {"end", "e", do_end},
-}};
+}}};
 
 const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
     {"priority", TrackOperands::byte},  // "end" when the value is 0
@@ -278,30 +277,23 @@ const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
 void emit_instrument_select(MusicContext& context, MusicBlock& block) {
     TrackState& state = context.state;
     if (state.instrument_sent) {
-        emit_all(context, block, {op(TrackOpcode::same_instrument)});
+        emit_all(block, {op(TrackOpcode::same_instrument)});
         return;
     }
     state.instrument_sent = true;
     if (context.reporter.warns(Warning::unused)) {
-        std::vector<bool>& used = context.lists.instruments_used;
-        const auto index = static_cast<std::size_t>(state.current_instrument_index);
-        if (index >= used.size()) {
-            used.resize(index + 1);
-        }
-        used[index] = true;
+        context.lists.mark_instrument_used(
+            static_cast<std::size_t>(state.current_instrument_index));
     }
-    emit_all(context, block,
-             {op(TrackOpcode::select_instrument),
-              static_cast<uint8_t>(state.current_instrument_index & 0xFF)});
+    emit_all(block, {op(TrackOpcode::select_instrument),
+                     static_cast<uint8_t>(state.current_instrument_index & 0xFF)});
 }
 
-void emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration) {
+void emit_duration(MusicBlock& block, uint16_t duration) {
     if (duration <= 255) {
-        emit_all(context, block, {static_cast<uint8_t>(duration)});
+        emit_all(block, {static_cast<uint8_t>(duration)});
         return;
     }
     const unsigned remainder = duration - 255U;
-    emit_all(context, block,
-             {255, op(TrackOpcode::wait), static_cast<uint8_t>(remainder & 0xFF),
-              static_cast<uint8_t>(remainder >> 8)});
+    emit_all(block, {255, op(TrackOpcode::wait), low_byte(remainder), high_byte(remainder)});
 }

@@ -46,10 +46,10 @@ extern const std::array<TrackOpcodeInfo, 13> track_opcodes;
 // False after the handler reported its failure (a missing or unparsable operand reports nothing).
 using TrackHandler = bool (*)(MusicContext&, MusicBlock&);
 
-extern const std::array<Command<TrackHandler>, 14> track_commands;
+extern const CommandTable<TrackHandler, 14> track_commands;
 
 // Opcode 2 and the instrument index, or 11 once the instrument has been sent in this block.
 void emit_instrument_select(MusicContext& context, MusicBlock& block);
 
 // A duration as one byte, or from 256 on as 255, the wait opcode and the remainder.
-void emit_duration(MusicContext& context, MusicBlock& block, uint16_t duration);
+void emit_duration(MusicBlock& block, uint16_t duration);

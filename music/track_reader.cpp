@@ -37,7 +37,7 @@ class TrackReader {
                 reporter_.report(msg::line_too_long);
             }
             context_.cursor.set_line(piece);
-            const int64_t offset_before = context_.lists.music_offset;
+            const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
             if (first && first->front() != ';' && !handle_line(*first)) {
                 report_failure();
@@ -80,11 +80,11 @@ class TrackReader {
                      int64_t offset_before) {
         const auto index = static_cast<uint32_t>(record.lines.size());
         record.add_line(source_index, state_.line_number, piece, std::nullopt, offset_before,
-                        context_.lists.music_offset);
-        while (record.call_lines.size() < context_.lists.fixups.size()) {
+                        context_.lists.offset_after(open_));
+        while (record.call_lines.size() < context_.lists.calls().size()) {
             record.call_lines.push_back(index);
         }
-        while (record.block_sources.size() < context_.lists.blocks.size()) {
+        while (record.block_sources.size() < context_.lists.block_count()) {
             record.block_sources.push_back(source_index);
             record.block_is_main.push_back(open_is_main_);
         }
@@ -142,31 +142,24 @@ class TrackReader {
         if (priority < 0 || priority > 255) {
             return fail(msg::operand_out_of_range);
         }
-        std::vector<Track>& tracks = context_.lists.tracks;
-        const auto index = static_cast<std::size_t>(state_.track_index);
-        if (index >= tracks.size()) {
-            tracks.resize(index + 1);
-        }
-        Track& track = tracks[index];
-        if (track.main_defined) {
+        if (!context_.lists.set_main_block(static_cast<std::size_t>(state_.track_index),
+                                           priority)) {
             return fail(msg::second_main_block);
         }
-        track.main_defined = true;
         open_is_main_ = true;
-        track.priority = priority;
-        track.main_offset = context_.lists.music_offset;
         return true;
     }
 
     bool handle_statement(std::string_view first) {
         bool done = true;
-        if (const auto* command = find_command(track_commands, first)) {
+        if (const auto* command = track_commands.find(first)) {
             done = command->handler(context_, open_);
         } else if (is_single(first, '}')) {
+            std::optional<BlockFacts> facts;
             if (reporter_.warns_at_all()) {
-                close_facts();
+                facts = close_facts();
             }
-            add_block(context_.lists, open_);
+            context_.lists.add_block(open_, facts);
             reader_state_ = TrackReaderState::outside;
         } else {
             done = compile_note(context_, first, open_);
@@ -176,9 +169,9 @@ class TrackReader {
 
     bool check_end() { return context_.cursor.check_line_end() || fail(msg::garbage_on_line); }
 
-    // The warnings a block can tell of itself as it closes, and what it leaves for the
+    // The warnings a block can tell of itself as it closes; gives what it leaves for the
     // warnings about the whole song.
-    void close_facts() {
+    BlockFacts close_facts() {
         const BlockFacts& facts = state_.open_facts;
         const auto at_line = [this](int64_t line) {
             SourcePlace place = reporter_.place();
@@ -192,7 +185,7 @@ class TrackReader {
         if (facts.is_main && !facts.has_end) {
             reporter_.report_at(at_line(facts.line), msg::main_without_end, {open_.label});
         }
-        context_.lists.facts.push_back(facts);
+        return facts;
     }
 
     bool fail(const Message& message) {

@@ -11,7 +11,7 @@
 namespace {
 
 template <typename Handler, std::size_t N>
-std::set<std::string> command_names(const std::array<Command<Handler>, N>& table) {
+std::set<std::string> command_names(const CommandTable<Handler, N>& table) {
     std::set<std::string> names;
     for (const Command<Handler>& command : table) {
         names.emplace(command.long_name);

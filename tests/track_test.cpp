@@ -43,13 +43,8 @@ class TrackCompiler {
             ADD_FAILURE() << "no block " << label;
             return {};
         }
-        // Closed blocks lie end to end: a block ends where the next one begins.
-        const std::vector<BlockEntry>& blocks = lists_.blocks;
-        const std::size_t i = *found;
-        const int64_t end = i + 1 < blocks.size() ? blocks[i + 1].offset
-                                                  : static_cast<int64_t>(lists_.block_bytes.size());
-        return Bytes(lists_.block_bytes.begin() + blocks[i].offset,
-                     lists_.block_bytes.begin() + end);
+        const std::span<const uint8_t> bytes = lists_.block_bytes(*found);
+        return Bytes(bytes.begin(), bytes.end());
     }
 
   private:
@@ -176,12 +171,12 @@ TEST(TrackCommands, CallRecordsAFixup) {
     TrackCompiler compiler;
     ASSERT_TRUE(compiler.compile("pad\n{\nwait 1\n}\nx\n{\npan 1\n\ncall verse\n}\n"))
         << compiler.err();
-    ASSERT_EQ(compiler.lists().fixups.size(), 1U);
-    const LabelFixup& fixup = compiler.lists().fixups[0];
+    ASSERT_EQ(compiler.lists().calls().size(), 1U);
+    const LabelFixup& fixup = compiler.lists().calls()[0];
     EXPECT_EQ(fixup.label, "verse");
     EXPECT_EQ(fixup.offset, 6);  // 3 bytes of pad, 2 of pan, then opcode 9
     EXPECT_EQ(fixup.line, 9);
-    EXPECT_EQ(compiler.lists().music_offset, 8);
+    EXPECT_EQ(compiler.lists().music_data().size(), 8U);
 }
 
 TEST(TrackReader, MainBlocksAndOffsets) {
@@ -190,7 +185,7 @@ TEST(TrackReader, MainBlocksAndOffsets) {
     ASSERT_TRUE(compiler.compile("C 7 ; main\n{\n}\nD\n{\n}\n")) << compiler.err();
     ASSERT_TRUE(compiler.compile("E ;main\n{\n}\nF 0\n{\n}\n")) << compiler.err();
     ASSERT_TRUE(compiler.compile("G $10\n{\n}\n")) << compiler.err();
-    const std::vector<Track>& tracks = compiler.lists().tracks;
+    const std::vector<Track>& tracks = compiler.lists().tracks();
     EXPECT_FALSE(tracks[0].main_defined);
     EXPECT_TRUE(tracks[1].main_defined);
     EXPECT_EQ(tracks[1].priority, 7);
@@ -198,7 +193,7 @@ TEST(TrackReader, MainBlocksAndOffsets) {
     EXPECT_TRUE(tracks[2].main_defined);
     EXPECT_EQ(tracks[2].priority, 0);
     EXPECT_FALSE(tracks[3].main_defined);  // the priority is decimal only
-    EXPECT_EQ(compiler.lists().blocks.size(), 7U);
+    EXPECT_EQ(compiler.lists().block_count(), 7U);
     EXPECT_EQ(compiler.block("D"), Bytes{});
 }
 
