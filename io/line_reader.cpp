@@ -58,6 +58,21 @@ void LineReader::limit(const char* from, std::size_t got) {
     }
 }
 
+bool LineReader::read_piece(std::string_view& piece, const char* start, std::size_t available) {
+    const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
+    // The bytes handed out end before a NUL byte or the size bound: a piece that
+    // reaches that end without its line feed holds the NUL or passes the bound,
+    // unless it is a whole piece of a longer line.
+    if (size == available && limit_ != Stop::end_of_file && !whole_piece(start, size)) {
+        return at_end();
+    }
+    begin_ += size;
+    piece = std::string_view(start, size);
+    // Unless the file ends here, the rest of the line comes as the next piece.
+    cut_ = available > size;
+    return true;
+}
+
 bool LineReader::whole_piece(const char* start, std::size_t size) const {
     // A CR at its end may begin a CR LF pair past the bound, which would end the line.
     return size == kMaxPiece && (limit_ == Stop::nul || start[size - 1] != '\r');

@@ -33,18 +33,19 @@ class LineReader {
         if (end_ - begin_ < kLookahead) {
             fill(kLookahead);
         }
-        if (begin_ == end_) {
+        const std::size_t begin = begin_;
+        const std::size_t available = end_ - begin;
+        if (available == 0) {
             return at_end();
         }
-        const char* start = buffer_.get() + begin_;
+        const char* start = buffer_.get() + begin;
         // Blank lines are common enough in sources to skip the search for them.
         if (*start == '\n') {
-            ++begin_;
+            begin_ = begin + 1;
             piece = std::string_view(start, 0);
             cut_ = false;
             return true;
         }
-        const std::size_t available = end_ - begin_;
         const std::size_t window = available < kLookahead ? available : kLookahead;
         const void* found = std::memchr(start, '\n', window);
         if (found != nullptr) {
@@ -52,24 +53,13 @@ class LineReader {
             const bool crlf = lf > 0 && start[lf - 1] == '\r';
             const std::size_t text = crlf ? lf - 1 : lf;
             if (text + 1 <= kMaxPiece) {
-                begin_ += lf + 1;
+                begin_ = begin + lf + 1;
                 piece = std::string_view(start, text);
                 cut_ = false;
                 return true;
             }
         }
-        const std::size_t size = available < kMaxPiece ? available : kMaxPiece;
-        // The bytes handed out end before a NUL byte or the size bound: a piece that
-        // reaches that end without its line feed holds the NUL or passes the bound,
-        // unless it is a whole piece of a longer line.
-        if (size == available && limit_ != Stop::end_of_file && !whole_piece(start, size)) {
-            return at_end();
-        }
-        begin_ += size;
-        piece = std::string_view(start, size);
-        // Unless the file ends here, the rest of the line comes as the next piece.
-        cut_ = available > size;
-        return true;
+        return read_piece(piece, start, available);
     }
 
     // True when the last piece was cut from a longer line whose rest comes next.
@@ -89,6 +79,9 @@ class LineReader {
     // Ends what is handed out before the first NUL byte, or the bound, among the `got`
     // bytes just read at `from`.
     void limit(const char* from, std::size_t got);
+    // A piece without its line feed: the first 255 characters of a longer line, or the
+    // last bytes before the end of the source, a NUL byte or the size bound.
+    bool read_piece(std::string_view& piece, const char* start, std::size_t available);
     // False, once the reason is known and reported.
     bool at_end();
     // Whether the piece that ends at the limit is the same whatever follows it.
