@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bvxdis/text_lines.h"
-#include "io/expected.h"
-#include "io/message.h"
-#include "io/reporter.h"
+#include "report/expected.h"
+#include "report/message.h"
+#include "report/reporter.h"
 
 // Why a file is no output of bvxc, and where that shows: a byte offset, or for
 // an equates file a line number.

@@ -4,7 +4,7 @@
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
 #include "instruments/equates_format.h"
-#include "io/number_scan.h"
+#include "text/number_scan.h"
 
 std::optional<EquateLine> read_equate_line(const std::string& line) {
     const std::size_t tab = line.find("\tEQU ");

@@ -2,7 +2,7 @@
 // error line gives for a file that is no output of bvxc.
 #pragma once
 
-#include "io/message.h"
+#include "report/message.h"
 
 namespace dis_msg {
 

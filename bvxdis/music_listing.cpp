@@ -10,7 +10,7 @@
 #include "bvxdis/operand_text.h"
 #include "bvxdis/script_decoder.h"
 #include "instruments/instruments.h"
-#include "io/hex_text.h"
+#include "text/hex_text.h"
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"

@@ -5,7 +5,7 @@
 #include "bvxdis/messages.h"
 #include "bvxdis/operand_text.h"
 #include "instruments/instrument_commands.h"
-#include "io/hex_text.h"
+#include "text/hex_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "bvxdis/operand_text.h"
 #include "bvxdis/script_decoder.h"
 #include "instruments/instruments.h"
-#include "io/hex_text.h"
-#include "io/line_reader.h"
+#include "text/hex_text.h"
+#include "text/line_reader.h"
 
 namespace {
 

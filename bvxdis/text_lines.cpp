@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "io/one_line.h"
+#include "text/one_line.h"
 
 bool TextLines::next(std::string& line) {
     line.clear();

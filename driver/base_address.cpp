@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "driver/run.h"
-#include "io/number_scan.h"
+#include "text/number_scan.h"
 
 std::optional<uint16_t> parse_base_address(std::string_view text) {
     // Digits are read as their own value, held at a value no address has.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "io/file_system.h"
-#include "io/reporter.h"
+#include "files/file_system.h"
+#include "report/reporter.h"
 
 // Runs the compiler on the arguments after the program name; gives the exit status.
 // Every output goes through `files`.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/options.h"
-#include "io/reporter.h"
+#include "report/reporter.h"
 
 struct Invocation {
     enum class Mode { sfx, music };

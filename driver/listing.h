@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "instruments/instruments.h"
-#include "io/line_record.h"
-#include "io/output_file.h"
+#include "text/line_record.h"
+#include "files/output_file.h"
 #include "music/music.h"
 
 // What a listing is made from: the run's tables and the lines it read.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "io/signal_cleanup.h"
+#include "files/signal_cleanup.h"
 
 int main(int argc, char** argv) {
     // A full file-size limit or a closed pipe makes a write fail, reported as such,

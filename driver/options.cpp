@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "io/messages.h"
-#include "io/options.h"
+#include "report/messages.h"
+#include "text/options.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/reporter.h"
-#include "io/warning.h"
+#include "report/reporter.h"
+#include "report/warning.h"
 
 struct Options {
     bool help = false;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "io/messages.h"
+#include "report/messages.h"
 
 namespace {
 

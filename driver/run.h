@@ -11,11 +11,11 @@
 
 #include "driver/invocation.h"
 #include "instruments/instruments.h"
-#include "io/line_record.h"
-#include "io/output_file.h"
-#include "io/reporter.h"
-#include "io/source_file.h"
-#include "io/token_cursor.h"
+#include "text/line_record.h"
+#include "files/output_file.h"
+#include "report/reporter.h"
+#include "files/source_file.h"
+#include "text/token_cursor.h"
 #include "music/music.h"
 
 struct Run {

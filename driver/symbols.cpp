@@ -1,7 +1,7 @@
 #include "driver/symbols.h"
 
 #include "instruments/equates_format.h"
-#include "io/one_line.h"
+#include "text/one_line.h"
 
 namespace {
 

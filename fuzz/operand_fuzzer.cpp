@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "io/operand.h"
+#include "text/operand.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "io/messages.h"
-#include "io/operand.h"
-#include "io/reading_warnings.h"
+#include "report/messages.h"
+#include "text/operand.h"
+#include "text/reading_warnings.h"
 
 namespace {
 

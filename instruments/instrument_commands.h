@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "instruments/instruments.h"
-#include "io/command_table.h"
-#include "io/reporter.h"
-#include "io/token_cursor.h"
+#include "text/command_table.h"
+#include "report/reporter.h"
+#include "text/token_cursor.h"
 
 enum class ReaderState { outside, header, body };
 

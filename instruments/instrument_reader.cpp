@@ -3,11 +3,11 @@
 
 #include "instruments/instrument_commands.h"
 #include "instruments/instruments.h"
-#include "io/line_reader.h"
-#include "io/messages.h"
-#include "io/nearest_name.h"
-#include "io/number_scan.h"
-#include "io/reading_warnings.h"
+#include "text/line_reader.h"
+#include "report/messages.h"
+#include "text/nearest_name.h"
+#include "text/number_scan.h"
+#include "text/reading_warnings.h"
 
 namespace {
 

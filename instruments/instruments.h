@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "instruments/block_layout.h"
-#include "io/line_record.h"
-#include "io/name_index.h"
-#include "io/reporter.h"
-#include "io/source_file.h"
-#include "io/token_cursor.h"
+#include "text/line_record.h"
+#include "text/name_index.h"
+#include "report/reporter.h"
+#include "files/source_file.h"
+#include "text/token_cursor.h"
 
 // The factor a note's frequency is multiplied by until `tuning` sets another.
 inline constexpr double kDefaultTuning = 2.0;

@@ -2,7 +2,7 @@
 
 #include "instruments/equates_format.h"
 #include "instruments/instruments.h"
-#include "io/one_line.h"
+#include "text/one_line.h"
 
 void append_equate(std::string& text, std::string_view prefix, std::string_view name,
                    int64_t value) {

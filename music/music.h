@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "instruments/instruments.h"
-#include "io/line_record.h"
-#include "io/name_index.h"
-#include "io/reporter.h"
-#include "io/source_file.h"
-#include "io/token_cursor.h"
+#include "text/line_record.h"
+#include "text/name_index.h"
+#include "report/reporter.h"
+#include "files/source_file.h"
+#include "text/token_cursor.h"
 #include "music/image_layout.h"
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.

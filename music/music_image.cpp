@@ -1,8 +1,8 @@
 #include <string>
 
-#include "io/messages.h"
-#include "io/nearest_name.h"
-#include "io/output_file.h"
+#include "report/messages.h"
+#include "text/nearest_name.h"
+#include "files/output_file.h"
 #include "music/music.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "io/messages.h"
-#include "io/nearest_name.h"
-#include "io/number_scan.h"
-#include "io/operand.h"
-#include "io/reading_warnings.h"
+#include "report/messages.h"
+#include "text/nearest_name.h"
+#include "text/number_scan.h"
+#include "text/operand.h"
+#include "text/reading_warnings.h"
 #include "music/track_commands.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "io/messages.h"
+#include "report/messages.h"
 #include "music/music.h"
 
 void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,

@@ -3,10 +3,10 @@
 #include <initializer_list>
 #include <optional>
 
-#include "io/messages.h"
-#include "io/nearest_name.h"
-#include "io/operand.h"
-#include "io/reading_warnings.h"
+#include "report/messages.h"
+#include "text/nearest_name.h"
+#include "text/operand.h"
+#include "text/reading_warnings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io/command_table.h"
+#include "text/command_table.h"
 #include "music/music.h"
 
 enum class TrackOpcode : uint8_t {

@@ -1,10 +1,10 @@
 #include <optional>
 #include <string>
 
-#include "io/line_reader.h"
-#include "io/messages.h"
-#include "io/number_scan.h"
-#include "io/reading_warnings.h"
+#include "text/line_reader.h"
+#include "report/messages.h"
+#include "text/number_scan.h"
+#include "text/reading_warnings.h"
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"

@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "io/messages.h"
+#include "report/messages.h"
 #include "tests/support.h"
 
 namespace {

@@ -1,18 +1,20 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file includes a header of a layer it may not depend on.
-# The layers, bottom first: io, instruments, music, then driver and bvxdis beside
+# The layers, bottom first: report, files, text, instruments, music, then driver and bvxdis beside
 # each other on top. A layer may include its own headers and those of the layers
 # below it; nothing includes driver/ or bvxdis/ but their own files.
 # Run as: cmake -DROOT=<project root> -P check_layers.cmake
-set(allowed_io io)
-set(allowed_instruments io instruments)
-set(allowed_music io instruments music)
-set(allowed_driver io instruments music driver)
-set(allowed_bvxdis io instruments music bvxdis)
-set(project_folders io instruments music driver bvxdis fuzz bench tests)
+set(allowed_report report)
+set(allowed_files report files)
+set(allowed_text report files text)
+set(allowed_instruments report files text instruments)
+set(allowed_music report files text instruments music)
+set(allowed_driver report files text instruments music driver)
+set(allowed_bvxdis report files text instruments music bvxdis)
+set(project_folders report files text instruments music driver bvxdis fuzz bench tests)
 
 set(failures "")
-foreach(layer io instruments music driver bvxdis)
+foreach(layer report files text instruments music driver bvxdis)
   file(GLOB files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
   foreach(file ${files})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

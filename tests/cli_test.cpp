@@ -1,7 +1,7 @@
 // The command line end to end: argument counts, base addresses, source opening.
 #include <gtest/gtest.h>
 
-#include "io/messages.h"
+#include "report/messages.h"
 #include "tests/support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "driver/driver.h"
-#include "io/signal_cleanup.h"
+#include "files/signal_cleanup.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
-#include "io/operand.h"
+#include "text/operand.h"
 
 #include <gtest/gtest.h>
 
-#include "io/output_name.h"
+#include "files/output_name.h"
 
 namespace {
 

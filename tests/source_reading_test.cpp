@@ -1,8 +1,8 @@
 // Lines and tokens: how both readers cut a source before they look at it.
 #include <gtest/gtest.h>
 
-#include "io/line_reader.h"
-#include "io/token_cursor.h"
+#include "text/line_reader.h"
+#include "text/token_cursor.h"
 #include "tests/support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "instruments/instruments.h"
-#include "io/reporter.h"
-#include "io/source_file.h"
+#include "report/reporter.h"
+#include "files/source_file.h"
 
 // A reporter whose two streams are read back as text.
 class CapturedReporter {

@@ -1,4 +1,4 @@
-#include "io/options.h"
+#include "text/options.h"
 
 #include <algorithm>
 #include <optional>

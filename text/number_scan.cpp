@@ -1,4 +1,4 @@
-#include "io/number_scan.h"
+#include "text/number_scan.h"
 
 #include <algorithm>
 #include <limits>

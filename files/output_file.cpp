@@ -1,4 +1,4 @@
-#include "io/output_file.h"
+#include "files/output_file.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "io/signal_cleanup.h"
+#include "files/signal_cleanup.h"
 
 namespace {
 

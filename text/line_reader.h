@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "io/reporter.h"
-#include "io/source_file.h"
+#include "report/reporter.h"
+#include "files/source_file.h"
 
 class LineReader {
   public:

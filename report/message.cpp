@@ -1,4 +1,4 @@
-#include "io/message.h"
+#include "report/message.h"
 
 namespace {
 

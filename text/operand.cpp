@@ -1,8 +1,8 @@
-#include "io/operand.h"
+#include "text/operand.h"
 
 #include <algorithm>
 
-#include "io/number_scan.h"
+#include "text/number_scan.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "io/operand.h"
-#include "io/reporter.h"
+#include "text/operand.h"
+#include "report/reporter.h"
 
 // Reads `token` as parse_operand does; with the truncation or trailing warning on,
 // also reports what the reading reduced or passed over. In line: every operand of

@@ -1,4 +1,4 @@
-#include "io/reporter.h"
+#include "report/reporter.h"
 
 namespace {
 

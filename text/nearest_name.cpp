@@ -1,10 +1,10 @@
-#include "io/nearest_name.h"
+#include "text/nearest_name.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "io/message.h"
-#include "io/messages.h"
+#include "report/message.h"
+#include "report/messages.h"
 
 namespace {
 

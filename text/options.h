@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/expected.h"
-#include "io/message.h"
+#include "report/expected.h"
+#include "report/message.h"
 
 // One row of a program's option table.
 struct OptionInfo {

@@ -1,4 +1,4 @@
-#include "io/name_index.h"
+#include "text/name_index.h"
 
 #include <new>
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "io/file_system.h"
-#include "io/message.h"
-#include "io/output_target.h"
+#include "files/file_system.h"
+#include "report/message.h"
+#include "files/output_target.h"
 
 // The lines a run prints when an output fails, however it fails: not created, not
 // written whole, or not put in place.

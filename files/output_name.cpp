@@ -1,4 +1,4 @@
-#include "io/output_name.h"
+#include "files/output_name.h"
 
 std::string replace_extension(std::string_view name, std::string_view extension) {
     // Only the file-name part is searched, so an output always lands beside its source.

@@ -1,4 +1,4 @@
-#include "io/token_cursor.h"
+#include "text/token_cursor.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "io/line_reader.h"
+#include "text/line_reader.h"
 
-#include "io/messages.h"
+#include "report/messages.h"
 
 LineReader::LineReader(SourceFile& source, Reporter& reporter)
     : source_(source),

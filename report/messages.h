@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "io/message.h"
+#include "report/message.h"
 
 namespace msg {
 

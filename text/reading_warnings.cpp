@@ -1,8 +1,8 @@
-#include "io/reading_warnings.h"
+#include "text/reading_warnings.h"
 
 #include <string>
 
-#include "io/messages.h"
+#include "report/messages.h"
 
 std::optional<Operand> read_operand_and_warn(std::string_view token, Reporter& reporter) {
     OperandFindings findings;

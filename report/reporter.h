@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/message.h"
-#include "io/warning.h"
+#include "report/message.h"
+#include "report/warning.h"
 
 // How errors and warnings are written: as the catalogue spells them, or one record
 // per failure or warning, "FILE:LINE: error: text" or a JSON object, for editors.

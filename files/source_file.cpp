@@ -1,4 +1,4 @@
-#include "io/source_file.h"
+#include "files/source_file.h"
 
 #include <cerrno>
 #include <filesystem>

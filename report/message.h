@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/warning.h"
+#include "report/warning.h"
 
 enum class Stream { out, err };
 

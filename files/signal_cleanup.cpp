@@ -1,4 +1,4 @@
-#include "io/signal_cleanup.h"
+#include "files/signal_cleanup.h"
 
 #include <unistd.h>
 
