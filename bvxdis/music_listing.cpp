@@ -10,10 +10,10 @@
 #include "bvxdis/operand_text.h"
 #include "bvxdis/script_decoder.h"
 #include "instruments/instruments.h"
-#include "text/hex_text.h"
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
+#include "text/hex_text.h"
 
 namespace {
 

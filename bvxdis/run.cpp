@@ -5,10 +5,10 @@
 
 #include "bvxdis/disassembler.h"
 #include "bvxdis/messages.h"
-#include "report/exit_status.h"
-#include "text/options.h"
 #include "files/output_file.h"
 #include "files/output_name.h"
+#include "report/exit_status.h"
+#include "text/options.h"
 
 namespace {
 

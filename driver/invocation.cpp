@@ -1,8 +1,8 @@
 #include "driver/invocation.h"
 
 #include "driver/run.h"
-#include "report/messages.h"
 #include "files/output_name.h"
+#include "report/messages.h"
 
 std::vector<std::string> Invocation::output_names() const {
     std::vector<std::string> names;

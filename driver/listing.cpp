@@ -4,9 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "files/output_file.h"
 #include "text/hex_text.h"
 #include "text/one_line.h"
-#include "files/output_file.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "instruments/instruments.h"
-#include "text/line_record.h"
 #include "files/output_file.h"
+#include "instruments/instruments.h"
 #include "music/music.h"
+#include "text/line_record.h"
 
 // What a listing is made from: the run's tables and the lines it read.
 struct ListingInput {

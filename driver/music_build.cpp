@@ -1,8 +1,8 @@
 #include "driver/listing.h"
 #include "driver/run.h"
 #include "driver/symbols.h"
-#include "report/messages.h"
 #include "files/output_file.h"
+#include "report/messages.h"
 
 namespace {
 

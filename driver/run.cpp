@@ -5,9 +5,9 @@
 
 #include "driver/driver.h"
 #include "driver/options.h"
+#include "files/output_file.h"
 #include "report/exit_status.h"
 #include "report/messages.h"
-#include "files/output_file.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "driver/invocation.h"
-#include "instruments/instruments.h"
-#include "text/line_record.h"
 #include "files/output_file.h"
-#include "report/reporter.h"
 #include "files/source_file.h"
-#include "text/token_cursor.h"
+#include "instruments/instruments.h"
 #include "music/music.h"
+#include "report/reporter.h"
+#include "text/line_record.h"
+#include "text/token_cursor.h"
 
 struct Run {
     Run(Reporter& run_reporter, const Invocation& run_invocation, FileSystem& files,

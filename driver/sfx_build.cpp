@@ -1,9 +1,9 @@
 #include "driver/listing.h"
 #include "driver/run.h"
 #include "driver/symbols.h"
-#include "report/messages.h"
 #include "files/output_file.h"
 #include "files/output_name.h"
+#include "report/messages.h"
 
 bool build_sfx(Run& run) {
     const int32_t block_base = run.invocation.block_base();

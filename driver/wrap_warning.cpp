@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "driver/run.h"
-#include "text/hex_text.h"
 #include "report/messages.h"
+#include "text/hex_text.h"
 
 namespace {
 

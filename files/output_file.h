@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "files/file_system.h"
-#include "report/message.h"
 #include "files/output_target.h"
+#include "report/message.h"
 
 // The lines a run prints when an output fails, however it fails: not created, not
 // written whole, or not put in place.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "instruments/instruments.h"
-#include "text/command_table.h"
 #include "report/reporter.h"
+#include "text/command_table.h"
 #include "text/token_cursor.h"
 
 enum class ReaderState { outside, header, body };

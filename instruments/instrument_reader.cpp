@@ -3,8 +3,8 @@
 
 #include "instruments/instrument_commands.h"
 #include "instruments/instruments.h"
-#include "text/line_reader.h"
 #include "report/messages.h"
+#include "text/line_reader.h"
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
 #include "text/reading_warnings.h"

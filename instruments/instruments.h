@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "files/source_file.h"
 #include "instruments/block_layout.h"
+#include "report/reporter.h"
 #include "text/line_record.h"
 #include "text/name_index.h"
-#include "report/reporter.h"
-#include "files/source_file.h"
 #include "text/token_cursor.h"
 
 // The factor a note's frequency is multiplied by until `tuning` sets another.

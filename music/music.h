@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "files/source_file.h"
 #include "instruments/instruments.h"
+#include "music/image_layout.h"
+#include "report/reporter.h"
 #include "text/line_record.h"
 #include "text/name_index.h"
-#include "report/reporter.h"
-#include "files/source_file.h"
 #include "text/token_cursor.h"
-#include "music/image_layout.h"
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.
 struct MusicBlock {

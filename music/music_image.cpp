@@ -1,9 +1,9 @@
 #include <string>
 
-#include "report/messages.h"
-#include "text/nearest_name.h"
 #include "files/output_file.h"
 #include "music/music.h"
+#include "report/messages.h"
+#include "text/nearest_name.h"
 
 namespace {
 

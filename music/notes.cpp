@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "music/track_commands.h"
 #include "report/messages.h"
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
 #include "text/operand.h"
 #include "text/reading_warnings.h"
-#include "music/track_commands.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "report/messages.h"
 #include "music/music.h"
+#include "report/messages.h"
 
 void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,
                      const std::vector<std::string>& track_names,

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/command_table.h"
 #include "music/music.h"
+#include "text/command_table.h"
 
 enum class TrackOpcode : uint8_t {
     priority = 0,  // also `end`, with the value 0

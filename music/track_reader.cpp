@@ -1,13 +1,13 @@
 #include <optional>
 #include <string>
 
-#include "text/line_reader.h"
-#include "report/messages.h"
-#include "text/number_scan.h"
-#include "text/reading_warnings.h"
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
+#include "report/messages.h"
+#include "text/line_reader.h"
+#include "text/number_scan.h"
+#include "text/reading_warnings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Lines and tokens: how both readers cut a source before they look at it.
 #include <gtest/gtest.h>
 
+#include "tests/support.h"
 #include "text/line_reader.h"
 #include "text/token_cursor.h"
-#include "tests/support.h"
 
 namespace {
 

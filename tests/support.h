@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "files/source_file.h"
 #include "instruments/instruments.h"
 #include "report/reporter.h"
-#include "files/source_file.h"
 
 // A reporter whose two streams are read back as text.
 class CapturedReporter {

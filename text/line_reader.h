@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "report/reporter.h"
 #include "files/source_file.h"
+#include "report/reporter.h"
 
 class LineReader {
   public:

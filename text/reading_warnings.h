@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "text/operand.h"
 #include "report/reporter.h"
+#include "text/operand.h"
 
 // Reads `token` as parse_operand does; with the truncation or trailing warning on,
 // also reports what the reading reduced or passed over. In line: every operand of
