@@ -218,14 +218,15 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
     listing.comment("listing of " + shown_text(output_name) + " for base address " +
                     address_text(base));
     const uint8_t* bytes = image.data();
-    listing.note(base + kTrackPriorities, bytes + kTrackPriorities, kMaxTracks, "track priorities");
-    listing.note(base + kMainAddressesLow, bytes + kMainAddressesLow, kMaxTracks,
+    const auto at = [base](std::size_t offset) { return base + static_cast<int64_t>(offset); };
+    listing.note(at(kTrackPriorities), bytes + kTrackPriorities, kMaxTracks, "track priorities");
+    listing.note(at(kMainAddressesLow), bytes + kMainAddressesLow, kMaxTracks,
                  "main block addresses, low bytes");
-    listing.note(base + kMainAddressesHigh, bytes + kMainAddressesHigh, kMaxTracks,
+    listing.note(at(kMainAddressesHigh), bytes + kMainAddressesHigh, kMaxTracks,
                  "main block addresses, high bytes");
-    listing.note(base + kInstrumentTableLow, bytes + kInstrumentTableLow, 2,
+    listing.note(at(kInstrumentTableLow), bytes + kInstrumentTableLow, 2,
                  "address of the instrument address table, low bytes");
-    listing.note(base + kInstrumentTableHigh, bytes + kInstrumentTableHigh, 2,
+    listing.note(at(kInstrumentTableHigh), bytes + kInstrumentTableHigh, 2,
                  "address of the instrument address table, high bytes");
     const int64_t block_base = base + static_cast<int64_t>(kMusicHeaderSize);
     const std::vector<uint8_t> block(

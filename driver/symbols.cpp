@@ -79,11 +79,12 @@ std::string music_symbols_text(const InstrumentTable& table, const MusicLists& l
     const int64_t music = base + static_cast<int64_t>(kMusicHeaderSize + instrument_block_size);
     symbols.equate("", "MUS_Base", base);
     symbols.equate("", "MUS_Size", static_cast<int64_t>(image.size()));
-    symbols.equate("", "MUS_TrackPriorities", address(base + kTrackPriorities));
-    symbols.equate("", "MUS_MainLo", address(base + kMainAddressesLow));
-    symbols.equate("", "MUS_MainHi", address(base + kMainAddressesHigh));
-    symbols.equate("", "MUS_InstrumentTableLo", address(base + kMusicHeaderSize));
-    symbols.equate("", "MUS_InstrumentTableHi", address(base + kMusicHeaderSize + n));
+    const auto at = [base](std::size_t offset) { return base + static_cast<int64_t>(offset); };
+    symbols.equate("", "MUS_TrackPriorities", address(at(kTrackPriorities)));
+    symbols.equate("", "MUS_MainLo", address(at(kMainAddressesLow)));
+    symbols.equate("", "MUS_MainHi", address(at(kMainAddressesHigh)));
+    symbols.equate("", "MUS_InstrumentTableLo", address(at(kMusicHeaderSize)));
+    symbols.equate("", "MUS_InstrumentTableHi", address(at(kMusicHeaderSize) + n));
     symbols.equate("", "MUS_NumInstruments", n);
     symbols.equate("", "MUS_MusicData", address(music));
     symbols.blank();
