@@ -47,6 +47,9 @@ class Reporter {
         warnings_ = warnings;
         warnings_are_errors_ = as_errors;
     }
+    // Whether `warning` is turned on. report() tests this itself, but a caller whose
+    // warning needs values made first (a text, a search over the song) asks before it
+    // makes them, so that a run without that warning does none of that work.
     bool warns(Warning warning) const { return warnings_.on(warning); }
     bool warns_at_all() const { return warnings_.any(); }
     // True once a warning was reported while warnings count as errors.

@@ -28,7 +28,6 @@ class LineReader {
     // False at end of file, and at once after a read error, for the piece that reaches
     // beyond the size bound and for the piece that holds the first NUL byte; `stop`
     // tells which.
-    // In line: the readers call it for every line of every source.
     [[nodiscard]] bool read_line(std::string_view& piece) {
         if (end_ - begin_ < kLookahead) {
             fill(kLookahead);
@@ -39,7 +38,7 @@ class LineReader {
             return at_end();
         }
         const char* start = buffer_.get() + begin;
-        // Blank lines are common enough in sources to skip the search for them.
+        // A blank line: nothing to search.
         if (*start == '\n') {
             begin_ = begin + 1;
             piece = std::string_view(start, 0);

@@ -10,8 +10,8 @@
 #include "text/operand.h"
 
 // Reads `token` as parse_operand does; with the truncation or trailing warning on,
-// also reports what the reading reduced or passed over. In line: every operand of
-// every source comes here, and without those warnings it is parse_operand alone.
+// also reports what the reading reduced or passed over. Without those warnings it is
+// parse_operand alone.
 std::optional<Operand> read_operand_and_warn(std::string_view token, Reporter& reporter);
 inline std::optional<Operand> read_operand(std::string_view token, Reporter& reporter) {
     if (!reporter.warns(Warning::truncation) && !reporter.warns(Warning::trailing)) {
