@@ -56,10 +56,9 @@ SourceFile source_of(const std::string& text, const std::string& name) {
 CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode) {
     CompiledInstruments compiled;
     CapturedReporter captured;
-    TokenCursor cursor;
     SourceFile file = source_of(source, "fx.txt");
     compiled.compiled =
-        compile_instrument_source(sfx_mode, file, compiled.table, cursor, captured.reporter());
+        compile_instrument_source(sfx_mode, file, compiled.table, captured.reporter());
     compiled.err = captured.err();
     return compiled;
 }
