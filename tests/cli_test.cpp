@@ -10,17 +10,6 @@ const std::string kUsage =
     "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
     "[trk_2.txt] [trk_3.txt] [trk_4.txt]\n";
 
-const std::string kOptionLines =
-    "  -h, --help            print this help and exit\n"
-    "      --version         print the version and exit\n"
-    "  -l, --listing FILE    write a listing of the output, line by line, to FILE\n"
-    "  -s, --symbols FILE    write assembler equates of every address and size to FILE\n"
-    "  -WNAME                turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n"
-    "                        -Werror makes any warning fail the run. NAME is one of\n"
-    "                        truncation, trailing, pitch, long-line, loop, flow, unused, wrap\n"
-    "      --messages FORM   write errors and warnings as FORM: standard (the default),\n"
-    "                        gnu (FILE:LINE: error: text) or json (an object per line)\n";
-
 TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
     const std::vector<std::vector<std::string>> command_lines = {
         {},
@@ -109,6 +98,7 @@ TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
 }
 
 // Alone on the command line they answer; anywhere else they are ordinary arguments.
+// The help text itself is in the case folders help, help-short and help-ends-the-run.
 TEST(CommandLine, HelpAndVersion) {
     const struct {
         std::vector<std::string> args;
@@ -116,11 +106,8 @@ TEST(CommandLine, HelpAndVersion) {
         std::string err;
         int exit_status;
     } cases[] = {
-        {{"--help"}, kUsage + kOptionLines, "", 0},
-        {{"-h"}, kUsage + kOptionLines, "", 0},
         {{"--version"}, "bvxc " BVXC_VERSION "\n", "", 0},
         {{"0", "--help"}, "Sound Effects Mode...\n", "ERROR- Can't Open Source File:  --help\n", 1},
-        {{"--help", "fx.txt"}, kUsage + kOptionLines, "", 0},  // the first option ending the run
         {{"--version", "--help"}, "bvxc " BVXC_VERSION "\n", "", 0},
     };
     for (const auto& c : cases) {
