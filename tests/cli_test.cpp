@@ -1,7 +1,9 @@
 // The command line end to end: argument counts, base addresses, source opening.
+// The option lines are case folders, tests/cases/bvxc/option-*: options stand before
+// the base address, and anything that looks like one and is none stops the run before
+// the mode line, in the message form given before it.
 #include <gtest/gtest.h>
 
-#include "report/messages.h"
 #include "tests/support.h"
 
 namespace {
@@ -154,59 +156,6 @@ TEST(CommandLine, SourcesThatCannotBeRead) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
-}
-
-// Options stand before the base address; anything that looks like one and is none
-// stops the run before the mode line.
-TEST(CommandLine, Options) {
-    const struct {
-        std::vector<std::string> args;
-        std::string out;
-        std::string err;
-        int exit_status;
-    } cases[] = {
-        {{"--lisitng", "a.lst", "0", "fx.txt"},
-         "",
-         "ERROR- Unknown option: --lisitng\n" + kUsage,
-         1},
-        {{"--Listing", "a.lst"}, "", "ERROR- Unknown option: --Listing\n" + kUsage, 1},
-        {{"--list", "a.lst"}, "", "ERROR- Unknown option: --list\n" + kUsage, 1},
-        {{"-help"}, "", "ERROR- Unknown option: -help\n" + kUsage, 1},
-        {{"--help=yes"}, "", "ERROR- Unknown option: --help=yes\n" + kUsage, 1},
-        {{"-x", "0", "fx.txt"}, "", "ERROR- Unknown option: -x\n" + kUsage, 1},
-        {{"--listing"}, "", "ERROR- Option needs a value: --listing\n" + kUsage, 1},
-        {{"-s"}, "", "ERROR- Option needs a value: -s\n" + kUsage, 1},
-        {{"--symbols="}, "", "ERROR- Option needs a value: --symbols=\n" + kUsage, 1},
-        // "--" ends the options; a base address never looks like one.
-        {{"--", "-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
-        {{"-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
-        {{"-l", "a.lst", "--", "--help"}, "", kUsage, 1},
-        // Warning names and message forms are checked like option names.
-        {{"-Wal", "0", "fx.txt"}, "", "ERROR- Unknown option: -Wal\n" + kUsage, 1},
-        {{"-Wno-pich", "0", "fx.txt"}, "", "ERROR- Unknown option: -Wno-pich\n" + kUsage, 1},
-        {{"-WPitch", "0", "fx.txt"}, "", "ERROR- Unknown option: -WPitch\n" + kUsage, 1},
-        {{"--Wall", "0", "fx.txt"}, "", "ERROR- Unknown option: --Wall\n" + kUsage, 1},
-        {{"-W"}, "", "ERROR- Option needs a value: -W\n" + kUsage, 1},
-        {{"--messages=xml"}, "", "ERROR- Unknown option: --messages=xml\n" + kUsage, 1},
-        {{"--messages", "GNU"}, "", "ERROR- Unknown option: --messages GNU\n" + kUsage, 1},
-        {{"-Wall", "-Wno-pitch", "-Werror", "--messages=json", "0", "fx.txt"},
-         "Sound Effects Mode...\n",
-         "",
-         0},
-        // A form given before a faulty option already applies to its message.
-        {{"--messages=gnu", "-x"}, "", "bvxc: error: Unknown option: -x\n", 1},
-        {{"--messages=gnu", "-Wxyz"}, "", "bvxc: error: Unknown option: -Wxyz\n", 1},
-        {{"--messages=gnu"}, "", "bvxc: error: " + std::string(msg::kUsageRecord) + "\n", 1},
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
-        const RunResult run = run_bvxc_binary(dir.path(), c.args);
-        const std::string what = "arguments " + testing::PrintToString(c.args);
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
-        EXPECT_EQ(run.err, c.err) << what;
-        EXPECT_EQ(run.exit_status, c.exit_status) << what;
-    }
 }
 
 // Every way of giving a value names the same file.
