@@ -7,24 +7,14 @@
 namespace {
 
 // Compiles the track sources in command-line order as tracks 0 to 3, opening each
-// only after the ones before it compiled. Each gets a fresh track state; only the
-// current instrument index runs on from one to the next.
+// only after the ones before it compiled.
 bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
-    int32_t current_instrument_index = 0;
-    for (std::size_t t = 0; t < track_names.size(); ++t) {
-        std::optional<SourceFile> source = open_source(track_names[t], run.reporter);
-        if (!source) {
+    TrackSources tracks(run.reporter, run.instruments, run.lists, run.line_record());
+    for (const std::string& name : track_names) {
+        std::optional<SourceFile> source = open_source(name, run.reporter);
+        if (!source || !tracks.compile_next(*source)) {
             return false;
         }
-        TrackState state;
-        state.track_index = static_cast<int32_t>(t);
-        state.current_instrument_index = current_instrument_index;
-        MusicContext context{run.reporter, run.cursor, run.instruments,
-                             run.lists,    state,      run.line_record()};
-        if (!compile_track_source(*source, context)) {
-            return false;
-        }
-        current_instrument_index = state.current_instrument_index;
     }
     return true;
 }

@@ -16,7 +16,7 @@ bool compile_and_build(Run& run) {
     const Invocation& invocation = run.invocation;
     std::optional<SourceFile> source = open_source(invocation.instrument_source, run.reporter);
     if (!source || !compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
-                                              run.cursor, run.reporter, run.line_record())) {
+                                              run.reporter, run.line_record())) {
         return false;
     }
     return invocation.sfx_mode() ? build_sfx(run) : build_music(run);

@@ -16,7 +16,6 @@
 #include "music/music.h"
 #include "report/reporter.h"
 #include "text/line_record.h"
-#include "text/token_cursor.h"
 
 struct Run {
     Run(Reporter& run_reporter, const Invocation& run_invocation, FileSystem& files,
@@ -32,7 +31,6 @@ struct Run {
 
     Reporter& reporter;
     const Invocation& invocation;  // what the command line asks of this run
-    TokenCursor cursor;
     InstrumentTable instruments;
     MusicLists lists;
     std::optional<LineRecord> record;   // the sources' lines, kept only for a listing

@@ -8,19 +8,15 @@
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
 #include "text/reading_warnings.h"
+#include "text/token_cursor.h"
 
 namespace {
 
 // The reading of one instrument source: the state machine over its lines.
 class InstrumentReader {
   public:
-    InstrumentReader(bool sfx_mode, InstrumentTable& table, TokenCursor& cursor, Reporter& reporter,
-                     LineRecord* record)
-        : sfx_mode_(sfx_mode),
-          table_(table),
-          cursor_(cursor),
-          reporter_(reporter),
-          record_(record) {}
+    InstrumentReader(bool sfx_mode, InstrumentTable& table, Reporter& reporter, LineRecord* record)
+        : sfx_mode_(sfx_mode), table_(table), reporter_(reporter), record_(record) {}
 
     // Reads every line; false after the messages of the first failure.
     bool read_all(SourceFile& source) {
@@ -189,8 +185,8 @@ class InstrumentReader {
 
     bool sfx_mode_;
     InstrumentTable& table_;
-    TokenCursor& cursor_;
     Reporter& reporter_;
+    TokenCursor cursor_;  // over the line being read, lent to the command handlers
     ReaderState state_ = ReaderState::outside;
     Instrument open_;
     OpenLoops loops_;
@@ -201,8 +197,8 @@ class InstrumentReader {
 }  // namespace
 
 bool compile_instrument_source(bool sfx_mode, SourceFile& source, InstrumentTable& table,
-                               TokenCursor& cursor, Reporter& reporter, LineRecord* record) {
-    bool result = InstrumentReader(sfx_mode, table, cursor, reporter, record).read_all(source);
+                               Reporter& reporter, LineRecord* record) {
+    bool result = InstrumentReader(sfx_mode, table, reporter, record).read_all(source);
     if (!source.close()) {
         reporter.report(msg::cannot_close_instrument_source);
         result = false;

@@ -13,7 +13,6 @@
 #include "report/reporter.h"
 #include "text/line_record.h"
 #include "text/name_index.h"
-#include "text/token_cursor.h"
 
 // The factor a note's frequency is multiplied by until `tuning` sets another.
 inline constexpr double kDefaultTuning = 2.0;
@@ -54,8 +53,8 @@ void emit_instrument_byte(Instrument& instrument, uint8_t byte);
 // Reads a whole instrument source into the table and closes it; false after
 // reporting what went wrong. With a `record`, every line is kept there for a listing.
 [[nodiscard]] bool compile_instrument_source(bool sfx_mode, SourceFile& source,
-                                             InstrumentTable& table, TokenCursor& cursor,
-                                             Reporter& reporter, LineRecord* record = nullptr);
+                                             InstrumentTable& table, Reporter& reporter,
+                                             LineRecord* record = nullptr);
 
 // The instrument table laid out for one load address.
 struct InstrumentBlock {

@@ -124,7 +124,7 @@ class MusicLists {
 };
 
 // The state of one track source, made fresh for each. Only the current instrument
-// index runs on from one track source to the next: the caller passes it in.
+// index runs on from one track source to the next: `TrackSources` carries it.
 struct TrackState {
     int32_t track_index = 0;
     int32_t current_instrument_index = 0;
@@ -158,9 +158,27 @@ inline void emit_music_byte(MusicBlock& block, uint8_t byte) {
     block.bytes.push_back(byte);
 }
 
-// Reads one track source into blocks on the block list and closes it; false after
-// reporting the failure. `context.state` is the source's fresh track state.
-[[nodiscard]] bool compile_track_source(SourceFile& source, MusicContext& context);
+// Reads the track sources of one song, one after another, into the block list as
+// tracks 0 to 3: each with a fresh track state, only the current instrument index
+// running on from one source to the next.
+class TrackSources {
+  public:
+    TrackSources(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
+                 LineRecord* record = nullptr)
+        : reporter_(reporter), instruments_(instruments), lists_(lists), record_(record) {}
+
+    // Reads the next track source into blocks and closes it; false after reporting
+    // the failure. With a record, every line is kept there for a listing.
+    [[nodiscard]] bool compile_next(SourceFile& source);
+
+  private:
+    Reporter& reporter_;
+    const InstrumentTable& instruments_;
+    MusicLists& lists_;
+    LineRecord* record_;
+    int32_t next_track_ = 0;
+    int32_t current_instrument_index_ = 0;
+};
 
 // The music image for `base_address`, with the bytes after the header left for the
 // instrument table block; none after reporting a failure. `track_names` are the

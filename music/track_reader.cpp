@@ -8,6 +8,7 @@
 #include "text/line_reader.h"
 #include "text/number_scan.h"
 #include "text/reading_warnings.h"
+#include "text/token_cursor.h"
 
 namespace {
 
@@ -16,8 +17,11 @@ enum class TrackReaderState { outside, awaiting_brace, body };
 // The reading of one track source into blocks.
 class TrackReader {
   public:
-    explicit TrackReader(MusicContext& context)
-        : context_(context), state_(context.state), reporter_(context.reporter) {}
+    TrackReader(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
+                TrackState& state, LineRecord* record)
+        : context_{reporter, cursor_, instruments, lists, state, record},
+          state_(state),
+          reporter_(reporter) {}
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number);
@@ -200,7 +204,8 @@ class TrackReader {
         }
     }
 
-    MusicContext& context_;
+    TokenCursor cursor_;    // over the line being read
+    MusicContext context_;  // what the commands and notes work with, this cursor included
     TrackState& state_;
     Reporter& reporter_;
     TrackReaderState reader_state_ = TrackReaderState::outside;
@@ -210,10 +215,14 @@ class TrackReader {
 
 }  // namespace
 
-bool compile_track_source(SourceFile& source, MusicContext& context) {
-    bool result = TrackReader(context).read_all(source);
+bool TrackSources::compile_next(SourceFile& source) {
+    TrackState state;
+    state.track_index = next_track_++;
+    state.current_instrument_index = current_instrument_index_;
+    bool result = TrackReader(reporter_, instruments_, lists_, state, record_).read_all(source);
+    current_instrument_index_ = state.current_instrument_index;
     if (!source.close()) {
-        context.reporter.report(msg::cannot_close_track_source);
+        reporter_.report(msg::cannot_close_track_source);
         result = false;
     }
     return result;

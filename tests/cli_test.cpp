@@ -1,7 +1,9 @@
 // The command line end to end: argument counts, base addresses, source opening.
+// The option lines are case folders, tests/cases/bvxc/option-*: options stand before
+// the base address, and anything that looks like one and is none stops the run before
+// the mode line, in the message form given before it.
 #include <gtest/gtest.h>
 
-#include "report/messages.h"
 #include "tests/support.h"
 
 namespace {
@@ -9,17 +11,6 @@ namespace {
 const std::string kUsage =
     "Usage:\nbvxc $dest_addr sfx_file.txt\nbvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
     "[trk_2.txt] [trk_3.txt] [trk_4.txt]\n";
-
-const std::string kOptionLines =
-    "  -h, --help            print this help and exit\n"
-    "      --version         print the version and exit\n"
-    "  -l, --listing FILE    write a listing of the output, line by line, to FILE\n"
-    "  -s, --symbols FILE    write assembler equates of every address and size to FILE\n"
-    "  -WNAME                turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n"
-    "                        -Werror makes any warning fail the run. NAME is one of\n"
-    "                        truncation, trailing, pitch, long-line, loop, flow, unused, wrap\n"
-    "      --messages FORM   write errors and warnings as FORM: standard (the default),\n"
-    "                        gnu (FILE:LINE: error: text) or json (an object per line)\n";
 
 TEST(CommandLine, WrongArgumentCountsPrintOnlyTheUsage) {
     const std::vector<std::vector<std::string>> command_lines = {
@@ -109,6 +100,7 @@ TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
 }
 
 // Alone on the command line they answer; anywhere else they are ordinary arguments.
+// The help text itself is in the case folders help, help-short and help-ends-the-run.
 TEST(CommandLine, HelpAndVersion) {
     const struct {
         std::vector<std::string> args;
@@ -116,11 +108,8 @@ TEST(CommandLine, HelpAndVersion) {
         std::string err;
         int exit_status;
     } cases[] = {
-        {{"--help"}, kUsage + kOptionLines, "", 0},
-        {{"-h"}, kUsage + kOptionLines, "", 0},
         {{"--version"}, "bvxc " BVXC_VERSION "\n", "", 0},
         {{"0", "--help"}, "Sound Effects Mode...\n", "ERROR- Can't Open Source File:  --help\n", 1},
-        {{"--help", "fx.txt"}, kUsage + kOptionLines, "", 0},  // the first option ending the run
         {{"--version", "--help"}, "bvxc " BVXC_VERSION "\n", "", 0},
     };
     for (const auto& c : cases) {
@@ -167,59 +156,6 @@ TEST(CommandLine, SourcesThatCannotBeRead) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
-}
-
-// Options stand before the base address; anything that looks like one and is none
-// stops the run before the mode line.
-TEST(CommandLine, Options) {
-    const struct {
-        std::vector<std::string> args;
-        std::string out;
-        std::string err;
-        int exit_status;
-    } cases[] = {
-        {{"--lisitng", "a.lst", "0", "fx.txt"},
-         "",
-         "ERROR- Unknown option: --lisitng\n" + kUsage,
-         1},
-        {{"--Listing", "a.lst"}, "", "ERROR- Unknown option: --Listing\n" + kUsage, 1},
-        {{"--list", "a.lst"}, "", "ERROR- Unknown option: --list\n" + kUsage, 1},
-        {{"-help"}, "", "ERROR- Unknown option: -help\n" + kUsage, 1},
-        {{"--help=yes"}, "", "ERROR- Unknown option: --help=yes\n" + kUsage, 1},
-        {{"-x", "0", "fx.txt"}, "", "ERROR- Unknown option: -x\n" + kUsage, 1},
-        {{"--listing"}, "", "ERROR- Option needs a value: --listing\n" + kUsage, 1},
-        {{"-s"}, "", "ERROR- Option needs a value: -s\n" + kUsage, 1},
-        {{"--symbols="}, "", "ERROR- Option needs a value: --symbols=\n" + kUsage, 1},
-        // "--" ends the options; a base address never looks like one.
-        {{"--", "-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
-        {{"-1", "fx.txt"}, "Sound Effects Mode...\n", "", 0},
-        {{"-l", "a.lst", "--", "--help"}, "", kUsage, 1},
-        // Warning names and message forms are checked like option names.
-        {{"-Wal", "0", "fx.txt"}, "", "ERROR- Unknown option: -Wal\n" + kUsage, 1},
-        {{"-Wno-pich", "0", "fx.txt"}, "", "ERROR- Unknown option: -Wno-pich\n" + kUsage, 1},
-        {{"-WPitch", "0", "fx.txt"}, "", "ERROR- Unknown option: -WPitch\n" + kUsage, 1},
-        {{"--Wall", "0", "fx.txt"}, "", "ERROR- Unknown option: --Wall\n" + kUsage, 1},
-        {{"-W"}, "", "ERROR- Option needs a value: -W\n" + kUsage, 1},
-        {{"--messages=xml"}, "", "ERROR- Unknown option: --messages=xml\n" + kUsage, 1},
-        {{"--messages", "GNU"}, "", "ERROR- Unknown option: --messages GNU\n" + kUsage, 1},
-        {{"-Wall", "-Wno-pitch", "-Werror", "--messages=json", "0", "fx.txt"},
-         "Sound Effects Mode...\n",
-         "",
-         0},
-        // A form given before a faulty option already applies to its message.
-        {{"--messages=gnu", "-x"}, "", "bvxc: error: Unknown option: -x\n", 1},
-        {{"--messages=gnu", "-Wxyz"}, "", "bvxc: error: Unknown option: -Wxyz\n", 1},
-        {{"--messages=gnu"}, "", "bvxc: error: " + std::string(msg::kUsageRecord) + "\n", 1},
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        write_file(dir.path() / "fx.txt", "beep 1\n{\n}\n");
-        const RunResult run = run_bvxc_binary(dir.path(), c.args);
-        const std::string what = "arguments " + testing::PrintToString(c.args);
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
-        EXPECT_EQ(run.err, c.err) << what;
-        EXPECT_EQ(run.exit_status, c.exit_status) << what;
-    }
 }
 
 // Every way of giving a value names the same file.

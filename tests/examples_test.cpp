@@ -40,21 +40,9 @@ TEST_F(ExamplesTest, Tune) {
     // The disassembler's golden case lists exactly this image.
     const std::string listed =
         read_file(fs::path(BVXC_CASES_DIR) / "bvxdis/example-tune/tune.mus.hex");
-    std::string hex;
-    for (const uint8_t byte : read_bytes(dir_.path() / "tune.mus")) {
-        char text[4];
-        std::snprintf(text, sizeof text, "%02X ", byte);
-        hex += text;
-    }
-    std::string listed_hex;
-    std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        for (std::string word; words >> word;) {
-            listed_hex += word + " ";
-        }
-    }
-    EXPECT_EQ(hex, listed_hex) << "recompile the example tune into the bvxdis case";
+    EXPECT_EQ(hex_of(read_file(dir_.path() / "tune.mus")),
+              hex_of(decode_hex(listed, "tune.mus.hex")))
+        << "recompile the example tune into the bvxdis case";
 }
 
 // The examples' comments that show bytes ("-> 03 0A FF C0") show what the compiler

@@ -51,40 +51,6 @@ std::string optional_text(const fs::path& file, const std::string& fallback) {
     return fs::exists(file) ? read_file(file) : fallback;
 }
 
-bool is_hex_digit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// The bytes a .hex listing names; a word that is not two hexadecimal digits fails the case.
-std::string decode_hex(const std::string& listing, const std::string& what) {
-    std::string bytes;
-    std::istringstream lines(listing);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        std::istringstream words(line.substr(0, line.find('#')));
-        for (std::string word; words >> word;) {
-            if (word.size() != 2 || !is_hex_digit(word[0]) || !is_hex_digit(word[1])) {
-                ADD_FAILURE() << what << " line " << number << ": '" << word
-                              << "' is not a two-digit hexadecimal byte";
-                continue;
-            }
-            bytes.push_back(static_cast<char>(std::stoi(word, nullptr, 16)));
-        }
-    }
-    return bytes;
-}
-
-std::string hex_of(const std::string& bytes) {
-    std::ostringstream text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(bytes[i]));
-        text << byte << ((i % 16 == 15) ? "\n" : " ");
-    }
-    return text.str();
-}
-
 // Copies the case's inputs into `dir`, writing NAME.hex as NAME; gives the names written.
 std::set<std::string> place_inputs(const fs::path& case_dir, const fs::path& dir) {
     std::set<std::string> inputs;

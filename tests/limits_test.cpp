@@ -149,4 +149,26 @@ TEST(EndlessInput, SourceStopsAtTheBound) {
     }
 }
 
+TEST(SourceText, InstrumentNumbersAbove255CantBeSelected) {
+    std::string instruments;
+    for (int i = 0; i < 257; ++i) {
+        instruments += "i" + std::to_string(i) + "\n}\n";
+    }
+    ScratchDir dir;
+    write_file(dir.path() / "inst.txt", instruments);
+    write_file(dir.path() / "t1.txt", "song 1\n{\nusing i255\na.4 1\nusing i256\n}\n");
+    const RunResult run = run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "t1.txt"});
+    EXPECT_EQ(run.err,
+              "Error- Instrument number above 255 : i256\n"
+              "Error- Invalid command syntax in : t1.txt,5\n"
+              "Error- Unexpected end of music block in : t1.txt,5\n");
+    EXPECT_EQ(run.exit_status, 1);
+    write_file(dir.path() / "t1.txt", "song 1\n{\nusing i255\na.4 1\n}\n");
+    EXPECT_EQ(run_bvxc_binary(dir.path(), {"0", "out.mus", "inst.txt", "t1.txt"}).exit_status, 0);
+    const std::vector<uint8_t> image = read_bytes(dir.path() / "out.mus");
+    ASSERT_GE(image.size(), 5U);
+    EXPECT_EQ(std::vector<uint8_t>(image.end() - 5, image.end()),
+              (std::vector<uint8_t>{2, 255, 0x0E, 0x02, 1}));
+}
+
 }  // namespace

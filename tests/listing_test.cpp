@@ -67,15 +67,6 @@ int assemble(const fs::path& dir, const std::string& name) {
     return std::system(command.c_str());
 }
 
-bool hex_byte(const std::string& word, uint8_t& byte) {
-    if (word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
-        !std::isxdigit(static_cast<unsigned char>(word[1]))) {
-        return false;
-    }
-    byte = static_cast<uint8_t>(std::stoi(word, nullptr, 16));
-    return true;
-}
-
 TEST(Listing, HoldsEveryByteAtItsAddressAndEverySourceLineInOrder) {
     for (const Example& example : {kEffects, kTune, kManyEffects}) {
         ScratchDir dir;

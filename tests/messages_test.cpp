@@ -1,11 +1,13 @@
-// Warnings and the one-line message forms, end to end: each warning in the three
-// forms, the same sources without options as they always built, -Werror, and the
-// records of failures, every JSON one checked as JSON.
+// Warnings and the one-line message forms, end to end: each warning's case folders
+// (in the three forms, and the same sources without options as they always built),
+// -Werror, and the records of failures, every JSON one checked as JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "report/warning.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -42,123 +44,72 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
 
 const std::string kLead = "lead\n{\n}\n";
 
-const struct WarningCase {
-    std::string name;
-    Sources sources;
-    std::string standard;
-    std::string gnu;
-    std::string json;
-} kWarningCases[] = {
-    {"truncation",
-     {"0", "fx 300\n{\n}\n", ""},
-     "Warning- Priority '300' does not fit in a byte: 44 is kept in : fx.txt,1 [-Wtruncation]\n",
-     "fx.txt:1: warning: Priority '300' does not fit in a byte: 44 is kept [-Wtruncation]\n",
-     R"({"file":"fx.txt","line":1,"severity":"warning","name":"truncation",)"
-     R"("text":"Priority '300' does not fit in a byte: 44 is kept","hint":null})"
-     "\n"},
-    {"trailing",
-     {"0", "fx 12abc\n{\n}\n", ""},
-     "Warning- Characters 'abc' after the number in '12abc' are ignored in : fx.txt,1 "
-     "[-Wtrailing]\n",
-     "fx.txt:1: warning: Characters 'abc' after the number in '12abc' are ignored "
-     "[-Wtrailing]\n",
-     R"({"file":"fx.txt","line":1,"severity":"warning","name":"trailing",)"
-     R"("text":"Characters 'abc' after the number in '12abc' are ignored","hint":null})"
-     "\n"},
-    {"pitch",
-     {"$4000", kLead, "song 1\n{\nusing lead\na.0 4\nend\n}\n"},
-     "Warning- Note 'a.0' is 55 Hz after tuning, below what the timer can play: it sounds as "
-     "setting 1023 in : trk.txt,4 [-Wpitch]\n",
-     "trk.txt:4: warning: Note 'a.0' is 55 Hz after tuning, below what the timer can play: it "
-     "sounds as setting 1023 [-Wpitch]\n",
-     R"({"file":"trk.txt","line":4,"severity":"warning","name":"pitch",)"
-     R"("text":"Note 'a.0' is 55 Hz after tuning, below what the timer can play: it sounds as )"
-     R"(setting 1023","hint":null})"
-     "\n"},
-    {"long-line",
-     {"0", ";" + std::string(254, 'x') + ";rest\nfx 1\n{\n}\n", ""},
-     "Warning- Line is longer than 254 characters: the rest is read as the next line in : "
-     "fx.txt,1 [-Wlong-line]\n",
-     "fx.txt:1: warning: Line is longer than 254 characters: the rest is read as the next line "
-     "[-Wlong-line]\n",
-     R"({"file":"fx.txt","line":1,"severity":"warning","name":"long-line",)"
-     R"("text":"Line is longer than 254 characters: the rest is read as the next line",)"
-     R"("hint":null})"
-     "\n"},
-    {"loop",
-     {"0", "fx 1\n{\nloop 2\nrest 1\n}\n", ""},
-     "Warning- 'loop' has no 'endloop' before the end of 'fx' in : fx.txt,3 [-Wloop]\n",
-     "fx.txt:3: warning: 'loop' has no 'endloop' before the end of 'fx' [-Wloop]\n",
-     R"({"file":"fx.txt","line":3,"severity":"warning","name":"loop",)"
-     R"("text":"'loop' has no 'endloop' before the end of 'fx'","hint":null})"
-     "\n"},
-    {"flow",
-     {"$4000", kLead, "\nsong 1\n{\nusing lead\nc.4 4\n}\n"},
-     "Warning- Main block 'song' has no 'end' in : trk.txt,2 [-Wflow]\n",
-     "trk.txt:2: warning: Main block 'song' has no 'end' [-Wflow]\n",
-     R"({"file":"trk.txt","line":2,"severity":"warning","name":"flow",)"
-     R"("text":"Main block 'song' has no 'end'","hint":null})"
-     "\n"},
-    {"unused",
-     {"$4000", kLead, "song 1\n{\nend\n}\n"},
-     "Warning- Instrument 'lead' is used by no track in : inst.txt,1 [-Wunused]\n",
-     "inst.txt:1: warning: Instrument 'lead' is used by no track [-Wunused]\n",
-     R"({"file":"inst.txt","line":1,"severity":"warning","name":"unused",)"
-     R"("text":"Instrument 'lead' is used by no track","hint":null})"
-     "\n"},
-    {"wrap",
-     {"$FFFE", "fx 1\n{\n}\n", ""},
-     "Warning- Output of 17 bytes at $FFFE runs past $FFFF and wraps to $0000 [-Wwrap]\n",
-     "bvxc: warning: Output of 17 bytes at $FFFE runs past $FFFF and wraps to $0000 [-Wwrap]\n",
-     R"({"file":null,"line":null,"severity":"warning","name":"wrap",)"
-     R"("text":"Output of 17 bytes at $FFFE runs past $FFFF and wraps to $0000","hint":null})"
-     "\n"},
-};
+// Each warning has five case folders under cases/bvxc, named warning-NAME-FORM: the
+// same sources run with no option (`default`), with -WNAME (`standard`), with -Wall in
+// the gnu form (`gnu`), with -WNAME in the json form (`json`) and with -Wall -Wno-NAME
+// (`wno`). The case test checks what each run prints and writes; here, that every
+// warning has its folders and that a warning changes nothing else.
+const fs::path kCases = fs::path(BVXC_CASES_DIR) / "bvxc";
+
+fs::path warning_case(std::string_view name, const std::string& form) {
+    return kCases / ("warning-" + std::string(name) + "-" + form);
+}
+
+// What a case folder expects besides standard error: standard output and the outputs.
+std::map<std::string, std::string> expected_besides_err(const fs::path& dir) {
+    std::map<std::string, std::string> expected = files_in(dir / "expected");
+    expected["(stdout)"] = fs::exists(dir / "stdout") ? read_file(dir / "stdout") : "";
+    expected["(exit)"] = fs::exists(dir / "exit") ? read_file(dir / "exit") : "0\n";
+    return expected;
+}
 
 TEST(Warnings, EachInTheThreeFormsAndOffByDefault) {
-    for (const WarningCase& c : kWarningCases) {
-        ScratchDir quiet;
-        const RunResult plain = compile(quiet.path(), {}, c.sources);
-        EXPECT_EQ(plain.err, "") << c.name;
-        EXPECT_EQ(plain.exit_status, 0) << c.name;
-        const std::string option = "-W" + c.name;
-        const struct {
-            std::vector<std::string> options;
-            const std::string& expected;
-        } forms[] = {
-            {{option}, c.standard},
-            {{"-Wall", "--messages=gnu"}, c.gnu},
-            {{"--messages", "json", option}, c.json},
-        };
-        for (const auto& form : forms) {
-            ScratchDir dir;
-            const RunResult run = compile(dir.path(), form.options, c.sources);
-            const std::string what = c.name + " " + testing::PrintToString(form.options);
-            EXPECT_EQ(run.err, form.expected) << what;
-            EXPECT_EQ(run.exit_status, 0) << what;
-            // A warning changes nothing else: the same progress lines and output bytes.
-            EXPECT_EQ(run.out, plain.out) << what;
-            EXPECT_EQ(files_in(dir.path()), files_in(quiet.path())) << what;
+    for (const auto& [warning, name] : kWarningNames) {
+        const fs::path plain = warning_case(name, "default");
+        ASSERT_TRUE(fs::is_directory(plain)) << plain;
+        EXPECT_FALSE(fs::exists(plain / "stderr")) << name;
+        EXPECT_FALSE(fs::exists(warning_case(name, "wno") / "stderr")) << name;
+        for (const std::string form : {"standard", "gnu", "json", "wno"}) {
+            const fs::path dir = warning_case(name, form);
+            ASSERT_TRUE(fs::is_directory(dir)) << dir;
+            // A warning changes nothing else: the same sources, progress lines and
+            // output bytes.
+            EXPECT_EQ(expected_besides_err(dir), expected_besides_err(plain)) << dir;
+            const std::vector<std::string> args = lines_of(read_file(dir / "args"));
+            const std::vector<std::string> plain_args = lines_of(read_file(plain / "args"));
+            ASSERT_GE(args.size(), plain_args.size()) << dir;
+            EXPECT_TRUE(std::equal(plain_args.begin(), plain_args.end(),
+                                   args.end() - static_cast<std::ptrdiff_t>(plain_args.size())))
+                << dir << ": the same arguments after the options";
+            for (const std::string source : {"fx.txt", "inst.txt", "trk.txt"}) {
+                EXPECT_EQ(fs::exists(dir / source), fs::exists(plain / source)) << dir;
+                if (fs::exists(plain / source)) {
+                    EXPECT_EQ(read_file(dir / source), read_file(plain / source)) << dir;
+                }
+            }
         }
-        ScratchDir off;
-        EXPECT_EQ(compile(off.path(), {"-Wall", "-Wno-" + c.name}, c.sources).err, "") << c.name;
+        EXPECT_NE(read_file(warning_case(name, "standard") / "stderr")
+                      .find("[-W" + std::string(name) + "]\n"),
+                  std::string::npos)
+            << name;
     }
 }
 
 TEST(Warnings, WerrorFailsTheRunAndReplacesNoOutput) {
+    const fs::path truncation = warning_case("truncation", "standard");
+    const Sources sources = {"0", read_file(truncation / "fx.txt"), ""};
     ScratchDir dir;
     write_file(dir.path() / "fx.sfx", "old sfx");
     write_file(dir.path() / "fx.equ", "old equ");
-    const RunResult run =
-        compile(dir.path(), {"-Werror", "-Wtruncation", "-l", "fx.lst"}, kWarningCases[0].sources);
+    const RunResult run = compile(dir.path(), {"-Werror", "-Wtruncation", "-l", "fx.lst"}, sources);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, kWarningCases[0].standard + "ERROR- Warnings treated as errors.\n");
+    EXPECT_EQ(run.err, read_file(truncation / "stderr") + "ERROR- Warnings treated as errors.\n");
     const std::map<std::string, std::string> expected = {
         {"fx.txt", "fx 300\n{\n}\n"}, {"fx.sfx", "old sfx"}, {"fx.equ", "old equ"}};
     EXPECT_EQ(files_in(dir.path()), expected);
     // Without a warning that is on, -Werror changes nothing.
     ScratchDir quiet;
-    EXPECT_EQ(compile(quiet.path(), {"-Werror"}, kWarningCases[0].sources).exit_status, 0);
+    EXPECT_EQ(compile(quiet.path(), {"-Werror"}, sources).exit_status, 0);
 }
 
 // A minimal reader of the one kind of JSON a record is: an object of string, number
@@ -278,10 +229,9 @@ void expect_json_records(const std::string& err, const std::string& what) {
 }
 
 TEST(MessageForms, EveryJsonRecordOfTheWarningsIsJson) {
-    for (const WarningCase& c : kWarningCases) {
-        ScratchDir dir;
-        expect_json_records(compile(dir.path(), {"-Wall", "--messages=json"}, c.sources).err,
-                            c.name);
+    for (const auto& [warning, name] : kWarningNames) {
+        const fs::path dir = warning_case(name, "json");
+        expect_json_records(read_file(dir / "stderr"), dir.string());
     }
 }
 

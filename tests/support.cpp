@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -56,10 +58,9 @@ SourceFile source_of(const std::string& text, const std::string& name) {
 CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode) {
     CompiledInstruments compiled;
     CapturedReporter captured;
-    TokenCursor cursor;
     SourceFile file = source_of(source, "fx.txt");
     compiled.compiled =
-        compile_instrument_source(sfx_mode, file, compiled.table, cursor, captured.reporter());
+        compile_instrument_source(sfx_mode, file, compiled.table, captured.reporter());
     compiled.err = captured.err();
     return compiled;
 }
@@ -88,6 +89,45 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
 std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
     const std::string text = read_file(path);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+bool hex_byte(const std::string& word, uint8_t& byte) {
+    if (word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(word[1]))) {
+        return false;
+    }
+    byte = static_cast<uint8_t>(std::stoi(word, nullptr, 16));
+    return true;
+}
+
+std::string decode_hex(const std::string& listing, const std::string& what) {
+    std::string bytes;
+    std::istringstream lines(listing);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string word; words >> word;) {
+            uint8_t byte = 0;
+            if (!hex_byte(word, byte)) {
+                ADD_FAILURE() << what << " line " << number << ": '" << word
+                              << "' is not a two-digit hexadecimal byte";
+                continue;
+            }
+            bytes.push_back(static_cast<char>(byte));
+        }
+    }
+    return bytes;
+}
+
+std::string hex_of(const std::string& bytes) {
+    std::ostringstream text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(bytes[i]));
+        text << byte << ((i % 16 == 15) ? "\n" : " ");
+    }
+    return text.str();
 }
 
 ScratchDir::ScratchDir() {

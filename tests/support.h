@@ -52,6 +52,16 @@ std::vector<std::string> lines_of(const std::string& text);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 std::vector<uint8_t> read_bytes(const std::filesystem::path& path);
 
+// A .hex listing, as the case folders hold bytes: two-digit hexadecimal bytes
+// separated by blanks, `#` starting a comment.
+// The byte a word of two hexadecimal digits names; false for any other word.
+bool hex_byte(const std::string& word, uint8_t& byte);
+// The bytes a .hex listing names; a word that is not two hexadecimal digits fails the
+// test, which `what` names.
+std::string decode_hex(const std::string& listing, const std::string& what);
+// Bytes as a .hex listing, sixteen to a line, for comparisons that show bytes.
+std::string hex_of(const std::string& bytes);
+
 // A fresh directory under the system's temporary directory, removed at the end.
 class ScratchDir {
   public:

@@ -11,26 +11,18 @@ using Bytes = std::vector<uint8_t>;
 // Four instruments, so that `using d` chooses index 3; b is tuned an octave down.
 const std::string kInstruments = "a\n}\nb\ntuning 1.0\n}\nc\n}\nd\n}\n";
 
-// Compiles track sources one after another as a run does: each with a fresh track
-// state, numbered in order, the current instrument index carried from one to the next.
+// Compiles track sources one after another through the music layer's own
+// `TrackSources`, as a run does, against the four instruments above.
 class TrackCompiler {
   public:
     TrackCompiler() {
-        TokenCursor setup;
         SourceFile source = source_of(kInstruments, "inst.txt");
-        EXPECT_TRUE(
-            compile_instrument_source(false, source, instruments_, setup, captured_.reporter()));
+        EXPECT_TRUE(compile_instrument_source(false, source, instruments_, captured_.reporter()));
     }
 
     bool compile(const std::string& text, const std::string& name = "trk.txt") {
         SourceFile source = source_of(text, name);
-        TrackState state;
-        state.track_index = tracks_compiled_++;
-        state.current_instrument_index = current_instrument_index_;
-        MusicContext context{captured_.reporter(), cursor_, instruments_, lists_, state};
-        const bool compiled = compile_track_source(source, context);
-        current_instrument_index_ = state.current_instrument_index;
-        return compiled;
+        return tracks_.compile_next(source);
     }
 
     std::string err() { return captured_.err(); }
@@ -49,11 +41,9 @@ class TrackCompiler {
 
   private:
     CapturedReporter captured_;
-    TokenCursor cursor_;
     InstrumentTable instruments_;
     MusicLists lists_;
-    int32_t tracks_compiled_ = 0;
-    int32_t current_instrument_index_ = 0;
+    TrackSources tracks_{captured_.reporter(), instruments_, lists_};
 };
 
 // The bytes of one block holding `body`.
