@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -35,23 +34,44 @@ std::string_view semitone_name(int semitone) {
     return sharp;
 }
 
-// The note whose timer setting at the default tuning lies nearest to `setting`.
-std::string nearest_note(uint32_t setting) {
-    int64_t best = 0;
-    std::optional<int64_t> best_distance;
-    // c.-1 to b.10, counted from a.4: every setting from 0 to 1023 has a neighbour here.
-    for (int64_t n = -12 - kReferenceSemitone; n <= 131 - kReferenceSemitone; ++n) {
-        const int64_t distance = std::llabs(
-            static_cast<int64_t>(timer_setting(semitone_frequency(n), kDefaultTuning)) - setting);
-        if (!best_distance || distance < *best_distance) {
-            best = n;
-            best_distance = distance;
-        }
-    }
-    const int64_t from_c0 = best + kReferenceSemitone;
+// The name of the note `from_c0` semitones above c.0, as a listing shows it.
+std::string note_name(int64_t from_c0) {
     const int64_t octave = from_c0 >= 0 ? from_c0 / 12 : -((-from_c0 + 11) / 12);
     return std::string(semitone_name(static_cast<int>(from_c0 - 12 * octave))) +
            std::to_string(octave);
+}
+
+// The notes c.-1 to b.10 give these timer settings at the default tuning: each
+// setting's lowest and highest note, counted in semitones from c.0.
+struct NoteRange {
+    int64_t lowest = 0;
+    int64_t highest = 0;
+};
+
+const std::map<uint32_t, NoteRange>& note_settings() {
+    static const std::map<uint32_t, NoteRange> settings = [] {
+        std::map<uint32_t, NoteRange> found;
+        for (int64_t from_c0 = -12; from_c0 <= 131; ++from_c0) {
+            const uint32_t setting =
+                timer_setting(semitone_frequency(from_c0 - kReferenceSemitone), kDefaultTuning);
+            const auto range = found.try_emplace(setting, NoteRange{from_c0, from_c0}).first;
+            range->second.highest = from_c0;
+        }
+        return found;
+    }();
+    return settings;
+}
+
+// " (name)" when a note gives `setting` at the default tuning, " (lowest to highest)"
+// when several do; nothing for a setting no note gives.
+std::string note_of_setting(uint32_t setting) {
+    const auto found = note_settings().find(setting);
+    if (found == note_settings().end()) {
+        return "";
+    }
+    const NoteRange& notes = found->second;
+    return " (" + note_name(notes.lowest) +
+           (notes.highest != notes.lowest ? " to " + note_name(notes.highest) : "") + ")";
 }
 
 struct Event {
@@ -105,9 +125,8 @@ class MusicDecoder {
         }
         const uint32_t value = word_at(image_, at);
         size += 2;
-        std::string text = value <= 1023
-                               ? "timer " + std::to_string(value) + " (" + nearest_note(value) + ")"
-                               : "value " + std::to_string(value);
+        std::string text = value <= 1023 ? "timer " + std::to_string(value) + note_of_setting(value)
+                                         : "value " + std::to_string(value);
         return text + ", duration " + duration(at + 2, size);
     }
 

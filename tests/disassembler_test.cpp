@@ -292,6 +292,34 @@ TEST_F(BadInput, MusicFiles) {
     }
 }
 
+// A timer setting is named only by the note that gives it at the default tuning; other
+// settings (sfx events, notes at another tuning) are shown as settings alone.
+TEST(Disassembler, NoteNamesOnlyWhereANoteGivesTheSetting) {
+    const struct {
+        uint16_t setting;
+        std::string shown;
+    } cases[] = {
+        {526, "timer 526 (a.4)"}, {500, "timer 500"},
+        {14, "timer 14 (b.10)"},  {13, "timer 13"},
+        {0, "timer 0"},           {1006, "timer 1006 (c.1)"},
+        {1022, "timer 1022"},     {1023, "timer 1023 (c.-1 to as0)"},
+        {1024, "value 1024"},
+    };
+    for (const auto& c : cases) {
+        // One 14-byte instrument at base 0, then one event for it and `end`.
+        const std::string image = std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                                  std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                                  "\x0B" + static_cast<char>(c.setting & 0xFF) +
+                                  static_cast<char>(c.setting >> 8) + "\x04" + std::string(2, '\0');
+        const Decoded<std::string> listing =
+            disassemble_music(std::vector<uint8_t>(image.begin(), image.end()));
+        ASSERT_TRUE(listing) << listing.error().reason;
+        EXPECT_NE(listing->find("event, same instrument: " + c.shown + ", duration 4\n"),
+                  std::string::npos)
+            << *listing;
+    }
+}
+
 // Equates and symbols files are read line by line, so that a file bvxc can't have written
 // is refused without being held: a line far longer than bvxc writes, a device that never
 // ends. A binary is read no further than the largest bvxc writes.
