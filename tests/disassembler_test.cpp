@@ -413,8 +413,8 @@ TEST_F(BadInput, SymbolsFiles) {
 
 TEST_F(BadInput, CommandLine) {
     const std::string usage =
-        "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
-        "bvxdis [--symbols FILE.sym] FILE.mus\n";
+        "Usage:\nbvxdis [--sfx] FILE.sfx [FILE.equ]\nbvxdis --source [--sfx] FILE.sfx [FILE.equ]\n"
+        "bvxdis [--music] [--symbols FILE.sym] FILE.mus\n";
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -425,6 +425,11 @@ TEST_F(BadInput, CommandLine) {
         {{"--symbols", "x.sym", "fx.sfx"}, usage},
         {{"--symbols"}, "Error- Option needs a value: --symbols\n" + usage},
         {{"--sauce", "fx.sfx"}, "Error- Unknown option: --sauce\n" + usage},
+        {{"--music", "--sfx", "x"}, "Error- Options --music and --sfx given together\n" + usage},
+        {{"--sfx", "--music", "--sfx", "x"},
+         "Error- Options --music and --sfx given together\n" + usage},
+        {{"--sfx", "--symbols", "x.sym", "x.mus"}, usage},
+        {{"--music", "--source", "fx.sfx"}, usage},
     };
     for (const auto& c : refused) {
         const RunResult run = disassemble(c.args);
@@ -444,6 +449,66 @@ TEST_F(BadInput, CommandLine) {
     const RunResult named = disassemble({"--source", "fx.sfx", "other.equ"});
     EXPECT_EQ(named.exit_status, 0) << named.err;
     EXPECT_NE(named.out.find("\nbeep 7\n{\nnoteoff\nend\n}\n"), std::string::npos) << named.out;
+}
+
+// The kind of input follows from ".mus" in any case of letters, or from --music or --sfx;
+// a text given by mistake is named as such, where a real output whose equates are missing
+// is not.
+TEST_F(BadInput, KindsOfInput) {
+    const std::string image = std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                              std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                              std::string("\0\0", 2);
+    const std::string source = "beep 7\n{\nnoteoff\nend\n}\n";
+    const std::string music_listing = "; music image for base address $0000";
+    const std::string sfx_listing = "; 1 sound effects for base address $0000";
+    const auto text_error = [](const std::string& name) {
+        return "Error- " + name +
+               " reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
+               "wrote\n";
+    };
+    const struct {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> args;
+        std::string out;  // what the listing begins with
+        std::string err;
+    } cases[] = {
+        {{{"X.MUS", image}}, {"X.MUS"}, music_listing, ""},
+        {{{"x.Mus", image}}, {"x.Mus"}, music_listing, ""},
+        {{{"x.bin", image}}, {"--music", "x.bin"}, music_listing, ""},
+        {{{"fx.mus", kSfx}, {"fx.equ", kEquates}}, {"--sfx", "fx.mus"}, sfx_listing, ""},
+        {{{"fx.mus", kSfx}, {"other.equ", kEquates}},
+         {"--source", "--sfx", "fx.mus", "other.equ"},
+         "; rebuilt by bvxdis",
+         ""},
+        // A source given for its output: no equates beside it, or equates it doesn't match.
+        {{{"fx.txt", source}}, {"fx.txt"}, "", text_error("fx.txt")},
+        {{{"fx.txt", source}, {"fx.equ", kEquates}}, {"fx.txt"}, "", text_error("fx.txt")},
+        {{{"tune.mus", "main 1\n{\nc.4 8\nend\n}\n"}}, {"tune.mus"}, "", text_error("tune.mus")},
+        {{{"fx.txt", "caf\xC3\xA9 7\r\n{\r\n\tend\r\n}\r\n"}},
+         {"fx.txt"},
+         "",
+         text_error("fx.txt")},
+        // Bytes no text holds: the missing equates are what is said.
+        {{{"fx.txt", source + '\x01'}}, {"fx.txt"}, "", "Error- Can't open fx.equ\n"},
+        {{{"fx.txt", "caf\xC3 7\n"}}, {"fx.txt"}, "", "Error- Can't open fx.equ\n"},
+        {{{"fx.txt", "beep 7 { end }"}}, {"fx.txt"}, "", "Error- Can't open fx.equ\n"},
+        {{{"fx.sfx", kSfx}}, {"fx.sfx"}, "", "Error- Can't open fx.equ\n"},
+        // An equates file named on the command line is read whatever the input.
+        {{{"fx.txt", source}}, {"fx.txt", "none.equ"}, "", "Error- Can't open none.equ\n"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, bytes] : c.files) {
+            write(name, bytes);
+        }
+        const RunResult run = disassemble(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << what;
+        for (const auto& file : c.files) {
+            fs::remove(dir_.path() / file.first);
+        }
+    }
 }
 
 }  // namespace
