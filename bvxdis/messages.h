@@ -41,6 +41,8 @@ inline constexpr Message text_input{
     Stream::err, "Error- ",
     "{} reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc wrote",
     "\n"};
+inline constexpr Message other_image{Stream::err, "Error- ", "{} is not the symbols file of {}: {}",
+                                     "\n"};
 inline constexpr Message cant_write_listing{Stream::err, "Error- ",
                                             "Couldn't write the listing to standard output", "\n"};
 inline constexpr Message cant_write_output{Stream::err, "Error- ",
@@ -69,6 +71,21 @@ inline constexpr Message impossible_name{Stream::err, "",
 
 // Reasons: symbols files.
 inline constexpr Message not_symbols{Stream::err, "", "not a symbols file of bvxc (line {})", ""};
+inline constexpr Message other_symbols_form{
+    Stream::err, "",
+    "symbols in the {} form, not in the equ form bvxdis reads, NAME<tab>EQU value (line {})", ""};
+
+// Reasons: a symbols file that is not that of the image. Their offset is a line number.
+inline constexpr Message equates_as_symbols{Stream::err, "",
+                                            "it is the equates file of a .sfx file (line 1)", ""};
+inline constexpr Message sound_effect_symbol{
+    Stream::err, "", "{} on line {} names sound effects: a symbol of a .sfx file", ""};
+inline constexpr Message symbol_disagrees{Stream::err, "", "{} on line {} is {}, the image has {}",
+                                          ""};
+inline constexpr Message symbol_outside{
+    Stream::err, "", "{} on line {} is {}, outside the music data of the image ({} to {})", ""};
+inline constexpr Message instrument_symbol_outside{
+    Stream::err, "", "{} on line {} is {}, the image has {} instruments", ""};
 
 // Reasons: instrument scripts, in .sfx and .mus files alike.
 inline constexpr Message script_too_short{Stream::err, "",

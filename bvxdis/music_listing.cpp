@@ -380,6 +380,78 @@ std::map<std::size_t, std::string> block_marks(const std::vector<uint8_t>& image
 
 }  // namespace
 
+std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& image,
+                                                 const MusicSymbols& symbols) {
+    const auto failure = [](const Message& reason, std::size_t line,
+                            std::initializer_list<std::string_view> values) {
+        return DisassemblyError{message_text(reason, values), line};
+    };
+    if (const auto& sfx = symbols.sound_effects) {
+        if (sfx->name.empty()) {
+            return failure(dis_msg::equates_as_symbols, sfx->line, {});
+        }
+        return failure(dis_msg::sound_effect_symbol, sfx->line,
+                       {sfx->name, std::to_string(sfx->line)});
+    }
+    const Decoded<Layout> read = read_layout(image, nullptr);
+    if (!read) {
+        return std::nullopt;
+    }
+    const Layout& layout = *read;
+    const auto address = [&](std::size_t offset) {
+        return int64_t{static_cast<uint16_t>(layout.base + offset)};
+    };
+    // What the image says of each symbol bvxc writes from its header and tables.
+    std::map<std::string, int64_t, std::less<>> expected = {
+        {"MUS_Base", layout.base},
+        {"MUS_Size", static_cast<int64_t>(image.size())},
+        {"MUS_TrackPriorities", address(kTrackPriorities)},
+        {"MUS_MainLo", address(kMainAddressesLow)},
+        {"MUS_MainHi", address(kMainAddressesHigh)},
+        {"MUS_InstrumentTableLo", word_at(image, kInstrumentTableLow)},
+        {"MUS_InstrumentTableHi", word_at(image, kInstrumentTableHigh)},
+        {"MUS_NumInstruments", static_cast<int64_t>(layout.instruments)},
+    };
+    for (std::size_t t = 0; t < kMaxTracks; ++t) {
+        const std::string track = "MUS_Track" + std::to_string(t);
+        expected[track] = address(layout.mains[t]);
+        expected[track + "Priority"] = image[kTrackPriorities + t];
+    }
+    // Music data, and so every block, lies from the end of the last script's header to
+    // the end of the image; it begins no later than the first main block.
+    const std::size_t data_from = layout.scripts.back() + kScriptHeader;
+    for (const MusicSymbols::Checked& symbol : symbols.checked) {
+        const std::string line = std::to_string(symbol.line);
+        const std::string value = std::to_string(symbol.value);
+        if (const auto found = expected.find(symbol.name); found != expected.end()) {
+            if (symbol.value != found->second) {
+                return failure(dis_msg::symbol_disagrees, symbol.line,
+                               {symbol.name, line, value, std::to_string(found->second)});
+            }
+            continue;
+        }
+        const bool music_data = symbol.name == "MUS_MusicData";
+        if (music_data || symbol.name.starts_with("BLK_")) {
+            const std::size_t last = music_data ? layout.data : image.size();
+            // Addresses wrap at $FFFF as the image does; its end may lie 64 KiB on.
+            std::size_t offset = (static_cast<uint32_t>(symbol.value) - layout.base) & 0xFFFF;
+            if (offset < data_from && offset + 0x10000 <= last) {
+                offset += 0x10000;
+            }
+            if (symbol.value < 0 || symbol.value > 0xFFFF || offset < data_from || offset > last) {
+                return failure(dis_msg::symbol_outside, symbol.line,
+                               {symbol.name, line, value, std::to_string(address(data_from)),
+                                std::to_string(address(last))});
+            }
+        } else if (symbol.name.starts_with("INS_") &&
+                   (symbol.value < 0 || symbol.value >= static_cast<int64_t>(layout.instruments))) {
+            return failure(dis_msg::instrument_symbol_outside, symbol.line,
+                           {symbol.name, line, value, std::to_string(layout.instruments)});
+        }
+    }
+    return std::nullopt;
+}
+
 Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image,
                                        const MusicSymbols* symbols) {
     const Decoded<Layout> read = read_layout(image, symbols);

@@ -236,6 +236,11 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
             if (!symbols) {
                 return kExitFailure;
             }
+            if (const std::optional<DisassemblyError> mismatch =
+                    symbols_mismatch(bytes, *symbols)) {
+                return fail(reporter, dis_msg::other_image,
+                            {*options->symbols, binary_name, mismatch->reason});
+            }
         }
         listing = disassemble_music(bytes, symbols ? &*symbols : nullptr);
     } else {
