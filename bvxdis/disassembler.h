@@ -62,11 +62,28 @@ struct MusicSymbols {
     std::map<uint32_t, int64_t> block_sizes;  // address -> size, from BLKSIZE_
     std::vector<std::string> instruments;     // by number, from INS_
     std::optional<uint32_t> music_data;       // MUS_MusicData
+
+    // A symbol whose value the image tells: its name as written, value and line.
+    struct Checked {
+        std::string name;
+        int64_t value = 0;
+        std::size_t line = 0;
+    };
+    std::vector<Checked> checked;  // MUS_, BLK_ and INS_ symbols, in the file's order
+    // The first line that belongs to a .sfx file instead: an equates file's first line,
+    // or a symbol of sound effects.
+    std::optional<Checked> sound_effects;
 };
 
 // Reads a symbols file, its names as a listing shows them; a failure's offset is a line
 // number, and `lines` tells why reading ended, if it ended early.
 Decoded<MusicSymbols> parse_symbols(TextLines& lines);
+
+// Why `symbols` are not those of `image`: a symbol whose value disagrees with the
+// header or the tables, or lines of a .sfx file; none when they agree or when the
+// image can't be read (its listing says why).
+std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& image,
+                                                 const MusicSymbols& symbols);
 
 // The listing of a .mus file, naming blocks and instruments when `symbols` are given.
 Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image,

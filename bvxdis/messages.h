@@ -7,8 +7,8 @@
 namespace dis_msg {
 
 inline constexpr std::string_view kUsageText =
-    "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
-    "bvxdis [--symbols FILE.sym] FILE.mus";
+    "Usage:\nbvxdis [--sfx] FILE.sfx [FILE.equ]\nbvxdis --source [--sfx] FILE.sfx [FILE.equ]\n"
+    "bvxdis [--music] [--symbols FILE.sym] FILE.mus";
 
 inline constexpr Message usage{Stream::err, "", kUsageText, "\n"};
 inline constexpr Message help{Stream::out, "", kUsageText, "\n{}"};
@@ -20,8 +20,14 @@ inline constexpr Message option_source{Stream::out, "",
                                        "write a source that compiles back to the .sfx file", ""};
 inline constexpr Message option_symbols{
     Stream::out, "", "name blocks and instruments from the symbols file bvxc wrote", ""};
+inline constexpr Message option_music{
+    Stream::out, "", "read the file as a .mus file, whatever its name ends with", ""};
+inline constexpr Message option_sfx{
+    Stream::out, "", "read the file as a .sfx file, whatever its name ends with", ""};
 inline constexpr Message option_help{Stream::out, "", "print this help and exit", ""};
 inline constexpr Message option_version{Stream::out, "", "print the version and exit", ""};
+inline constexpr Message kinds_together{Stream::err, "Error- ",
+                                        "Options --music and --sfx given together", "\n"};
 inline constexpr Message version{Stream::out, "", "bvxdis {}", "\n"};
 // What bvxdis shows: the listing, or the rebuilt source, on standard output.
 inline constexpr Message listing{Stream::out, "", "{}", ""};
@@ -31,6 +37,12 @@ inline constexpr Message too_large{Stream::err, "Error- ",
 inline constexpr Message text_too_large{
     Stream::err, "Error- ",
     "{} is larger than bvxdis reads of an equates or symbols file ({} bytes)", "\n"};
+inline constexpr Message text_input{
+    Stream::err, "Error- ",
+    "{} reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc wrote",
+    "\n"};
+inline constexpr Message other_image{Stream::err, "Error- ", "{} is not the symbols file of {}: {}",
+                                     "\n"};
 inline constexpr Message cant_write_listing{Stream::err, "Error- ",
                                             "Couldn't write the listing to standard output", "\n"};
 inline constexpr Message cant_write_output{Stream::err, "Error- ",
@@ -59,6 +71,21 @@ inline constexpr Message impossible_name{Stream::err, "",
 
 // Reasons: symbols files.
 inline constexpr Message not_symbols{Stream::err, "", "not a symbols file of bvxc (line {})", ""};
+inline constexpr Message other_symbols_form{
+    Stream::err, "",
+    "symbols in the {} form, not in the equ form bvxdis reads, NAME<tab>EQU value (line {})", ""};
+
+// Reasons: a symbols file that is not that of the image. Their offset is a line number.
+inline constexpr Message equates_as_symbols{Stream::err, "",
+                                            "it is the equates file of a .sfx file (line 1)", ""};
+inline constexpr Message sound_effect_symbol{
+    Stream::err, "", "{} on line {} names sound effects: a symbol of a .sfx file", ""};
+inline constexpr Message symbol_disagrees{Stream::err, "", "{} on line {} is {}, the image has {}",
+                                          ""};
+inline constexpr Message symbol_outside{
+    Stream::err, "", "{} on line {} is {}, outside the music data of the image ({} to {})", ""};
+inline constexpr Message instrument_symbol_outside{
+    Stream::err, "", "{} on line {} is {}, the image has {} instruments", ""};
 
 // Reasons: instrument scripts, in .sfx and .mus files alike.
 inline constexpr Message script_too_short{Stream::err, "",

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -35,23 +34,44 @@ std::string_view semitone_name(int semitone) {
     return sharp;
 }
 
-// The note whose timer setting at the default tuning lies nearest to `setting`.
-std::string nearest_note(uint32_t setting) {
-    int64_t best = 0;
-    std::optional<int64_t> best_distance;
-    // c.-1 to b.10, counted from a.4: every setting from 0 to 1023 has a neighbour here.
-    for (int64_t n = -12 - kReferenceSemitone; n <= 131 - kReferenceSemitone; ++n) {
-        const int64_t distance = std::llabs(
-            static_cast<int64_t>(timer_setting(semitone_frequency(n), kDefaultTuning)) - setting);
-        if (!best_distance || distance < *best_distance) {
-            best = n;
-            best_distance = distance;
-        }
-    }
-    const int64_t from_c0 = best + kReferenceSemitone;
+// The name of the note `from_c0` semitones above c.0, as a listing shows it.
+std::string note_name(int64_t from_c0) {
     const int64_t octave = from_c0 >= 0 ? from_c0 / 12 : -((-from_c0 + 11) / 12);
     return std::string(semitone_name(static_cast<int>(from_c0 - 12 * octave))) +
            std::to_string(octave);
+}
+
+// The notes c.-1 to b.10 give these timer settings at the default tuning: each
+// setting's lowest and highest note, counted in semitones from c.0.
+struct NoteRange {
+    int64_t lowest = 0;
+    int64_t highest = 0;
+};
+
+const std::map<uint32_t, NoteRange>& note_settings() {
+    static const std::map<uint32_t, NoteRange> settings = [] {
+        std::map<uint32_t, NoteRange> found;
+        for (int64_t from_c0 = -12; from_c0 <= 131; ++from_c0) {
+            const uint32_t setting =
+                timer_setting(semitone_frequency(from_c0 - kReferenceSemitone), kDefaultTuning);
+            const auto range = found.try_emplace(setting, NoteRange{from_c0, from_c0}).first;
+            range->second.highest = from_c0;
+        }
+        return found;
+    }();
+    return settings;
+}
+
+// " (name)" when a note gives `setting` at the default tuning, " (lowest to highest)"
+// when several do; nothing for a setting no note gives.
+std::string note_of_setting(uint32_t setting) {
+    const auto found = note_settings().find(setting);
+    if (found == note_settings().end()) {
+        return "";
+    }
+    const NoteRange& notes = found->second;
+    return " (" + note_name(notes.lowest) +
+           (notes.highest != notes.lowest ? " to " + note_name(notes.highest) : "") + ")";
 }
 
 struct Event {
@@ -105,9 +125,8 @@ class MusicDecoder {
         }
         const uint32_t value = word_at(image_, at);
         size += 2;
-        std::string text = value <= 1023
-                               ? "timer " + std::to_string(value) + " (" + nearest_note(value) + ")"
-                               : "value " + std::to_string(value);
+        std::string text = value <= 1023 ? "timer " + std::to_string(value) + note_of_setting(value)
+                                         : "value " + std::to_string(value);
         return text + ", duration " + duration(at + 2, size);
     }
 
@@ -360,6 +379,78 @@ std::map<std::size_t, std::string> block_marks(const std::vector<uint8_t>& image
 }
 
 }  // namespace
+
+std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& image,
+                                                 const MusicSymbols& symbols) {
+    const auto failure = [](const Message& reason, std::size_t line,
+                            std::initializer_list<std::string_view> values) {
+        return DisassemblyError{message_text(reason, values), line};
+    };
+    if (const auto& sfx = symbols.sound_effects) {
+        if (sfx->name.empty()) {
+            return failure(dis_msg::equates_as_symbols, sfx->line, {});
+        }
+        return failure(dis_msg::sound_effect_symbol, sfx->line,
+                       {sfx->name, std::to_string(sfx->line)});
+    }
+    const Decoded<Layout> read = read_layout(image, nullptr);
+    if (!read) {
+        return std::nullopt;
+    }
+    const Layout& layout = *read;
+    const auto address = [&](std::size_t offset) {
+        return int64_t{static_cast<uint16_t>(layout.base + offset)};
+    };
+    // What the image says of each symbol bvxc writes from its header and tables.
+    std::map<std::string, int64_t, std::less<>> expected = {
+        {"MUS_Base", layout.base},
+        {"MUS_Size", static_cast<int64_t>(image.size())},
+        {"MUS_TrackPriorities", address(kTrackPriorities)},
+        {"MUS_MainLo", address(kMainAddressesLow)},
+        {"MUS_MainHi", address(kMainAddressesHigh)},
+        {"MUS_InstrumentTableLo", word_at(image, kInstrumentTableLow)},
+        {"MUS_InstrumentTableHi", word_at(image, kInstrumentTableHigh)},
+        {"MUS_NumInstruments", static_cast<int64_t>(layout.instruments)},
+    };
+    for (std::size_t t = 0; t < kMaxTracks; ++t) {
+        const std::string track = "MUS_Track" + std::to_string(t);
+        expected[track] = address(layout.mains[t]);
+        expected[track + "Priority"] = image[kTrackPriorities + t];
+    }
+    // Music data, and so every block, lies from the end of the last script's header to
+    // the end of the image; it begins no later than the first main block.
+    const std::size_t data_from = layout.scripts.back() + kScriptHeader;
+    for (const MusicSymbols::Checked& symbol : symbols.checked) {
+        const std::string line = std::to_string(symbol.line);
+        const std::string value = std::to_string(symbol.value);
+        if (const auto found = expected.find(symbol.name); found != expected.end()) {
+            if (symbol.value != found->second) {
+                return failure(dis_msg::symbol_disagrees, symbol.line,
+                               {symbol.name, line, value, std::to_string(found->second)});
+            }
+            continue;
+        }
+        const bool music_data = symbol.name == "MUS_MusicData";
+        if (music_data || symbol.name.starts_with("BLK_")) {
+            const std::size_t last = music_data ? layout.data : image.size();
+            // Addresses wrap at $FFFF as the image does; its end may lie 64 KiB on.
+            std::size_t offset = (static_cast<uint32_t>(symbol.value) - layout.base) & 0xFFFF;
+            if (offset < data_from && offset + 0x10000 <= last) {
+                offset += 0x10000;
+            }
+            if (symbol.value < 0 || symbol.value > 0xFFFF || offset < data_from || offset > last) {
+                return failure(dis_msg::symbol_outside, symbol.line,
+                               {symbol.name, line, value, std::to_string(address(data_from)),
+                                std::to_string(address(last))});
+            }
+        } else if (symbol.name.starts_with("INS_") &&
+                   (symbol.value < 0 || symbol.value >= static_cast<int64_t>(layout.instruments))) {
+            return failure(dis_msg::instrument_symbol_outside, symbol.line,
+                           {symbol.name, line, value, std::to_string(layout.instruments)});
+        }
+    }
+    return std::nullopt;
+}
 
 Decoded<std::string> disassemble_music(const std::vector<uint8_t>& image,
                                        const MusicSymbols* symbols) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <new>
@@ -41,6 +42,38 @@ ReadFile read_bounded(const std::string& name, std::size_t limit) {
         file.failure = &dis_msg::too_large;
     }
     return file;
+}
+
+// True when `bytes` read as text, as a source given by mistake does: UTF-8 lines with no
+// control character but tabs and carriage returns. An output of bvxc holds its tables'
+// zero and small bytes, so this is asked of a file only once reading it as one failed.
+bool reads_as_text(std::string_view bytes) {
+    if (bytes.find('\n') == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[at]);
+        std::size_t more = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+        } else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x7F) {
+            return false;
+        }
+        if (more >= bytes.size() - at) {
+            return more == 0;
+        }
+        for (std::size_t i = 1; i <= more; ++i) {
+            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += 1 + more;
+    }
+    return true;
 }
 
 int fail(Reporter& reporter, const Message& message,
@@ -88,12 +121,25 @@ std::optional<T> read_text_file(Reporter& reporter, const std::string& name,
     return std::move(*parsed);
 }
 
-// The run itself; running out of memory may end it anywhere.
-// The options before the files; the enumerators name the rows.
-enum Row : std::size_t { source, symbols, help, version };
+// A name that ends with ".mus", in any case of letters, names a .mus file.
+bool music_name(std::string_view name) {
+    constexpr std::string_view kExtension = ".mus";
+    if (name.size() < kExtension.size()) {
+        return false;
+    }
+    const std::string_view end = name.substr(name.size() - kExtension.size());
+    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
 
-constexpr std::array<OptionInfo, 4> kOptions = {{
+// The options before the files; the enumerators name the rows.
+enum Row : std::size_t { source, music, sfx, symbols, help, version };
+
+constexpr std::array<OptionInfo, 6> kOptions = {{
     {"source", '\0', "", &dis_msg::option_source, false},
+    {"music", '\0', "", &dis_msg::option_music, false},
+    {"sfx", '\0', "", &dis_msg::option_sfx, false},
     {"symbols", 's', "FILE", &dis_msg::option_symbols, false},
     {"help", 'h', "", &dis_msg::option_help, true},
     {"version", '\0', "", &dis_msg::option_version, true},
@@ -101,6 +147,8 @@ constexpr std::array<OptionInfo, 4> kOptions = {{
 
 struct DisOptions {
     bool as_source = false;
+    std::optional<bool> music;  // the kind forced by --music or --sfx
+    bool kinds_together = false;
     bool help = false;
     bool version = false;
     std::optional<std::string> symbols;
@@ -124,6 +172,12 @@ std::optional<DisOptions> read_command_line(const std::vector<std::string>& args
             case source:
                 options.as_source = true;
                 break;
+            case music:
+            case sfx:
+                options.kinds_together = options.kinds_together ||
+                                         (options.music && *options.music != (option.row == music));
+                options.music = option.row == music;
+                break;
             case symbols:
                 options.symbols = std::move(option.value);
                 break;
@@ -139,6 +193,7 @@ std::optional<DisOptions> read_command_line(const std::vector<std::string>& args
     return options;
 }
 
+// The run itself; running out of memory may end it anywhere.
 int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     const std::optional<DisOptions> options = read_command_line(args, reporter);
     if (!options) {
@@ -153,8 +208,14 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
         // The answer is all such a run makes: one that can't be shown fails.
         return reporter.flush_out() ? kExitSuccess : fail(reporter, dis_msg::cant_write_output, {});
     }
+    if (options->kinds_together) {
+        reporter.report(dis_msg::kinds_together);
+        reporter.report(dis_msg::usage);
+        return kExitFailure;
+    }
     const bool as_source = options->as_source;
-    const bool music = !options->files.empty() && options->files[0].ends_with(".mus");
+    const bool music =
+        options->music.value_or(!options->files.empty() && music_name(options->files[0]));
     if (options->files.empty() || options->files.size() > 2 ||
         (music && (options->files.size() > 1 || as_source)) || (!music && options->symbols)) {
         reporter.report(dis_msg::usage);
@@ -175,17 +236,29 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
             if (!symbols) {
                 return kExitFailure;
             }
+            if (const std::optional<DisassemblyError> mismatch =
+                    symbols_mismatch(bytes, *symbols)) {
+                return fail(reporter, dis_msg::other_image,
+                            {*options->symbols, binary_name, mismatch->reason});
+            }
         }
         listing = disassemble_music(bytes, symbols ? &*symbols : nullptr);
     } else {
         const std::string equates_name =
             files.size() == 2 ? files[1] : replace_extension(binary_name, "equ");
+        // A source given by mistake has no equates file beside it: say what it is instead.
+        if (files.size() == 1 && !std::ifstream(equates_name) && reads_as_text(binary.bytes)) {
+            return fail(reporter, dis_msg::text_input, {binary_name});
+        }
         const std::optional<Equates> equates =
             read_text_file(reporter, equates_name, parse_equates);
         if (!equates) {
             return kExitFailure;
         }
         listing = disassemble_sfx(bytes, *equates, as_source);
+    }
+    if (!listing && reads_as_text(binary.bytes)) {
+        return fail(reporter, dis_msg::text_input, {binary_name});
     }
     if (!listing) {
         return fail(reporter, dis_msg::bad_binary,

@@ -292,6 +292,34 @@ TEST_F(BadInput, MusicFiles) {
     }
 }
 
+// A timer setting is named only by the note that gives it at the default tuning; other
+// settings (sfx events, notes at another tuning) are shown as settings alone.
+TEST(Disassembler, NoteNamesOnlyWhereANoteGivesTheSetting) {
+    const struct {
+        uint16_t setting;
+        std::string shown;
+    } cases[] = {
+        {526, "timer 526 (a.4)"}, {500, "timer 500"},
+        {14, "timer 14 (b.10)"},  {13, "timer 13"},
+        {0, "timer 0"},           {1006, "timer 1006 (c.1)"},
+        {1022, "timer 1022"},     {1023, "timer 1023 (c.-1 to as0)"},
+        {1024, "value 1024"},
+    };
+    for (const auto& c : cases) {
+        // One 14-byte instrument at base 0, then one event for it and `end`.
+        const std::string image = std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                                  std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                                  "\x0B" + static_cast<char>(c.setting & 0xFF) +
+                                  static_cast<char>(c.setting >> 8) + "\x04" + std::string(2, '\0');
+        const Decoded<std::string> listing =
+            disassemble_music(std::vector<uint8_t>(image.begin(), image.end()));
+        ASSERT_TRUE(listing) << listing.error().reason;
+        EXPECT_NE(listing->find("event, same instrument: " + c.shown + ", duration 4\n"),
+                  std::string::npos)
+            << *listing;
+    }
+}
+
 // Equates and symbols files are read line by line, so that a file bvxc can't have written
 // is refused without being held: a line far longer than bvxc writes, a device that never
 // ends. A binary is read no further than the largest bvxc writes.
@@ -385,8 +413,8 @@ TEST_F(BadInput, SymbolsFiles) {
 
 TEST_F(BadInput, CommandLine) {
     const std::string usage =
-        "Usage:\nbvxdis FILE.sfx [FILE.equ]\nbvxdis --source FILE.sfx [FILE.equ]\n"
-        "bvxdis [--symbols FILE.sym] FILE.mus\n";
+        "Usage:\nbvxdis [--sfx] FILE.sfx [FILE.equ]\nbvxdis --source [--sfx] FILE.sfx [FILE.equ]\n"
+        "bvxdis [--music] [--symbols FILE.sym] FILE.mus\n";
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -397,6 +425,11 @@ TEST_F(BadInput, CommandLine) {
         {{"--symbols", "x.sym", "fx.sfx"}, usage},
         {{"--symbols"}, "Error- Option needs a value: --symbols\n" + usage},
         {{"--sauce", "fx.sfx"}, "Error- Unknown option: --sauce\n" + usage},
+        {{"--music", "--sfx", "x"}, "Error- Options --music and --sfx given together\n" + usage},
+        {{"--sfx", "--music", "--sfx", "x"},
+         "Error- Options --music and --sfx given together\n" + usage},
+        {{"--sfx", "--symbols", "x.sym", "x.mus"}, usage},
+        {{"--music", "--source", "fx.sfx"}, usage},
     };
     for (const auto& c : refused) {
         const RunResult run = disassemble(c.args);
@@ -416,6 +449,153 @@ TEST_F(BadInput, CommandLine) {
     const RunResult named = disassemble({"--source", "fx.sfx", "other.equ"});
     EXPECT_EQ(named.exit_status, 0) << named.err;
     EXPECT_NE(named.out.find("\nbeep 7\n{\nnoteoff\nend\n}\n"), std::string::npos) << named.out;
+}
+
+// The kind of input follows from ".mus" in any case of letters, or from --music or --sfx;
+// a text given by mistake is named as such, where a real output whose equates are missing
+// is not.
+TEST_F(BadInput, KindsOfInput) {
+    const std::string image = std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                              std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                              std::string("\0\0", 2);
+    const std::string source = "beep 7\n{\nnoteoff\nend\n}\n";
+    const std::string music_listing = "; music image for base address $0000";
+    const std::string sfx_listing = "; 1 sound effects for base address $0000";
+    const auto text_error = [](const std::string& name) {
+        return "Error- " + name +
+               " reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
+               "wrote\n";
+    };
+    const struct {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> args;
+        std::string out;  // what the listing begins with
+        std::string err;
+    } cases[] = {
+        {{{"X.MUS", image}}, {"X.MUS"}, music_listing, ""},
+        {{{"x.Mus", image}}, {"x.Mus"}, music_listing, ""},
+        {{{"x.bin", image}}, {"--music", "x.bin"}, music_listing, ""},
+        {{{"fx.mus", kSfx}, {"fx.equ", kEquates}}, {"--sfx", "fx.mus"}, sfx_listing, ""},
+        {{{"fx.mus", kSfx}, {"other.equ", kEquates}},
+         {"--source", "--sfx", "fx.mus", "other.equ"},
+         "; rebuilt by bvxdis",
+         ""},
+        // A source given for its output: no equates beside it, or equates it doesn't match.
+        {{{"fx.txt", source}}, {"fx.txt"}, "", text_error("fx.txt")},
+        {{{"fx.txt", source}, {"fx.equ", kEquates}}, {"fx.txt"}, "", text_error("fx.txt")},
+        {{{"tune.mus", "main 1\n{\nc.4 8\nend\n}\n"}}, {"tune.mus"}, "", text_error("tune.mus")},
+        {{{"fx.txt", "caf\xC3\xA9 7\r\n{\r\n\tend\r\n}\r\n"}},
+         {"fx.txt"},
+         "",
+         text_error("fx.txt")},
+        // Bytes no text holds: the missing equates are what is said.
+        {{{"fx.txt", source + '\x01'}}, {"fx.txt"}, "", "Error- Can't open fx.equ\n"},
+        {{{"fx.txt", "caf\xC3 7\n"}}, {"fx.txt"}, "", "Error- Can't open fx.equ\n"},
+        {{{"fx.txt", "beep 7 { end }"}}, {"fx.txt"}, "", "Error- Can't open fx.equ\n"},
+        {{{"fx.sfx", kSfx}}, {"fx.sfx"}, "", "Error- Can't open fx.equ\n"},
+        // An equates file named on the command line is read whatever the input.
+        {{{"fx.txt", source}}, {"fx.txt", "none.equ"}, "", "Error- Can't open none.equ\n"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, bytes] : c.files) {
+            write(name, bytes);
+        }
+        const RunResult run = disassemble(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << what;
+        for (const auto& file : c.files) {
+            fs::remove(dir_.path() / file.first);
+        }
+    }
+}
+
+// A symbols file is read only for the image it belongs to: one of another image, or the
+// equates or symbols of a .sfx file, is refused by the symbol that shows it.
+TEST_F(BadInput, SymbolsOfAnotherImage) {
+    write("inst.txt", "lead\n}\n");
+    write("song.txt",
+          "main 1\n{\nusing lead\nc.4 8\ncall riff\nend\n}\nriff\n{\nd.4 4\nreturn\n}\n");
+    write("other.txt", "main 1\n{\nusing lead\nc.4 8\nend\n}\n");
+    write("fx.txt", "beep 7\n{\nend\n}\n");
+    for (const std::vector<std::string>& build : std::vector<std::vector<std::string>>{
+             {"--symbols", "song.sym", "0", "song.mus", "inst.txt", "song.txt"},
+             {"--symbols", "high.sym", "$8000", "high.mus", "inst.txt", "song.txt"},
+             {"--symbols", "other.sym", "0", "other.mus", "inst.txt", "other.txt"},
+             {"--symbols", "fx.sym", "0", "fx.txt"},
+         }) {
+        const RunResult built = run_bvxc_binary(dir_.path(), build);
+        ASSERT_EQ(built.exit_status, 0) << built.err;
+    }
+    const std::string refused = " is not the symbols file of song.mus: ";
+    const struct {
+        std::string symbols;
+        std::string err;
+    } cases[] = {
+        {"song.sym", ""},
+        {"high.sym",
+         "Error- high.sym" + refused + "MUS_Base on line 2 is 32768, the image has 0\n"},
+        {"other.sym",
+         "Error- other.sym" + refused + "MUS_Size on line 3 is 39, the image has 48\n"},
+        {"fx.equ", "Error- fx.equ" + refused + "it is the equates file of a .sfx file (line 1)\n"},
+        {"fx.sym", "Error- fx.sym" + refused +
+                       "Brevoxa_NumSFX on line 2 names sound effects: a symbol of a .sfx file\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = disassemble({"--symbols", c.symbols, "song.mus"});
+        EXPECT_EQ(run.err, c.err) << c.symbols;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.symbols;
+        EXPECT_EQ(run.out.empty(), !c.err.empty()) << c.symbols;
+    }
+}
+
+// Each symbol the image tells is checked against it, and symbols written in another
+// form than bvxc's equ form are refused by the form's name.
+TEST_F(BadInput, SymbolsCheckedAgainstTheImage) {
+    // One 14-byte instrument at base 0, then `end` as the music data at 32 to 34.
+    write("x.mus", std::string("\0\0\0\0\x20\x20\x20\x20\0\0\0\0\x10\0\x11\0", 16) +
+                       std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
+                       std::string("\0\0", 2));
+    const std::string refused = "Error- x.sym is not the symbols file of x.mus: ";
+    const auto form = [](const std::string& name, int line) {
+        return "Error- symbols in the " + name +
+               " form, not in the equ form bvxdis reads, NAME<tab>EQU value (line " +
+               std::to_string(line) + ") of x.sym\n";
+    };
+    const struct {
+        std::string symbols;
+        std::string err;
+    } cases[] = {
+        {"MUS_Track2\tEQU 32\nMUS_Track2Priority\tEQU 0\nBLK_end\tEQU 34\nINS_solo\tEQU 0\n", ""},
+        {"MUS_Track2\tEQU 33\n", refused + "MUS_Track2 on line 1 is 33, the image has 32\n"},
+        {"MUS_Track0Priority\tEQU 8\n",
+         refused + "MUS_Track0Priority on line 1 is 8, the image has 0\n"},
+        {"MUS_NumInstruments\tEQU 2\n",
+         refused + "MUS_NumInstruments on line 1 is 2, the image has 1\n"},
+        {"MUS_InstrumentTableHi\tEQU 18\n",
+         refused + "MUS_InstrumentTableHi on line 1 is 18, the image has 17\n"},
+        {"BLK_song\tEQU 35\n",
+         refused + "BLK_song on line 1 is 35, outside the music data of the image (32 to 34)\n"},
+        {"BLK_song\tEQU 20\n",
+         refused + "BLK_song on line 1 is 20, outside the music data of the image (32 to 34)\n"},
+        {"MUS_MusicData\tEQU 33\n",
+         refused +
+             "MUS_MusicData on line 1 is 33, outside the music data of the image (32 to 32)\n"},
+        {"INS_solo\tEQU 1\n", refused + "INS_solo on line 1 is 1, the image has 1 instruments\n"},
+        {"MUS_Base = $0000\n", form("assign", 1)},
+        {"; Autogenerated symbols for x.mus\nMUS_Base = $0000\n", form("assign", 2)},
+        {"/* Autogenerated symbols for x.mus */\n", form("c", 1)},
+        {"#define MUS_Base 0x0000\n", form("c", 1)},
+        {"{\n  \"kind\": \"music\",\n", form("json", 1)},
+        {"MUS_Base\tEQU $0\n", "Error- not a symbols file of bvxc (line 1) of x.sym\n"},
+    };
+    for (const auto& c : cases) {
+        write("x.sym", c.symbols);
+        const RunResult run = disassemble({"--symbols", "x.sym", "x.mus"});
+        EXPECT_EQ(run.err, c.err) << c.symbols;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.symbols;
+    }
 }
 
 }  // namespace
