@@ -126,14 +126,6 @@ TEST(Disassembler, ReadsTheSymbolsOfManyBlocks) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A symbols file that never ends is refused past the bound, in the time ctest allows this
 // test and, where the build can run under one, within an address space of 64 MiB.
 TEST(EndlessInput, SymbolsStopAtTheBound) {

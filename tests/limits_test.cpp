@@ -117,14 +117,6 @@ TEST(Limits, SourcesOf64MiBAreTheLargest) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A pipe that never ends stops at the bound, in the time ctest allows this test and,
 // where the build can run under one (not with AddressSanitizer's reserved shadow
 // memory), within an address space of 64 MiB: the source is never held whole.

@@ -17,6 +17,16 @@
 #include "instruments/instruments.h"
 #include "report/reporter.h"
 
+// Whether this build runs under AddressSanitizer, whose reserved shadow memory no
+// address-space limit leaves room for.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A reporter whose two streams are read back as text.
 class CapturedReporter {
   public:
