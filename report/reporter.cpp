@@ -148,7 +148,18 @@ std::string Reporter::json_record(const SourcePlace& place, const Message& messa
 }
 
 void Reporter::write(Stream stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream == Stream::out ? out_ : err_);
+    if (stream == Stream::out) {
+        std::fwrite(text.data(), 1, text.size(), out_);
+        out_pending_ = true;
+        return;
+    }
+    // Standard output is buffered, standard error is not: what was printed before an
+    // error goes out first, so that both streams into one pipe or file keep their order.
+    if (out_pending_) {
+        std::fflush(out_);
+        out_pending_ = false;
+    }
+    std::fwrite(text.data(), 1, text.size(), err_);
 }
 
 bool Reporter::flush_out() {

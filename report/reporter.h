@@ -90,6 +90,7 @@ class Reporter {
 
     std::FILE* out_;
     std::FILE* err_;
+    bool out_pending_ = false;  // standard output holds text not yet flushed
     std::string_view program_;
     SourcePlace place_;
     // While a source is read, its reader's own line counter, so that the reader

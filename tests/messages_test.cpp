@@ -355,4 +355,31 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
     }
 }
 
+// Both streams into one pipe: each message comes after the progress lines printed
+// before it, in every form.
+TEST(MessageOrder, BothStreamsInOnePipeKeepTheirOrder) {
+    ScratchDir dir;
+    write_file(dir.path() / "inst.txt", kLead);
+    write_file(dir.path() / "t1.txt", "song 1\n{\ncall nowhere\n}\n");
+    const std::string progress =
+        "Music Mode...\n1 instruments/sfx were found\n"
+        "The current instrument/sfx table is: 16 bytes\n";
+    const struct {
+        std::string form;
+        std::string error;
+    } cases[] = {
+        {"standard",
+         "Error- Unable to resolve label 'nowhere' in : 3\n"
+         "ERROR- Couldn't generate music binary block.\n"},
+        {"gnu", "t1.txt:3: error: Unable to resolve label 'nowhere'\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_binary(
+            "/bin/sh", dir.path(),
+            {"-c", "\"$0\" --messages=" + c.form + " 0 out.mus inst.txt t1.txt 2>&1 | cat",
+             BVXC_BINARY});
+        EXPECT_EQ(run.out, progress + c.error) << c.form;
+    }
+}
+
 }  // namespace
