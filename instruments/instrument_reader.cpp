@@ -152,22 +152,13 @@ class InstrumentReader {
             state_ = ReaderState::outside;
             return check_end();
         }
-        reporter_.report_with_hint(msg::invalid_command, {first},
-                                   reporter_.wants_hints() ? command_hint(first) : std::string());
+        reporter_.report_with_hint(
+            msg::invalid_command, {first},
+            reporter_.wants_hints() ? command_hint(first, instrument_commands) : std::string());
         return false;
     }
 
     bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
-
-    // The command an unknown one probably meant, as a hint.
-    static std::string command_hint(std::string_view token) {
-        NearestName nearest(token);
-        for (const Command<InstrumentHandler>& command : instrument_commands) {
-            nearest.consider(command.long_name);
-            nearest.consider(command.alias);
-        }
-        return nearest.hint();
-    }
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {

@@ -1,6 +1,7 @@
 #include "music/notes.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -126,19 +127,26 @@ void warn_about_note(MusicContext& context, std::string_view token, double frequ
     }
 }
 
-// A hint for a note that does not parse: the command it may have meant, or how a
-// note is written.
+}  // namespace
+
 std::string note_hint(std::string_view token) {
-    NearestName nearest(token);
-    for (const Command<TrackHandler>& command : track_commands) {
-        nearest.consider(command.long_name);
-        nearest.consider(command.alias);
+    // The note it reads as: a capital letter, '#' for a sharp, no '.' before the octave.
+    std::string note(token);
+    if (!note.empty() && note[0] >= 'A' && note[0] <= 'G') {
+        note[0] = static_cast<char>(note[0] - 'A' + 'a');
     }
-    std::string hint = nearest.hint();
+    if (note.size() >= 2 && note[1] == '#') {
+        note[1] = 's';
+    } else if (note.size() >= 2 && (std::isdigit(static_cast<unsigned char>(note[1])) != 0 ||
+                                    note[1] == '-')) {
+        note.insert(1, ".");
+    }
+    if (note != token && note_frequency(note)) {
+        return hint_text(note);
+    }
+    std::string hint = command_hint(token, track_commands);
     return hint.empty() ? std::string(msg::kHintNoteForm) : hint;
 }
-
-}  // namespace
 
 std::optional<double> note_frequency(std::string_view token) {
     if (token.size() < 3) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "music/music.h"
@@ -30,6 +31,11 @@ inline constexpr int64_t kReferenceSemitone = 57;
 
 // The frequency in hertz of a note such as "a.4" or "cs-1"; none when the text is no note.
 std::optional<double> note_frequency(std::string_view token);
+
+// The hint for a word in a block that is no command and no note: the note it reads as
+// ("c#4": 'cs4', "e5": 'e.5', "C.4": 'c.4'), else the track command it may have meant,
+// else how a note is written.
+std::string note_hint(std::string_view token);
 
 // The frequency in hertz of the note `semitones` away from a.4 (440 Hz).
 double semitone_frequency(int64_t semitones);
