@@ -141,10 +141,20 @@ std::string shown_text(std::string_view text) {
     return shown;
 }
 
-std::string bytes_left(std::size_t size) {
-    return "total " + std::to_string(size) + " bytes; " +
-           std::to_string(kMaxOutputSize - std::min(size, kMaxOutputSize)) +
-           " bytes left of 64 KiB";
+std::string byte_count(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The output's size and the room the address space has left after it: the output runs
+// from its base address to $FFFF, and past $FFFF it wraps to $0000.
+std::string bytes_left(std::size_t size, int64_t base) {
+    const int64_t room = 0x10000 - base;
+    const auto used = static_cast<int64_t>(size);
+    const std::string total = "total " + byte_count(used) + "; ";
+    if (used <= room) {
+        return total + byte_count(room - used) + " left to $FFFF";
+    }
+    return total + "runs " + byte_count(used - room) + " past $FFFF and wraps to $0000";
 }
 
 void list_instrument_table(ListingText& listing, const ListingInput& input, int64_t block_base,
@@ -207,7 +217,7 @@ void write_sfx_listing(const ListingInput& input, const std::vector<uint8_t>& bl
                     address_text(block_base));
     list_instrument_block(listing, input, block, block_base, true);
     list_instrument_table(listing, input, block_base, true);
-    listing.comment(bytes_left(block.size()));
+    listing.comment(bytes_left(block.size(), block_base));
 }
 
 void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& image,
@@ -264,5 +274,5 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
     }
     list_instrument_table(listing, input, block_base, false);
     list_blocks_table(listing, input, music_address);
-    listing.comment(bytes_left(image.size()));
+    listing.comment(bytes_left(image.size(), base));
 }

@@ -73,6 +73,16 @@ bool fail(Reporter& reporter, const Message& message, std::string_view argument)
     return false;
 }
 
+// Sets the file of an output option; an output named twice is an error, since only
+// one of the two files could be written.
+bool set_output(std::optional<std::string>& file, GivenOption& option, Reporter& reporter) {
+    if (file) {
+        return fail(reporter, msg::output_option_twice, option.argument);
+    }
+    file = std::move(option.value);
+    return true;
+}
+
 }  // namespace
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
@@ -103,10 +113,14 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                 line.options.version = true;
                 break;
             case listing:
-                line.options.listing = std::move(option.value);
+                if (!set_output(line.options.listing, option, reporter)) {
+                    return std::nullopt;
+                }
                 break;
             case symbols:
-                line.options.symbols = std::move(option.value);
+                if (!set_output(line.options.symbols, option, reporter)) {
+                    return std::nullopt;
+                }
                 break;
             case warning:
                 if (!apply_warning(option.value, line.options)) {

@@ -30,6 +30,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(usage, {Stream::err, "", kUsageText, "\n", kUsageRecord}) \
     X(unknown_option, {Stream::err, "ERROR- ", "Unknown option: {}", "\n"}) \
     X(option_needs_value, {Stream::err, "ERROR- ", "Option needs a value: {}", "\n"}) \
+    X(output_option_twice, {Stream::err, "ERROR- ", "Output option given twice: {}", "\n"}) \
     X(invalid_base_address, {Stream::err, "", "Invalid Base Address", "\n"}) \
     X(cant_open_source, {Stream::err, "ERROR- ", "Can't Open Source File:  {}", "\n"}) \
     X(output_overwrites_source, \

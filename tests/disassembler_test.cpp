@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "files/output_name.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -54,18 +55,17 @@ TEST(Disassembler, SourcesCompileBackToTheSameBytes) {
             continue;
         }
         ASSERT_EQ(compiled.exit_status, 0) << source.what << ": " << compiled.err;
-        const std::string stem = fs::path(source.name).stem().string();
-        const RunResult listing =
-            run_binary(BVXDIS_BINARY, first.path(), {"--source", stem + ".sfx"});
+        const RunResult listing = run_binary(BVXDIS_BINARY, first.path(),
+                                             {"--source", replace_extension(source.name, "sfx")});
         ASSERT_EQ(listing.exit_status, 0) << source.what << ": " << listing.err;
 
         ScratchDir second;
         write_file(second.path() / source.name, listing.out);
         const RunResult again = run_bvxc_binary(second.path(), {source.base, source.name});
         ASSERT_EQ(again.exit_status, 0) << source.what << ": " << again.err << listing.out;
-        for (const std::string extension : {".sfx", ".equ"}) {
-            EXPECT_EQ(read_file(second.path() / (stem + extension)),
-                      read_file(first.path() / (stem + extension)))
+        for (const std::string extension : {"sfx", "equ"}) {
+            const std::string output = replace_extension(source.name, extension);
+            EXPECT_EQ(read_file(second.path() / output), read_file(first.path() / output))
                 << source.what << " " << extension << "\n"
                 << listing.out;
         }

@@ -225,3 +225,25 @@ TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
 }
 
 }  // namespace
+
+// The listing's last line counts the room from the base address to $FFFF, and says
+// when the output runs past it.
+TEST(Listing, LastLineCountsTheRoomToFFFF) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"$C000", "; total 18 bytes; 16366 bytes left to $FFFF"},
+        {"0", "; total 18 bytes; 65518 bytes left to $FFFF"},
+        {"$FFED", "; total 18 bytes; 1 byte left to $FFFF"},
+        {"$FFEE", "; total 18 bytes; 0 bytes left to $FFFF"},
+        {"$FFEF", "; total 18 bytes; runs 1 byte past $FFFF and wraps to $0000"},
+        {"$FFFF", "; total 18 bytes; runs 17 bytes past $FFFF and wraps to $0000"},
+    };
+    for (const auto& [base, last] : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / "fx.txt", "beep 1\n{\nend\n}\n");
+        const RunResult run = run_bvxc_binary(dir.path(), {"--listing", "out.lst", base, "fx.txt"});
+        ASSERT_EQ(run.exit_status, 0) << base << ": " << run.err;
+        const std::vector<std::string> lines = lines_of(read_file(dir.path() / "out.lst"));
+        ASSERT_FALSE(lines.empty()) << base;
+        EXPECT_EQ(lines.back(), last) << base;
+    }
+}

@@ -4,7 +4,9 @@
 // shows bytes ("; -> 03 0F 2C 00") produces exactly those bytes. A source followed by
 // a block tagged `warnings` gives exactly those warnings with the warning of its
 // section ("### -WNAME") turned on; one followed by a block tagged `equates` writes
-// exactly that equates file.
+// exactly that equates file. A block tagged `console` holds runs ("$ bvxc ARGS") of the
+// section's last `sfx` block as fx.txt and last `track` block as trk.txt, each followed
+// by exactly what the run prints on standard error.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -132,6 +134,53 @@ TEST(Manual, ByteCommentsShowWhatIsBuilt) {
         }
     }
     EXPECT_GT(shown, 0) << "no byte comments found in the manual";
+}
+
+// The arguments of a "$ bvxc ARGS" line, single quotes taken away as the shell does.
+std::vector<std::string> console_arguments(const std::string& line) {
+    std::vector<std::string> args;
+    std::istringstream words(line.substr(std::string("$ bvxc ").size()));
+    for (std::string word; words >> word;) {
+        if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'') {
+            word = word.substr(1, word.size() - 2);
+        }
+        args.push_back(word);
+    }
+    return args;
+}
+
+TEST(Manual, ConsoleRunsShowWhatIsPrinted) {
+    const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
+    int shown = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].tag != "console") {
+            continue;
+        }
+        ScratchDir dir;
+        write_file(dir.path() / "inst.txt", blocks[i].instruments);
+        for (std::size_t b = 0; b < i; ++b) {
+            if (blocks[b].section == blocks[i].section && blocks[b].tag == "sfx") {
+                write_file(dir.path() / "fx.txt", blocks[b].text);
+            } else if (blocks[b].section == blocks[i].section && blocks[b].tag == "track") {
+                write_file(dir.path() / "trk.txt", blocks[b].text);
+            }
+        }
+        std::vector<std::pair<std::string, std::string>> runs;  // the command, what it prints
+        for (const std::string& line : lines_of(blocks[i].text)) {
+            if (line.rfind("$ bvxc ", 0) == 0) {
+                runs.emplace_back(line, "");
+            } else {
+                ASSERT_FALSE(runs.empty()) << "console at line " << blocks[i].line;
+                runs.back().second += line + "\n";
+            }
+        }
+        for (const auto& [command, printed] : runs) {
+            const RunResult run = run_bvxc_binary(dir.path(), console_arguments(command));
+            EXPECT_EQ(run.err, printed) << command;
+            ++shown;
+        }
+    }
+    EXPECT_GT(shown, 0) << "no console runs found in the manual";
 }
 
 TEST(Manual, EquatesShownAreWritten) {

@@ -60,7 +60,8 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
         }
         std::string written = arg;
         if (!value || value->empty()) {
-            if (value || at + 1 >= args.size()) {
+            // An empty value is none: "-l ''" as "--listing=".
+            if (value || at + 1 >= args.size() || args[at + 1].empty()) {
                 return Unexpected{OptionProblem{true, arg, std::move(read.given)}};
             }
             value = args[++at];

@@ -34,7 +34,7 @@ struct OptionsRead {
 
 // Why the options could not be read: an argument that looks like an option and is
 // none of the table's (or gives a value to one that takes none), or one that lacks
-// its value.
+// its value (or is given an empty one).
 struct OptionProblem {
     bool needs_value = false;
     std::string argument;
