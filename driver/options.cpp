@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/symbols.h"
+#include "instruments/equates_format.h"
 #include "report/messages.h"
 #include "text/options.h"
 

@@ -228,21 +228,6 @@ void add_block_objects(SymbolSet& symbols, const InstrumentTable& table, int32_t
 
 }  // namespace
 
-bool assembler_name(std::string_view name) {
-    const auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    };
-    if (name.empty() || !letter(name.front())) {
-        return false;
-    }
-    for (const char c : name) {
-        if (!letter(c) && !(c >= '0' && c <= '9')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& invocation,
                              std::string_view output_name) {
     SymbolSet symbols(invocation, output_name);

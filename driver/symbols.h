@@ -12,9 +12,6 @@
 #include "instruments/instruments.h"
 #include "music/music.h"
 
-// A name an assembler takes as a symbol: [A-Za-z_][A-Za-z0-9_]*.
-bool assembler_name(std::string_view name);
-
 // Sfx mode: what the equates file holds, and each effect's script address and size,
 // in the form and with the prefix `invocation` asks for.
 std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& invocation,
