@@ -46,6 +46,7 @@ struct Equates {
     std::string source_name;  // the sfx source the file was made from, as shown
     uint16_t base_address = 0;
     std::vector<std::string> names;  // sound effect names in number order, as defined
+    std::string prefix;              // what bvxc's --prefix put before every name, if any
 };
 
 // Reads an equates file; `lines` tells why reading ended, if it ended early.
@@ -62,8 +63,10 @@ struct MusicSymbols {
     std::map<uint32_t, int64_t> block_sizes;  // address -> size, from BLKSIZE_
     std::vector<std::string> instruments;     // by number, from INS_
     std::optional<uint32_t> music_data;       // MUS_MusicData
+    std::string prefix;                       // what bvxc's --prefix put before every name, if any
 
-    // A symbol whose value the image tells: its name as written, value and line.
+    // A symbol whose value the image tells: its name as written after the prefix, value
+    // and line.
     struct Checked {
         std::string name;
         int64_t value = 0;

@@ -53,14 +53,16 @@ bool read_name_lines(TextLines& text, std::vector<std::string>& lines, int64_t c
     return !text.next(line);
 }
 
-// The name of sound effect `i` from its line "SFX_name\tEQU i".
-Decoded<std::string> sfx_name(const std::string& line, int64_t i, std::size_t number) {
+// The name of sound effect `i` from its line "PREFIXSFX_name\tEQU i".
+Decoded<std::string> sfx_name(const std::string& line, const std::string& prefix, int64_t i,
+                              std::size_t number) {
     const std::size_t tab = line.find('\t');
     const std::string line_text = std::to_string(number);
     const auto mismatch = [&] {
         return decode_failure(dis_msg::expected_sfx_equate, number, {std::to_string(i), line_text});
     };
-    if (!line.starts_with("SFX_") || tab == std::string::npos || tab == 4) {
+    const std::string start = prefix + "SFX_";
+    if (!line.starts_with(start) || tab == std::string::npos || tab == start.size()) {
         return mismatch();
     }
     const Decoded<int64_t> value = equate_value(line, line.substr(0, tab), number);
@@ -70,7 +72,7 @@ Decoded<std::string> sfx_name(const std::string& line, int64_t i, std::size_t nu
     if (*value != i) {
         return mismatch();
     }
-    return line.substr(4, tab - 4);
+    return line.substr(start.size(), tab - start.size());
 }
 
 }  // namespace
@@ -88,26 +90,30 @@ Decoded<Equates> parse_equates(TextLines& text) {
     }
     Equates equates;
     equates.source_name = shown_name(lines[0].substr(comment.size()));
-    const Decoded<int64_t> count = equate_value(lines[1], std::string(kSfxCountEquate), 2);
+    // The prefix bvxc was given, if any: what stands before the count's name.
+    const std::optional<std::string_view> prefix =
+        name_prefix(std::string_view(lines[1]).substr(0, lines[1].find('\t')), kSfxCountEquate);
+    equates.prefix = prefix ? std::string(*prefix) : "";
+    const auto named = [&](std::string_view name) { return equates.prefix + std::string(name); };
+    const Decoded<int64_t> count = equate_value(lines[1], named(kSfxCountEquate), 2);
     if (!count) {
         return Unexpected{count.error()};
     }
-    const Decoded<int64_t> base = equate_value(lines[2], std::string(kSfxLowTableEquate), 3);
+    const Decoded<int64_t> base = equate_value(lines[2], named(kSfxLowTableEquate), 3);
     if (!base) {
         return Unexpected{base.error()};
     }
     if (*count < 0 || *base < 0 || *base > 0xFFFF || !read_name_lines(text, lines, *count)) {
         return decode_failure(dis_msg::count_mismatch, 2);
     }
-    const Decoded<int64_t> high_table = equate_value(lines[3], std::string(kSfxHighTableEquate), 4);
+    const Decoded<int64_t> high_table = equate_value(lines[3], named(kSfxHighTableEquate), 4);
     if (!high_table) {
         return Unexpected{high_table.error()};
     }
     if (*high_table != *base + *count) {
         return decode_failure(dis_msg::table_mismatch, 4);
     }
-    const Decoded<int64_t> priorities =
-        equate_value(lines[4], std::string(kSfxPriorityTableEquate), 5);
+    const Decoded<int64_t> priorities = equate_value(lines[4], named(kSfxPriorityTableEquate), 5);
     if (!priorities) {
         return Unexpected{priorities.error()};
     }
@@ -117,7 +123,8 @@ Decoded<Equates> parse_equates(TextLines& text) {
     equates.base_address = static_cast<uint16_t>(*base);
     for (int64_t i = 0; i < *count; ++i) {
         const std::size_t number = static_cast<std::size_t>(7 + i);
-        Decoded<std::string> name = sfx_name(lines[static_cast<std::size_t>(6 + i)], i, number);
+        Decoded<std::string> name =
+            sfx_name(lines[static_cast<std::size_t>(6 + i)], equates.prefix, i, number);
         if (!name) {
             return Unexpected{name.error()};
         }

@@ -423,10 +423,11 @@ std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& ima
     for (const MusicSymbols::Checked& symbol : symbols.checked) {
         const std::string line = std::to_string(symbol.line);
         const std::string value = std::to_string(symbol.value);
+        const std::string written = symbols.prefix + symbol.name;
         if (const auto found = expected.find(symbol.name); found != expected.end()) {
             if (symbol.value != found->second) {
                 return failure(dis_msg::symbol_disagrees, symbol.line,
-                               {symbol.name, line, value, std::to_string(found->second)});
+                               {written, line, value, std::to_string(found->second)});
             }
             continue;
         }
@@ -440,13 +441,13 @@ std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& ima
             }
             if (symbol.value < 0 || symbol.value > 0xFFFF || offset < data_from || offset > last) {
                 return failure(dis_msg::symbol_outside, symbol.line,
-                               {symbol.name, line, value, std::to_string(address(data_from)),
+                               {written, line, value, std::to_string(address(data_from)),
                                 std::to_string(address(last))});
             }
         } else if (symbol.name.starts_with("INS_") &&
                    (symbol.value < 0 || symbol.value >= static_cast<int64_t>(layout.instruments))) {
             return failure(dis_msg::instrument_symbol_outside, symbol.line,
-                           {symbol.name, line, value, std::to_string(layout.instruments)});
+                           {written, line, value, std::to_string(layout.instruments)});
         }
     }
     return std::nullopt;

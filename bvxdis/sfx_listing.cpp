@@ -54,9 +54,10 @@ std::string comment_lines(const std::string& text) {
 
 Decoded<std::string> source_of(const Equates& equates, const std::vector<uint8_t>& sfx,
                                const std::vector<SfxScript>& scripts) {
-    std::string text =
-        comment_lines("rebuilt by bvxdis: compile it at base address " +
-                      std::to_string(equates.base_address) + " as " + equates.source_name);
+    std::string text = comment_lines(
+        "rebuilt by bvxdis: compile it at base address " + std::to_string(equates.base_address) +
+        (equates.prefix.empty() ? "" : " with --prefix " + equates.prefix) + " as " +
+        equates.source_name);
     const std::size_t n = scripts.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Decoded<DecodedScript> decoded =

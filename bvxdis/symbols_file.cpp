@@ -53,6 +53,7 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
     MusicSymbols symbols;
     std::map<std::string, uint32_t> addresses;
     std::map<std::string, int64_t> sizes;
+    bool prefix_known = false;
     for (std::string line; lines.next(line);) {
         const std::size_t number = lines.number();
         if (number == 1 && line.starts_with(kEquatesComment)) {
@@ -73,11 +74,24 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
             }
             return decode_failure(dis_msg::not_symbols, number, {std::to_string(number)});
         }
-        const std::string& name = equate->name;
+        if (!prefix_known) {
+            // The prefix bvxc was given, if any: what stands before the first symbol's
+            // name, which is MUS_Base in a song's symbols and the count in an effects'.
+            std::optional<std::string_view> prefix = name_prefix(equate->name, "MUS_Base");
+            if (!prefix) {
+                prefix = name_prefix(equate->name, kSfxCountEquate);
+            }
+            symbols.prefix = prefix.value_or("");
+            prefix_known = true;
+        }
+        const std::string name = equate->name.starts_with(symbols.prefix)
+                                     ? equate->name.substr(symbols.prefix.size())
+                                     : equate->name;
         const int64_t value = equate->value;
         if (sound_effect_symbol(name)) {
             if (!symbols.sound_effects) {
-                symbols.sound_effects = MusicSymbols::Checked{shown_name(name), value, number};
+                symbols.sound_effects =
+                    MusicSymbols::Checked{shown_name(equate->name), value, number};
             }
             continue;
         }

@@ -58,7 +58,7 @@ bool build_music(Run& run) {
                                        base_address, block_size, output_name, sink);
                },
                [&](const TextSink& sink) {
-                   sink(music_symbols_text(run.instruments, run.lists, *image, base_address,
+                   sink(music_symbols_text(run.instruments, run.lists, *image, run.invocation,
                                            block_size, output_name));
                }) &&
            commit_outputs(run);

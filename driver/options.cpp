@@ -3,21 +3,40 @@
 #include <algorithm>
 #include <array>
 
+#include "instruments/equates_format.h"
 #include "report/messages.h"
 #include "text/options.h"
 
 namespace {
 
 // The rows in the order --help lists them; the enumerators name them.
-enum Row : std::size_t { help, version, listing, symbols, warning, messages };
+enum Row : std::size_t {
+    help,
+    version,
+    listing,
+    symbols,
+    symbols_format,
+    prefix,
+    warning,
+    messages
+};
 
-constexpr std::array<OptionInfo, 6> kOptions = {{
+constexpr std::array<OptionInfo, 8> kOptions = {{
     {"help", 'h', "", &msg::option_help, true},
     {"version", '\0', "", &msg::option_version, true},
     {"listing", 'l', "FILE", &msg::option_listing, false},
     {"symbols", 's', "FILE", &msg::option_symbols, false},
+    {"symbols-format", '\0', "FORM", &msg::option_symbols_format, false},
+    {"prefix", '\0', "NAME", &msg::option_prefix, false},
     {"", 'W', "NAME", &msg::option_warning, false},
     {"messages", '\0', "FORM", &msg::option_messages, false},
+}};
+
+constexpr std::array<std::pair<std::string_view, SymbolsForm>, 4> kSymbolsForms = {{
+    {"equ", SymbolsForm::equ},
+    {"assign", SymbolsForm::assign},
+    {"c", SymbolsForm::c},
+    {"json", SymbolsForm::json},
 }};
 
 constexpr std::array<std::pair<std::string_view, MessageForm>, 3> kForms = {{
@@ -104,6 +123,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     }
     CommandLine line;
     line.options.form = reporter.form();
+    bool symbols_form_given = false;
     for (GivenOption& option : read->given) {
         switch (option.row) {
             case help:
@@ -128,9 +148,32 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                     return std::nullopt;
                 }
                 break;
+            case symbols_format: {
+                const auto* form =
+                    std::find_if(kSymbolsForms.begin(), kSymbolsForms.end(),
+                                 [&](const auto& row) { return row.first == option.value; });
+                if (form == kSymbolsForms.end()) {
+                    fail(reporter, msg::unknown_option, option.argument);
+                    return std::nullopt;
+                }
+                line.options.symbols_form = form->second;
+                symbols_form_given = true;
+                break;
+            }
+            case prefix:
+                if (!assembler_name(option.value)) {
+                    fail(reporter, msg::option_value_no_name, option.argument);
+                    return std::nullopt;
+                }
+                line.options.prefix = std::move(option.value);
+                break;
             case messages:
                 break;
         }
+    }
+    if (symbols_form_given && !line.options.symbols) {
+        fail(reporter, msg::option_needs_symbols, "--symbols-format");
+        return std::nullopt;
     }
     line.arguments = std::move(read->arguments);
     return line;

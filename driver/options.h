@@ -10,14 +10,20 @@
 #include "report/reporter.h"
 #include "report/warning.h"
 
+// The form of the symbols file: assembler equates (as the equates file), assembler
+// assignments, a C header, or a JSON map.
+enum class SymbolsForm { equ, assign, c, json };
+
 struct Options {
     bool help = false;
     bool version = false;
-    std::optional<std::string> listing;        // --listing FILE
-    std::optional<std::string> symbols;        // --symbols FILE
-    WarningSet warnings;                       // -Wall, -WNAME, -Wno-NAME
-    bool warnings_are_errors = false;          // -Werror
-    MessageForm form = MessageForm::standard;  // --messages FORM
+    std::optional<std::string> listing;           // --listing FILE
+    std::optional<std::string> symbols;           // --symbols FILE
+    SymbolsForm symbols_form = SymbolsForm::equ;  // --symbols-format FORM
+    std::string prefix;                           // --prefix NAME: begins every name written
+    WarningSet warnings;                          // -Wall, -WNAME, -Wno-NAME
+    bool warnings_are_errors = false;             // -Werror
+    MessageForm form = MessageForm::standard;     // --messages FORM
 };
 
 // What the command line says: its options, and the arguments after them.

@@ -79,9 +79,12 @@ void append_equate(std::string& text, std::string_view prefix, std::string_view 
                    int64_t value);
 
 // Appends the equates of the table addresses and the number of effects of an sfx block
-// laid out at `block_base`, the values plain sums, then an empty line.
-void append_sfx_table_equates(std::string& text, const InstrumentTable& table, int32_t block_base);
+// laid out at `block_base`, the values plain sums, then an empty line; every name
+// begins with `prefix`.
+void append_sfx_table_equates(std::string& text, const InstrumentTable& table, int32_t block_base,
+                              std::string_view prefix = {});
 
-// The text of the assembler equates file for an sfx source laid out at `block_base`.
+// The text of the assembler equates file for an sfx source laid out at `block_base`,
+// every name beginning with `prefix`.
 std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,
-                             std::string_view source_name);
+                             std::string_view source_name, std::string_view prefix = {});

@@ -21,6 +21,8 @@
 struct MusicBlock {
     std::string label;
     std::vector<uint8_t> bytes;
+    int64_t line = 0;    // its label line
+    uint32_t track = 0;  // the track whose source holds it
 };
 
 // The placeholder address of one `call`, to be filled in once every block is known.
@@ -83,6 +85,9 @@ class MusicLists {
     }
     // The music offset of the block's first byte.
     int64_t block_offset(std::size_t position) const { return blocks_[position].offset; }
+    // The block's label line, and the track whose source holds it.
+    int64_t block_line(std::size_t position) const { return blocks_[position].line; }
+    uint32_t block_track(std::size_t position) const { return blocks_[position].track; }
     // The block's bytes: a block ends where the next one on the list begins.
     std::span<const uint8_t> block_bytes(std::size_t position) const;
     // The position of the block that holds music offset `offset`, the last one that
@@ -111,6 +116,8 @@ class MusicLists {
         uint32_t label_start = 0;
         uint32_t label_size = 0;
         int64_t offset = 0;
+        int64_t line = 0;
+        uint32_t track = 0;
     };
 
     std::vector<BlockEntry> blocks_;

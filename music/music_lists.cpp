@@ -11,7 +11,7 @@ void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& f
     by_label_.insert(block.label, blocks_.size());
     blocks_.push_back(BlockEntry{static_cast<uint32_t>(labels_.size()),
                                  static_cast<uint32_t>(block.label.size()),
-                                 static_cast<int64_t>(bytes_.size())});
+                                 static_cast<int64_t>(bytes_.size()), block.line, block.track});
     labels_ += block.label;
     bytes_.insert(bytes_.end(), block.bytes.begin(), block.bytes.end());
     if (facts) {

@@ -133,6 +133,8 @@ class TrackReader {
         }
         open_.label.assign(label);
         open_.bytes.clear();
+        open_.line = state_.line_number;
+        open_.track = static_cast<uint32_t>(state_.track_index);
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;

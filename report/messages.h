@@ -31,6 +31,9 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(unknown_option, {Stream::err, "ERROR- ", "Unknown option: {}", "\n"}) \
     X(option_needs_value, {Stream::err, "ERROR- ", "Option needs a value: {}", "\n"}) \
     X(output_option_twice, {Stream::err, "ERROR- ", "Output option given twice: {}", "\n"}) \
+    X(option_value_no_name, \
+      {Stream::err, "ERROR- ", "Option value is no assembler name: {}", "\n"}) \
+    X(option_needs_symbols, {Stream::err, "ERROR- ", "Option needs --symbols: {}", "\n"}) \
     X(invalid_base_address, {Stream::err, "", "Invalid Base Address", "\n"}) \
     X(cant_open_source, {Stream::err, "ERROR- ", "Can't Open Source File:  {}", "\n"}) \
     X(output_overwrites_source, \
@@ -195,7 +198,13 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(option_listing, \
       {Stream::out, "", "write a listing of the output, line by line, to FILE", ""}) \
     X(option_symbols, \
-      {Stream::out, "", "write assembler equates of every address and size to FILE", ""}) \
+      {Stream::out, "", "write the symbols of every address and size to FILE", ""}) \
+    X(option_symbols_format, \
+      {Stream::out, "", \
+       "write the symbols file as FORM: equ (the default), assign,\n" \
+       "                        c (a C header) or json (a map of the output)", ""}) \
+    X(option_prefix, \
+      {Stream::out, "", "begin every name of the equates and symbols files with NAME", ""}) \
     /* Help lines go on, indented under the first, where one would be too long. */ \
     X(option_warning, \
       {Stream::out, "", \

@@ -34,8 +34,8 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
     return value >= min && value <= 0x10FFFF && !surrogate ? size : 0;
 }
 
-// `text` as a JSON string. Bytes that are not UTF-8 are written as the code points of
-// the same number, so that the line always parses.
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
@@ -64,8 +64,6 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     out += '"';
 }
-
-}  // namespace
 
 void Reporter::report_at(const SourcePlace& place, const Message& message,
                          std::initializer_list<std::string_view> values, std::string_view hint) {

@@ -12,6 +12,10 @@
 #include "report/message.h"
 #include "report/warning.h"
 
+// Appends `text` as a JSON string. Bytes that are not UTF-8 are written as the code
+// points of the same number, so that the text always parses.
+void append_json_string(std::string& out, std::string_view text);
+
 // How errors and warnings are written: as the catalogue spells them, or one record
 // per failure or warning, "FILE:LINE: error: text" or a JSON object, for editors.
 enum class MessageForm { standard, gnu, json };

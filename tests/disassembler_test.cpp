@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <sstream>
 
 #include "files/output_name.h"
@@ -70,6 +71,55 @@ TEST(Disassembler, SourcesCompileBackToTheSameBytes) {
                 << listing.out;
         }
     }
+}
+
+// Equates and symbols files written with --prefix are read as those without: the same
+// listings, and a source without the prefix in its names, which compiles back with it to
+// the same files.
+TEST(Disassembler, PrefixedFilesReadAsThoseWithout) {
+    const std::vector<std::string> tracks = {"melody.txt", "bass.txt", "harmony.txt", "drums.txt"};
+    std::map<std::string, std::string> outputs[2];
+    for (const int prefixed : {0, 1}) {
+        ScratchDir dir;
+        for (const std::string& source : tracks) {
+            fs::copy(fs::path(BVXC_EXAMPLES_DIR) / source, dir.path() / source);
+        }
+        for (const std::string source : {"effects.txt", "instruments.txt"}) {
+            fs::copy(fs::path(BVXC_EXAMPLES_DIR) / source, dir.path() / source);
+        }
+        const std::vector<std::string> prefix = prefixed != 0
+                                                    ? std::vector<std::string>{"--prefix", "bank2_"}
+                                                    : std::vector<std::string>{};
+        std::vector<std::string> sfx = prefix;
+        sfx.insert(sfx.end(), {"$C000", "effects.txt"});
+        std::vector<std::string> music = prefix;
+        music.insert(music.end(), {"-s", "tune.sym", "$4000", "tune.mus", "instruments.txt"});
+        music.insert(music.end(), tracks.begin(), tracks.end());
+        for (const std::vector<std::string>& args : {sfx, music}) {
+            const RunResult built = run_bvxc_binary(dir.path(), args);
+            ASSERT_EQ(built.exit_status, 0) << built.err;
+        }
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"effects.sfx"}, {"--source", "effects.sfx"}, {"-s", "tune.sym", "tune.mus"}}) {
+            const RunResult run = run_binary(BVXDIS_BINARY, dir.path(), args);
+            ASSERT_EQ(run.exit_status, 0) << run.err;
+            outputs[prefixed][args.front()] = run.out;
+        }
+        // The rebuilt source, compiled with the prefix its comment names, gives the same
+        // equates file and block.
+        ScratchDir again;
+        write_file(again.path() / "effects.txt", outputs[prefixed]["--source"]);
+        const RunResult rebuilt = run_bvxc_binary(again.path(), sfx);
+        ASSERT_EQ(rebuilt.exit_status, 0) << rebuilt.err;
+        for (const std::string output : {"effects.equ", "effects.sfx"}) {
+            EXPECT_EQ(read_file(again.path() / output), read_file(dir.path() / output)) << output;
+        }
+    }
+    std::string& source = outputs[1]["--source"];
+    const std::string named = " with --prefix bank2_";
+    ASSERT_NE(source.find(named), std::string::npos) << source;
+    source.erase(source.find(named), named.size());
+    EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 TEST(Disassembler, ListingOfAnSfxFile) {
@@ -511,11 +561,17 @@ TEST_F(BadInput, SymbolsOfAnotherImage) {
           "main 1\n{\nusing lead\nc.4 8\ncall riff\nend\n}\nriff\n{\nd.4 4\nreturn\n}\n");
     write("other.txt", "main 1\n{\nusing lead\nc.4 8\nend\n}\n");
     write("fx.txt", "beep 7\n{\nend\n}\n");
+    write("p_fx.txt", "beep 7\n{\nend\n}\n");
     for (const std::vector<std::string>& build : std::vector<std::vector<std::string>>{
              {"--symbols", "song.sym", "0", "song.mus", "inst.txt", "song.txt"},
              {"--symbols", "high.sym", "$8000", "high.mus", "inst.txt", "song.txt"},
              {"--symbols", "other.sym", "0", "other.mus", "inst.txt", "other.txt"},
              {"--symbols", "fx.sym", "0", "fx.txt"},
+             {"--prefix", "p_", "--symbols", "p_song.sym", "0", "p_song.mus", "inst.txt",
+              "song.txt"},
+             {"--prefix", "p_", "--symbols", "p_high.sym", "$8000", "p_high.mus", "inst.txt",
+              "song.txt"},
+             {"--prefix", "p_", "--symbols", "p_fx.sym", "0", "p_fx.txt"},
          }) {
         const RunResult built = run_bvxc_binary(dir_.path(), build);
         ASSERT_EQ(built.exit_status, 0) << built.err;
@@ -533,6 +589,15 @@ TEST_F(BadInput, SymbolsOfAnotherImage) {
         {"fx.equ", "Error- fx.equ" + refused + "it is the equates file of a .sfx file (line 1)\n"},
         {"fx.sym", "Error- fx.sym" + refused +
                        "Brevoxa_NumSFX on line 2 names sound effects: a symbol of a .sfx file\n"},
+        // Prefixed files are read as the others, and named as they are written.
+        {"p_song.sym", ""},
+        {"p_high.sym",
+         "Error- p_high.sym" + refused + "p_MUS_Base on line 2 is 32768, the image has 0\n"},
+        {"p_fx.equ",
+         "Error- p_fx.equ" + refused + "it is the equates file of a .sfx file (line 1)\n"},
+        {"p_fx.sym",
+         "Error- p_fx.sym" + refused +
+             "p_Brevoxa_NumSFX on line 2 names sound effects: a symbol of a .sfx file\n"},
     };
     for (const auto& c : cases) {
         const RunResult run = disassemble({"--symbols", c.symbols, "song.mus"});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -30,9 +31,14 @@ const Example kTune{
     {"$4000", "tune.mus", "instruments.txt", "melody.txt", "bass.txt", "harmony.txt", "drums.txt"},
     "tune.mus"};
 
-// Compiles an example with a listing and symbols in a fresh directory.
-void build(const Example& example, const fs::path& dir) {
+// Compiles an example with a listing and symbols in a fresh directory; `options` come
+// before the listing's and the symbols'.
+void build(const Example& example, const fs::path& dir,
+           const std::vector<std::string>& options = {}) {
     for (const std::string& source : example.sources) {
+        if (fs::exists(dir / source)) {
+            continue;
+        }
         if (source == "many.txt") {
             std::string text;
             for (int i = 0; i < 20; ++i) {
@@ -43,7 +49,8 @@ void build(const Example& example, const fs::path& dir) {
         }
         fs::copy(fs::path(BVXC_EXAMPLES_DIR) / source, dir / source);
     }
-    std::vector<std::string> args = {"--listing", "out.lst", "--symbols", "out.sym"};
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--listing", "out.lst", "--symbols", "out.sym"});
     args.insert(args.end(), example.args.begin(), example.args.end());
     const RunResult run = run_bvxc_binary(dir, args);
     ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -56,8 +63,13 @@ void add_check(std::ostringstream& program, const std::string& condition) {
             << "\"\n\terr\n\tendif\n";
 }
 
+// Whether every one of `programs` (separated by spaces) is installed.
+bool installed(const std::string& programs) {
+    return std::system(("command -v " + programs + " >/dev/null").c_str()) == 0;
+}
+
 bool dasm_installed() {
-    return std::system("command -v dasm >/dev/null") == 0;
+    return installed("dasm");
 }
 
 // Assembles NAME.asm in `dir` into NAME.bin: dasm's exit status, its log beside.
@@ -221,6 +233,187 @@ TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
         EXPECT_EQ(assemble(dir.path(), name), 0) << name << ":\n"
                                                  << read_file(dir.path() / (name + ".log"));
         EXPECT_EQ(read_bytes(dir.path() / (name + ".bin")), block) << name;
+    }
+}
+
+// Every "NAME<TAB>EQU value" line of an equates or symbols file, in order.
+std::vector<std::pair<std::string, std::string>> equates_of(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> equates;
+    for (const std::string& line : lines_of(text)) {
+        const std::size_t tab = line.find("\tEQU ");
+        if (!line.empty() && line[0] != ';' && tab != std::string::npos) {
+            equates.emplace_back(line.substr(0, tab), line.substr(tab + 5));
+        }
+    }
+    return equates;
+}
+
+// Two banks of effects, each with its prefix, and a song's symbols as equates and as
+// assignments, each with its own prefix: one program includes them all, and every value
+// is checked at assembly time against the equates, with no unprefixed name defined.
+TEST(Symbols, PrefixedBanksAndBothAssemblerFormsAssembleWithDasm) {
+    if (!dasm_installed()) {
+        GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";
+    }
+    ScratchDir dir;
+    for (const std::string bank : {"bank1", "bank2"}) {
+        fs::create_directory(dir.path() / bank);
+        const Example at{
+            bank, kEffects.sources, {bank == "bank1" ? "$C000" : "$D000", "effects.txt"}, ""};
+        build(at, dir.path() / bank, {"--prefix", bank + "_"});
+    }
+    build(kTune, dir.path(), {"--prefix", "song_"});
+    fs::create_directory(dir.path() / "assign");
+    build(kTune, dir.path() / "assign", {"--prefix", "tune_", "--symbols-format", "assign"});
+    std::ostringstream program;
+    program << "\tprocessor 6502\n\tinclude \"bank1/effects.equ\"\n"
+            << "\tinclude \"bank2/effects.equ\"\n\tinclude \"out.sym\"\n"
+            << "\tinclude \"assign/out.sym\"\n\torg $4000\n\tincbin \"tune.mus\"\n";
+    const auto check = [&](const std::string& condition) { add_check(program, condition); };
+    check("bank1_Brevoxa_SFX_ATableLo == $C000 && bank2_Brevoxa_SFX_ATableLo == $D000");
+    for (const std::string bank : {"bank1", "bank2"}) {
+        for (const auto& [name, value] : equates_of(read_file(dir.path() / bank / "effects.equ"))) {
+            EXPECT_EQ(name.rfind(bank + "_", 0), 0U) << name;
+            check(name + " == " + value);
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> song =
+        equates_of(read_file(dir.path() / "out.sym"));
+    ASSERT_FALSE(song.empty());
+    for (const auto& [name, value] : song) {
+        ASSERT_EQ(name.rfind("song_", 0), 0U) << name;
+        check(name + " == " + value + " && tune_" + name.substr(5) + " == " + value);
+    }
+    for (const std::string name : {"Brevoxa_NumSFX", "SFX_laser", "MUS_Base", "BLK_riff"}) {
+        program << "\tifconst " << name << "\n\techo \"defined: " << name << "\"\n\terr\n\tendif\n";
+    }
+    write_file(dir.path() / "check.asm", program.str());
+    EXPECT_EQ(assemble(dir.path(), "check"), 0)
+        << read_file(dir.path() / "check.log") << program.str();
+}
+
+// Runs `command` in `dir`, what it writes unless redirected going to build.log there.
+bool command_runs(const std::string& command, const fs::path& dir) {
+    return std::system(
+               ("cd '" + dir.string() + "' && (" + command + ") >build.log 2>&1").c_str()) == 0;
+}
+
+// The C headers of an sfx bank and a song (whose label riff-2 is no C name) compile as
+// C99 and C++ with pedantic errors; a C11 file includes each twice and checks every
+// value of the equates form with static assertions.
+TEST(Symbols, CHeadersCompileAsCAndCxxWithTheValuesOfTheEquates) {
+    if (!installed("gcc g++")) {
+        GTEST_SKIP() << "gcc or g++ is not installed";
+    }
+    ScratchDir dir;
+    const fs::path song_case = fs::path(BVXC_CASES_DIR) / "bvxc" / "music-listing-and-symbols";
+    const Example song{"song",
+                       {"inst.txt", "t1.txt", "t2.txt"},
+                       {"$2000", "song.mus", "inst.txt", "t1.txt", "t2.txt"},
+                       "song.mus"};
+    std::ostringstream checks;
+    std::string includes;
+    for (const auto& [example, prefix] : {std::pair{kEffects, "fx_"}, std::pair{song, "song_"}}) {
+        const fs::path equ = dir.path() / (example.what + "-equ");
+        const fs::path c = dir.path() / (example.what + "-c");
+        for (const fs::path& at : {equ, c}) {
+            fs::create_directory(at);
+            for (const std::string& source :
+                 example.what == "song" ? example.sources : std::vector<std::string>{}) {
+                fs::copy(song_case / source, at / source);
+            }
+        }
+        build(example, equ, {"--prefix", prefix});
+        build(example, c, {"--prefix", prefix, "--symbols-format", "c"});
+        const std::string header = (c / "out.sym").string();
+        includes += "#include \"" + header + "\"\n#include \"" + header + "\"\n";
+        for (const auto& [name, value] : equates_of(read_file(equ / "out.sym"))) {
+            checks << "_Static_assert(" << name << " == " << value << ", \"" << name << "\");\n";
+        }
+        if (example.what == "song") {
+            EXPECT_NE(
+                read_file(c / "out.sym").find("/* not a C name, left out: song_BLK_riff-2 */"),
+                std::string::npos);
+        }
+    }
+    write_file(dir.path() / "check.c", includes + checks.str() + "int main(void) { return 0; }\n");
+    write_file(dir.path() / "check.cpp", includes + "int main() { return 0; }\n");
+    for (const std::string command :
+         {"gcc -std=c99 -pedantic-errors -Wall -Werror -x c -fsyntax-only check.cpp",
+          "gcc -std=c11 -pedantic-errors -Wall -Werror -fsyntax-only check.c",
+          "g++ -std=c++11 -pedantic-errors -Wall -Werror -fsyntax-only check.cpp"}) {
+        EXPECT_TRUE(command_runs(command, dir.path())) << command << ":\n"
+                                                       << read_file(dir.path() / "build.log");
+    }
+}
+
+// The JSON map of each example, read by python's strict reader (no duplicate keys, no
+// NaN): every block, instrument and sound effect at the address and with the size the
+// listing's tables give, and its symbols those of the equates form.
+TEST(Symbols, JsonMapAgreesWithTheListing) {
+    if (!installed("python3")) {
+        GTEST_SKIP() << "python3 is not installed (.ci/run installs it)";
+    }
+    const std::string reader =
+        "import json, sys\n"
+        "def pairs(p):\n"
+        "    keys = [k for k, _ in p]\n"
+        "    assert len(keys) == len(set(keys)), keys\n"
+        "    return dict(p)\n"
+        "def constant(c):\n"
+        "    raise ValueError(c)\n"
+        "m = json.load(open(sys.argv[1], encoding='utf-8', errors='strict'),\n"
+        "              object_pairs_hook=pairs, parse_constant=constant)\n"
+        "assert sorted(m) == ['base', 'kind', 'objects', 'size', 'symbols'], sorted(m)\n"
+        "print(m['kind'], m['base'], m['size'])\n"
+        "for o in m['objects']:\n"
+        "    assert sorted(o) == ['address', 'file', 'kind', 'line', 'name', 'size'], o\n"
+        "    if o['kind'] in ('block', 'instrument', 'sfx'):\n"
+        "        print(o['kind'], o['name'], '$%04X' % o['address'], o['size'])\n"
+        "for s in m['symbols']:\n"
+        "    print('symbol', s['name'], s['value'])\n";
+    for (const Example& example : {kEffects, kTune}) {
+        ScratchDir dir;
+        build(example, dir.path());
+        const std::vector<std::pair<std::string, std::string>> equates =
+            equates_of(read_file(dir.path() / "out.sym"));
+        build(example, dir.path(), {"--symbols-format", "json"});
+        write_file(dir.path() / "read.py", reader);
+        ASSERT_TRUE(command_runs("python3 read.py out.sym >map.txt", dir.path()))
+            << read_file(dir.path() / "build.log");
+        const std::vector<std::string> map = lines_of(read_file(dir.path() / "map.txt"));
+        ASSERT_FALSE(map.empty());
+        const bool sfx = example.output.ends_with(".sfx");
+        const std::string base = std::to_string(std::stoul(example.args[0].substr(1), nullptr, 16));
+        EXPECT_EQ(map[0], std::string(sfx ? "sfx " : "music ") + base + " " +
+                              std::to_string(read_bytes(dir.path() / example.output).size()));
+        // The listing's table lines: "  N  name  $XXXX  S bytes" for instruments and
+        // "  label  track N  $XXXX  S bytes  use" for blocks.
+        std::vector<std::string> listed;
+        std::vector<std::string> mapped;
+        std::vector<std::string> symbols;
+        for (const std::string& line : lines_of(read_file(dir.path() / "out.lst"))) {
+            std::istringstream words(line);
+            std::string semicolon, first, second, third, fourth, fifth;
+            words >> semicolon >> first >> second >> third >> fourth;
+            if (semicolon == ";" && second == "track" && words >> fifth) {
+                listed.push_back("block " + first + " " + fourth + " " + fifth);
+            } else if (semicolon == ";" && !first.empty() && std::isdigit(first[0]) != 0 &&
+                       third.starts_with("$")) {
+                listed.push_back(std::string(sfx ? "sfx " : "instrument ") + second + " " + third +
+                                 " " + fourth);
+            }
+        }
+        for (std::size_t i = 1; i < map.size(); ++i) {
+            (map[i].starts_with("symbol ") ? symbols : mapped).push_back(map[i]);
+        }
+        EXPECT_FALSE(listed.empty()) << example.what;
+        EXPECT_EQ(mapped, listed) << example.what;
+        std::vector<std::string> expected;
+        for (const auto& [name, value] : equates) {
+            expected.push_back("symbol " + name + " " + value);
+        }
+        EXPECT_EQ(symbols, expected) << example.what;
     }
 }
 

@@ -89,7 +89,12 @@ std::string options_help(std::span<const OptionInfo> table) {
                 names += option.value;
             }
         }
-        names.resize(std::max<std::size_t>(names.size() + 2, 22), ' ');
+        // The help begins at column 24, on a line of its own after names too long for it.
+        if (names.size() + 2 > 22) {
+            names += "\n" + std::string(24, ' ');
+        } else {
+            names.resize(22, ' ');
+        }
         text += "  " + names + message_text(*option.help, {}) + "\n";
     }
     return text;
