@@ -137,8 +137,8 @@ std::string note_hint(std::string_view token) {
     }
     if (note.size() >= 2 && note[1] == '#') {
         note[1] = 's';
-    } else if (note.size() >= 2 && (std::isdigit(static_cast<unsigned char>(note[1])) != 0 ||
-                                    note[1] == '-')) {
+    } else if (note.size() >= 2 &&
+               (std::isdigit(static_cast<unsigned char>(note[1])) != 0 || note[1] == '-')) {
         note.insert(1, ".");
     }
     if (note != token && note_frequency(note)) {
