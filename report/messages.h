@@ -209,8 +209,9 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(option_warning, \
       {Stream::out, "", \
        "turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n" \
-       "                        -Werror makes any warning fail the run. NAME is one of\n" \
-       "                        truncation, trailing, pitch, long-line, loop, flow, unused, wrap", \
+       "                        -Werror makes any warning fail the run, -Wno-error undoes it.\n" \
+       "                        NAME is one of truncation, trailing, pitch, long-line, loop,\n" \
+       "                        flow, unused, wrap", \
        ""}) \
     X(option_messages, \
       {Stream::out, "", \
