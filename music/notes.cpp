@@ -141,7 +141,9 @@ std::string note_hint(std::string_view token) {
                (std::isdigit(static_cast<unsigned char>(note[1])) != 0 || note[1] == '-')) {
         note.insert(1, ".");
     }
-    if (note != token && note_frequency(note)) {
+    // The parts note_frequency reads, asked apart: that reading stays the one caller's.
+    if (note != token && note.size() >= 3 && find_note_name(note[0], note[1]) != nullptr &&
+        note_octave(note)) {
         return hint_text(note);
     }
     std::string hint = command_hint(token, track_commands);

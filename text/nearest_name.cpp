@@ -69,6 +69,24 @@ std::string NearestName::hint() const {
     return best_.empty() ? std::string() : hint_text(best_);
 }
 
+bool begins_a_number(std::string_view text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto hex = [&](char c) {
+        return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    if (text.empty()) {
+        return false;
+    }
+    if (digit(text[0])) {
+        return true;
+    }
+    if (text.size() < 2) {
+        return false;
+    }
+    return (text[0] == '$' && hex(text[1])) ||
+           ((text[0] == '%' || text[0] == '-') && digit(text[1]));
+}
+
 std::string hint_text(std::string_view text) {
     return message_text(Message{Stream::err, "", msg::kHintNearest, ""}, {text});
 }

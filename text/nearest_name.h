@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "text/command_table.h"
-#include "text/operand.h"
 
 class NearestName {
   public:
@@ -36,6 +35,9 @@ class NearestName {
 // "did you mean 'TEXT'?".
 std::string hint_text(std::string_view text);
 
+// True when `text` begins as an operand does: a digit, or '$', '%' or '-' and a digit.
+bool begins_a_number(std::string_view text);
+
 // The hint for a word that is no command of `table`: a command glued to its number
 // ("r5": 'r 5'), or else the nearest command, full names before aliases and in the
 // table's order; empty when none is near.
@@ -45,7 +47,7 @@ std::string command_hint(std::string_view token, const CommandTable<Handler, N>&
     for (const Command<Handler>& command : table) {
         for (const std::string_view name : {command.long_name, command.alias}) {
             if (name.size() > glued.size() && token.size() > name.size() &&
-                token.starts_with(name) && parse_operand(token.substr(name.size()))) {
+                token.starts_with(name) && begins_a_number(token.substr(name.size()))) {
                 glued = name;
             }
         }
