@@ -1,5 +1,8 @@
 #include "driver/invocation.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "driver/run.h"
 #include "files/output_name.h"
 #include "report/messages.h"
@@ -29,7 +32,18 @@ std::vector<std::string> Invocation::source_names() const {
 std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter) {
     const std::vector<std::string>& args = line.arguments;
     if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
-        reporter.report(msg::usage);
+        // The usage text; the one-line forms also say what was wrong with the count.
+        const auto option = std::find_if(
+            args.begin() + (args.empty() ? 0 : 1), args.end(), [](const std::string& arg) {
+                return arg.starts_with("--") ||
+                       (arg.size() > 1 && arg[0] == '-' &&
+                        std::isalpha(static_cast<unsigned char>(arg[1])) != 0);
+            });
+        if (option != args.end()) {
+            reporter.report(msg::option_after_base, {*option});
+        } else {
+            reporter.report(msg::wrong_argument_count, {std::to_string(args.size())});
+        }
         return std::nullopt;
     }
     Invocation invocation;

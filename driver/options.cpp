@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "instruments/equates_format.h"
 #include "report/messages.h"
+#include "text/nearest_name.h"
 #include "text/options.h"
 
 namespace {
@@ -86,8 +89,36 @@ bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter, std:
     return true;
 }
 
+// The option an unknown argument probably meant, as a hint: every spelling of the
+// table's options, and every -W value.
+std::string option_hint(std::string_view argument) {
+    const std::string_view written = argument.substr(0, argument.find('='));
+    std::vector<std::string> spellings;
+    for (const OptionInfo& option : kOptions) {
+        if (!option.long_name.empty()) {
+            spellings.push_back("--" + std::string(option.long_name));
+        }
+        if (option.letter != '\0' && option.letter != 'W') {
+            spellings.push_back(std::string{'-', option.letter});
+        }
+    }
+    for (const std::string_view value : {"all", "error", "no-error"}) {
+        spellings.push_back("-W" + std::string(value));
+    }
+    for (const auto& [which, name] : kWarningNames) {
+        spellings.push_back("-W" + std::string(name));
+        spellings.push_back("-Wno-" + std::string(name));
+    }
+    NearestName nearest(written);
+    for (const std::string& spelling : spellings) {
+        nearest.consider(spelling);
+    }
+    return nearest.hint();
+}
+
 bool fail(Reporter& reporter, const Message& message, std::string_view argument) {
-    reporter.report(message, {argument});
+    const bool unknown = &message == &msg::unknown_option && reporter.wants_hints();
+    reporter.report_with_hint(message, {argument}, unknown ? option_hint(argument) : "");
     reporter.report(msg::usage);
     return false;
 }

@@ -16,6 +16,16 @@ inline constexpr std::string_view kUsageRecord =
     "Usage: bvxc $dest_addr sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
     "[trk_2.txt] [trk_3.txt] [trk_4.txt]";
 
+// What the one-line forms say, before the usage, of a command line of the wrong length.
+inline constexpr std::string_view kArgumentCountRecord =
+    "Wrong number of arguments: {} given, 2 (effects) or 4 to 7 (music) wanted. Usage: bvxc "
+    "$dest_addr sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt [trk_2.txt] "
+    "[trk_3.txt] [trk_4.txt]";
+inline constexpr std::string_view kOptionAfterBaseRecord =
+    "Option after the base address: {}: options go before it. Usage: bvxc $dest_addr "
+    "sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt [trk_2.txt] "
+    "[trk_3.txt] [trk_4.txt]";
+
 // Where a warning names its source line, and where it has none.
 inline constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
 inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
@@ -28,6 +38,9 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
 #define BVXC_MESSAGES(X) \
     /* The command line. */ \
     X(usage, {Stream::err, "", kUsageText, "\n", kUsageRecord}) \
+    /* The usage text too, in the standard form; the one-line forms say why. */ \
+    X(wrong_argument_count, {Stream::err, "", kUsageText, "\n", kArgumentCountRecord}) \
+    X(option_after_base, {Stream::err, "", kUsageText, "\n", kOptionAfterBaseRecord}) \
     X(unknown_option, {Stream::err, "ERROR- ", "Unknown option: {}", "\n"}) \
     X(option_needs_value, {Stream::err, "ERROR- ", "Option needs a value: {}", "\n"}) \
     X(output_option_twice, {Stream::err, "ERROR- ", "Output option given twice: {}", "\n"}) \

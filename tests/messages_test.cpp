@@ -246,8 +246,23 @@ TEST(MessageForms, AFailureIsOneRecord) {
     } cases[] = {
         {{"$8000"},
          {},
-         "bvxc: error: Usage: bvxc $dest_addr sfx_file.txt | bvxc $dest_addr "
+         "bvxc: error: Wrong number of arguments: 1 given, 2 (effects) or 4 to 7 (music) "
+         "wanted. Usage: bvxc $dest_addr sfx_file.txt | bvxc $dest_addr "
          "outfile.mus inst_file.txt trk_1.txt [trk_2.txt] [trk_3.txt] [trk_4.txt]\n"},
+        {{"$C000", "fx.txt", "-Wall"},
+         {},
+         "bvxc: error: Option after the base address: -Wall: options go before it. Usage: "
+         "bvxc $dest_addr sfx_file.txt | bvxc $dest_addr "
+         "outfile.mus inst_file.txt trk_1.txt [trk_2.txt] [trk_3.txt] [trk_4.txt]\n"},
+        {{"-Wal", "0", "fx.txt"},
+         {},
+         "bvxc: error: Unknown option: -Wal (did you mean '-Wall'?)\n"},
+        {{"--listng", "x.lst", "0", "fx.txt"},
+         {},
+         "bvxc: error: Unknown option: --listng (did you mean '--listing'?)\n"},
+        {{"-Wfoo", "0", "fx.txt"},
+         {},
+         "bvxc: error: Unknown option: -Wfoo (did you mean '-Wloop'?)\n"},
         {{"$10000", "fx.txt"}, {}, "bvxc: error: Invalid Base Address\n"},
         {{"0", "none.txt"}, {}, "bvxc: error: Can't Open Source File:  none.txt\n"},
         {{}, {"0", "fx\n{\n}\n", ""}, "fx.txt:1: error: Unable to parse instrument/sfx header\n"},
