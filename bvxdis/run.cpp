@@ -9,6 +9,7 @@
 #include "files/output_file.h"
 #include "files/output_name.h"
 #include "report/exit_status.h"
+#include "report/utf8.h"
 #include "text/options.h"
 
 namespace {
@@ -53,25 +54,18 @@ bool reads_as_text(std::string_view bytes) {
     }
     for (std::size_t at = 0; at < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[at]);
-        std::size_t more = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-        } else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x7F) {
-            return false;
-        }
-        if (more >= bytes.size() - at) {
-            return more == 0;
-        }
-        for (std::size_t i = 1; i <= more; ++i) {
-            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) {
+        if (c >= 0x80) {
+            const std::size_t size = utf8_sequence(bytes, at);
+            if (size == 0) {
                 return false;
             }
+            at += size;
+            continue;
         }
-        at += 1 + more;
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+            return false;
+        }
+        ++at;
     }
     return true;
 }

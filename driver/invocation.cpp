@@ -40,9 +40,10 @@ std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter) 
                         std::isalpha(static_cast<unsigned char>(arg[1])) != 0);
             });
         if (option != args.end()) {
-            reporter.report(msg::option_after_base, {*option});
+            reporter.report(msg::option_after_base, {*option, msg::kUsageRecord});
         } else {
-            reporter.report(msg::wrong_argument_count, {std::to_string(args.size())});
+            reporter.report(msg::wrong_argument_count,
+                            {std::to_string(args.size()), msg::kUsageRecord});
         }
         return std::nullopt;
     }

@@ -4,41 +4,11 @@
 #include <string_view>
 
 #include "driver/run.h"
+#include "files/source_file.h"
 #include "report/messages.h"
+#include "report/utf8.h"
 
 namespace {
-
-// No source is larger than this: a bigger file is no source.
-constexpr std::size_t kLargestSource = std::size_t{64} << 20;
-
-// True when `text` is valid UTF-8.
-bool is_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x06 ? 2
-                                   : (lead >> 4) == 0x0E ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || at + length > text.size()) {
-            return false;
-        }
-        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text[at + i]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
-}
 
 // True when the regular file `path` reads as a source: UTF-8 text without a NUL byte
 // with a line that holds only "{", as every definition and block has.
@@ -49,7 +19,7 @@ bool reads_as_source(const std::string& path) {
     while (in.read(piece, sizeof piece) || in.gcount() > 0) {
         const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
         text += got;
-        if (text.size() > kLargestSource || got.find('\0') != std::string_view::npos) {
+        if (text.size() > kMaxSourceSize || got.find('\0') != std::string_view::npos) {
             return false;
         }
     }

@@ -16,15 +16,12 @@ inline constexpr std::string_view kUsageRecord =
     "Usage: bvxc $dest_addr sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt "
     "[trk_2.txt] [trk_3.txt] [trk_4.txt]";
 
-// What the one-line forms say, before the usage, of a command line of the wrong length.
+// What the one-line forms say of a command line of the wrong length, before the usage
+// record, which is the second value.
 inline constexpr std::string_view kArgumentCountRecord =
-    "Wrong number of arguments: {} given, 2 (effects) or 4 to 7 (music) wanted. Usage: bvxc "
-    "$dest_addr sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt [trk_2.txt] "
-    "[trk_3.txt] [trk_4.txt]";
+    "Wrong number of arguments: {} given, 2 (effects) or 4 to 7 (music) wanted. {}";
 inline constexpr std::string_view kOptionAfterBaseRecord =
-    "Option after the base address: {}: options go before it. Usage: bvxc $dest_addr "
-    "sfx_file.txt | bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt [trk_2.txt] "
-    "[trk_3.txt] [trk_4.txt]";
+    "Option after the base address: {}: options go before it. {}";
 
 // Where a warning names its source line, and where it has none.
 inline constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";

@@ -1,40 +1,6 @@
 #include "report/reporter.h"
 
-namespace {
-
-// Valid UTF-8 sequence length at `at`, or 0 when the bytes there are none.
-std::size_t utf8_sequence(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t size = 0;
-    unsigned min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + size > text.size()) {
-        return 0;
-    }
-    unsigned value = lead & (0x7F >> size);
-    for (std::size_t i = 1; i < size; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    return value >= min && value <= 0x10FFFF && !surrogate ? size : 0;
-}
-
-}  // namespace
+#include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -49,11 +49,14 @@ class FaultyFileSystem final : public FileSystem {
         return real().close(descriptor) && ok;
     }
     bool link(const std::string& from, const std::string& to) override {
-        if (step("link") && no_links) {
+        if (!step("link")) {
+            return false;
+        }
+        if (no_links) {
             errno = EPERM;
             return false;
         }
-        return count != fail_at && real().link(from, to);
+        return real().link(from, to);
     }
     bool rename(const std::string& from, const std::string& to) override {
         return step("rename") && real().rename(from, to);
