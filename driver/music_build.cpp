@@ -59,7 +59,7 @@ bool build_music(Run& run) {
                },
                [&](const TextSink& sink) {
                    sink(music_symbols_text(run.instruments, run.lists, *image, run.invocation,
-                                           block_size, output_name));
+                                           block_size, output_name, run.reporter));
                }) &&
            commit_outputs(run);
 }

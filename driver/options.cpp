@@ -192,7 +192,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                 break;
             }
             case prefix:
-                if (!assembler_name(option.value)) {
+                if (!c_name(option.value)) {
                     fail(reporter, msg::option_value_no_name, option.argument);
                     return std::nullopt;
                 }

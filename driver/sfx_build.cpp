@@ -12,6 +12,8 @@ bool build_sfx(Run& run) {
     const std::string equates_name = replace_extension(source_name, "equ");
     if (!write_output(run, equates_name, {&msg::cant_create_equates, &msg::couldnt_make_equates},
                       [&](const TextSink& sink) {
+                          warn_about_equate_names(run.instruments, source_name,
+                                                  run.invocation.options.prefix, run.reporter);
                           sink(sfx_equates_text(run.instruments, block_base, source_name,
                                                 run.invocation.options.prefix));
                           run.reporter.report(msg::saving_equates, {equates_name});
@@ -39,7 +41,8 @@ bool build_sfx(Run& run) {
                                      block_base, output_name, sink);
                },
                [&](const TextSink& sink) {
-                   sink(sfx_symbols_text(run.instruments, run.invocation, output_name));
+                   sink(sfx_symbols_text(run.instruments, run.invocation, output_name,
+                                         run.reporter));
                }) &&
            commit_outputs(run);
 }

@@ -3,15 +3,25 @@
 #include <optional>
 
 #include "instruments/equates_format.h"
+#include "report/messages.h"
 #include "report/reporter.h"
 #include "text/one_line.h"
 
 namespace {
 
+// Where a source defines what a symbol names: an instrument's header line, a block's
+// label line; no file for the output's own tables.
+struct Origin {
+    std::string_view file;
+    int64_t line = 0;
+    bool operator==(const Origin&) const = default;
+};
+
 // One symbol: its whole name, the run's prefix included, and its value.
 struct Symbol {
     std::string name;
     int64_t value = 0;
+    Origin origin;
     bool group_ends = false;  // an empty line follows it in the assembler and C forms
 };
 
@@ -32,11 +42,12 @@ class SymbolSet {
     SymbolSet(const Invocation& invocation, std::string_view output_name)
         : invocation_(invocation), output_name_(output_name) {}
 
-    void add(std::string_view kind_prefix, std::string_view name, int64_t value) {
+    void add(std::string_view kind_prefix, std::string_view name, int64_t value,
+             Origin origin = {}) {
         std::string whole = invocation_.options.prefix;
         whole += kind_prefix;
         whole += name;
-        symbols_.push_back({std::move(whole), value});
+        symbols_.push_back({std::move(whole), value, origin});
     }
     void end_group() {
         if (!symbols_.empty()) {
@@ -61,6 +72,30 @@ class SymbolSet {
                 break;
         }
         return assembler_text(false);
+    }
+
+    // Reports, with the symbol-name warning on, the names that the form asked for can't
+    // hold, at the line that defines them: the assembler forms write them as comments,
+    // the C form leaves them out; JSON holds any name. Of the symbols one name makes
+    // (BLK_ and BLKSIZE_ of a label), the first is reported.
+    void warn_about_names(Reporter& reporter) const {
+        const SymbolsForm form = invocation_.options.symbols_form;
+        if (form == SymbolsForm::json || !reporter.warns(Warning::symbol_name)) {
+            return;
+        }
+        const bool c = form == SymbolsForm::c;
+        const Symbol* reported = nullptr;
+        for (const Symbol& symbol : symbols_) {
+            if (c ? c_name(symbol.name) : assembler_name(symbol.name)) {
+                continue;
+            }
+            if (reported == nullptr || !(reported->origin == symbol.origin)) {
+                reporter.report_at({std::string(symbol.origin.file), symbol.origin.line},
+                                   c ? msg::symbol_not_c_name : msg::symbol_not_assembler_name,
+                                   {symbol.name});
+            }
+            reported = &symbol;
+        }
     }
 
   private:
@@ -143,7 +178,7 @@ class SymbolSet {
         const std::string guard = include_guard();
         text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
         for (const Symbol& symbol : symbols_) {
-            if (assembler_name(symbol.name)) {
+            if (c_name(symbol.name)) {
                 text += "#define " + symbol.name + " " + hex(symbol.value, "0x") + "\n";
             } else {
                 text += "/* not a C name, left out: ";
@@ -229,7 +264,7 @@ void add_block_objects(SymbolSet& symbols, const InstrumentTable& table, int32_t
 }  // namespace
 
 std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& invocation,
-                             std::string_view output_name) {
+                             std::string_view output_name, Reporter& reporter) {
     SymbolSet symbols(invocation, output_name);
     const int32_t block_base = invocation.block_base();
     const auto n = static_cast<int64_t>(table.instrument_count());
@@ -243,18 +278,22 @@ std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& inv
     const std::vector<std::size_t> offsets = script_offsets(table, true);
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const Instrument& instrument = table.instruments()[i];
-        symbols.add("SFX_", instrument.name, static_cast<int64_t>(i));
-        symbols.add("SFXADDR_", instrument.name, address(base + static_cast<int64_t>(offsets[i])));
-        symbols.add("SFXSIZE_", instrument.name, instrument.length());
+        const Origin origin{invocation.instrument_source, instrument.line};
+        symbols.add("SFX_", instrument.name, static_cast<int64_t>(i), origin);
+        symbols.add("SFXADDR_", instrument.name, address(base + static_cast<int64_t>(offsets[i])),
+                    origin);
+        symbols.add("SFXSIZE_", instrument.name, instrument.length(), origin);
     }
     symbols.set_extent(base, static_cast<int64_t>(instrument_block_size(table, true)));
     add_block_objects(symbols, table, block_base, true, invocation.instrument_source);
+    symbols.warn_about_names(reporter);
     return symbols.text();
 }
 
 std::string music_symbols_text(const InstrumentTable& table, const MusicLists& lists,
                                const std::vector<uint8_t>& image, const Invocation& invocation,
-                               std::size_t instrument_block_size, std::string_view output_name) {
+                               std::size_t instrument_block_size, std::string_view output_name,
+                               Reporter& reporter) {
     SymbolSet symbols(invocation, output_name);
     const int64_t base = invocation.base_address;
     const auto n = static_cast<int64_t>(table.instrument_count());
@@ -277,13 +316,15 @@ std::string music_symbols_text(const InstrumentTable& table, const MusicLists& l
     }
     symbols.end_group();
     for (std::size_t b = 0; b < lists.block_count(); ++b) {
-        symbols.add("BLK_", lists.block_label(b), address(music + lists.block_offset(b)));
+        const Origin origin{invocation.tracks[lists.block_track(b)], lists.block_line(b)};
+        symbols.add("BLK_", lists.block_label(b), address(music + lists.block_offset(b)), origin);
         symbols.add("BLKSIZE_", lists.block_label(b),
-                    static_cast<int64_t>(lists.block_bytes(b).size()));
+                    static_cast<int64_t>(lists.block_bytes(b).size()), origin);
     }
     symbols.end_group();
     for (int64_t i = 0; i < n; ++i) {
-        symbols.add("INS_", table.instruments()[static_cast<std::size_t>(i)].name, i);
+        const Instrument& instrument = table.instruments()[static_cast<std::size_t>(i)];
+        symbols.add("INS_", instrument.name, i, {invocation.instrument_source, instrument.line});
     }
 
     symbols.set_extent(base, static_cast<int64_t>(image.size()));
@@ -315,5 +356,6 @@ std::string music_symbols_text(const InstrumentTable& table, const MusicLists& l
                             static_cast<int64_t>(lists.block_bytes(b).size()),
                             invocation.tracks[lists.block_track(b)], lists.block_line(b)});
     }
+    symbols.warn_about_names(reporter);
     return symbols.text();
 }

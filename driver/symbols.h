@@ -11,14 +11,17 @@
 #include "driver/invocation.h"
 #include "instruments/instruments.h"
 #include "music/music.h"
+#include "report/reporter.h"
 
 // Sfx mode: what the equates file holds, and each effect's script address and size,
-// in the form and with the prefix `invocation` asks for.
+// in the form and with the prefix `invocation` asks for. Both report, with the
+// symbol-name warning on, each name that form can't hold.
 std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& invocation,
-                             std::string_view output_name);
+                             std::string_view output_name, Reporter& reporter);
 
 // Music mode: the image's header fields and tables, each track's main block, each
 // block's address and size, each instrument's number.
 std::string music_symbols_text(const InstrumentTable& table, const MusicLists& lists,
                                const std::vector<uint8_t>& image, const Invocation& invocation,
-                               std::size_t instrument_block_size, std::string_view output_name);
+                               std::size_t instrument_block_size, std::string_view output_name,
+                               Reporter& reporter);

@@ -55,11 +55,22 @@ uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
     return bytes[static_cast<std::size_t>(which)];
 }
 
+// Whether the command's layout puts byte `which` of its operands into the script.
+bool keeps(const HeaderValueLayout& layout, OperandByte which) {
+    for (std::size_t i = 0; i < layout.size; ++i) {
+        if (layout.bytes[i] == which) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // waveform, volume and frequency: A and an optional B, range-tested, then placed in
 // the header slot or after the opcode in the body, as the command's layout says.
 bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument,
                         const HeaderValueLayout& layout) {
-    const std::optional<Operand> a = required_operand(ctx);
+    std::string_view a_token;
+    const std::optional<Operand> a = required_operand(ctx, a_token);
     if (!a) {
         return false;
     }
@@ -72,6 +83,14 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     for (std::size_t i = 0; i < layout.zero_count; ++i) {
         if (byte_of(bytes, layout.must_be_zero[i]) != 0) {
             return fail_with(ctx, msg::operand_out_of_range);
+        }
+    }
+    if (ctx.reporter.warns(Warning::fraction)) {
+        if (keeps(layout, OperandByte::a_fraction)) {
+            warn_if_tenths(ctx.reporter, a_token, *a);
+        }
+        if (keeps(layout, OperandByte::b_fraction)) {
+            warn_if_tenths(ctx.reporter, b_token, *b);
         }
     }
     // B keeps its low byte only, which holds -128 to 255 whole.

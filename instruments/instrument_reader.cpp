@@ -18,8 +18,10 @@ class InstrumentReader {
     InstrumentReader(bool sfx_mode, InstrumentTable& table, Reporter& reporter, LineRecord* record)
         : sfx_mode_(sfx_mode), table_(table), reporter_(reporter), record_(record) {}
 
-    // Reads every line; false after the messages of the first failure.
-    bool read_all(SourceFile& source) {
+    // Reads every line; false after the messages of the first failure. Kept out of
+    // line: inlined into the whole run, the loop that every line of an instrument
+    // source takes got its registers from whatever else the run does.
+    [[gnu::noinline]] bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), line_number_);
         LineReader lines(source, reporter_);
         std::string_view piece;

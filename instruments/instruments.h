@@ -88,3 +88,8 @@ void append_sfx_table_equates(std::string& text, const InstrumentTable& table, i
 // every name beginning with `prefix`.
 std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,
                              std::string_view source_name, std::string_view prefix = {});
+
+// Reports, with the symbol-name warning on, each effect whose equate in that file is no
+// name an assembler reads, at its header line in `source_name`.
+void warn_about_equate_names(const InstrumentTable& table, std::string_view source_name,
+                             std::string_view prefix, Reporter& reporter);

@@ -2,6 +2,7 @@
 
 #include "instruments/equates_format.h"
 #include "instruments/instruments.h"
+#include "report/messages.h"
 #include "text/one_line.h"
 
 void append_equate(std::string& text, std::string_view prefix, std::string_view name,
@@ -24,6 +25,15 @@ void append_sfx_table_equates(std::string& text, const InstrumentTable& table, i
     text += '\n';
 }
 
+namespace {
+
+// What stands before an effect's name in its equate.
+std::string effect_prefix(std::string_view prefix) {
+    return std::string(prefix) + "SFX_";
+}
+
+}  // namespace
+
 // Every value is a plain sum, not reduced to 16 bits.
 std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,
                              std::string_view source_name, std::string_view prefix) {
@@ -31,9 +41,26 @@ std::string sfx_equates_text(const InstrumentTable& table, int32_t block_base,
     append_one_line(text, source_name);
     text += '\n';
     append_sfx_table_equates(text, table, block_base, prefix);
-    const std::string effect_prefix = std::string(prefix) + "SFX_";
+    const std::string before = effect_prefix(prefix);
     for (std::size_t i = 0; i < table.instrument_count(); ++i) {
-        append_equate(text, effect_prefix, table.instruments()[i].name, static_cast<int64_t>(i));
+        append_equate(text, before, table.instruments()[i].name, static_cast<int64_t>(i));
     }
     return text;
+}
+
+// The table equates' names are the prefix, a C identifier, and fixed names: only an
+// effect's own name can make an equate unreadable.
+void warn_about_equate_names(const InstrumentTable& table, std::string_view source_name,
+                             std::string_view prefix, Reporter& reporter) {
+    if (!reporter.warns(Warning::symbol_name)) {
+        return;
+    }
+    const std::string before = effect_prefix(prefix);
+    for (const Instrument& instrument : table.instruments()) {
+        const std::string name = before + instrument.name;
+        if (!assembler_name(name)) {
+            reporter.report_at({std::string(source_name), instrument.line},
+                               msg::equate_not_assembler_name, {name});
+        }
+    }
 }

@@ -122,10 +122,12 @@ bool do_sample(MusicContext& context, MusicBlock& block) {
 }
 
 bool do_pitch(MusicContext& context, MusicBlock& block) {
-    const std::optional<Operand> value = take_operand(context);
+    std::string_view token;
+    const std::optional<Operand> value = take_operand(context, token);
     if (!value) {
         return false;
     }
+    warn_if_tenths(context.reporter, token, *value);
     emit_all(block, {op(TrackOpcode::pitch), value->low, value->high, value->fraction});
     return true;
 }

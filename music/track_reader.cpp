@@ -29,6 +29,7 @@ class TrackReader {
         std::string_view piece;
         LineRecord* record = context_.record;
         const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
+        const std::size_t blocks_before = context_.lists.block_count();
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
@@ -54,6 +55,9 @@ class TrackReader {
         if (reader_state_ != TrackReaderState::outside) {
             reporter_.report(msg::unexpected_end_of_block);
             return false;
+        }
+        if (context_.lists.block_count() == blocks_before && reporter_.warns(Warning::empty)) {
+            reporter_.report(msg::track_without_block);
         }
         return true;
     }
@@ -135,6 +139,7 @@ class TrackReader {
         open_.bytes.clear();
         open_.line = state_.line_number;
         open_.track = static_cast<uint32_t>(state_.track_index);
+        open_has_statement_ = false;
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;
@@ -159,6 +164,7 @@ class TrackReader {
     bool handle_statement(std::string_view first) {
         bool done = true;
         if (const auto* command = track_commands.find(first)) {
+            open_has_statement_ = true;
             done = command->handler(context_, open_);
         } else if (is_single(first, '}')) {
             std::optional<BlockFacts> facts;
@@ -168,6 +174,7 @@ class TrackReader {
             context_.lists.add_block(open_, facts);
             reader_state_ = TrackReaderState::outside;
         } else {
+            open_has_statement_ = true;
             done = compile_note(context_, first, open_);
         }
         return done && check_end();
@@ -191,6 +198,9 @@ class TrackReader {
         if (facts.is_main && !facts.has_end) {
             reporter_.report_at(at_line(facts.line), msg::main_without_end, {open_.label});
         }
+        if (!open_has_statement_) {
+            reporter_.report_at(at_line(facts.line), msg::block_without_statement, {open_.label});
+        }
         return facts;
     }
 
@@ -212,7 +222,8 @@ class TrackReader {
     Reporter& reporter_;
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
-    bool open_is_main_ = false;  // the open block is the track's main block
+    bool open_is_main_ = false;        // the open block is the track's main block
+    bool open_has_statement_ = false;  // a command or note stood in the open block
 };
 
 }  // namespace

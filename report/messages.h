@@ -149,6 +149,14 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {Stream::err, "Warning- ", \
        "'{}' after label '{}' is passed over: only a decimal priority may follow a label", \
        kWarningPlace, "", Warning::trailing}) \
+    X(fraction_counts_256ths, \
+      {Stream::err, "Warning- ", \
+       "Fraction of '{}' is {}/256, not {}/10: fractions count 256ths; '{}' is nearest to {}/10", \
+       kWarningPlace, "", Warning::fraction}) \
+    X(number_without_digit, \
+      {Stream::err, "Warning- ", \
+       "Number '{}' has no digit after its '{}': it reads 0", \
+       kWarningPlace, "", Warning::digits}) \
     X(pitch_too_high, \
       {Stream::err, "Warning- ", \
        "Note '{}' is {} Hz after tuning, above what the timer can play: it sounds as setting 0", \
@@ -187,6 +195,12 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {Stream::err, "Warning- ", \
        "Instrument '{}' is used by no track", \
        kWarningPlace, "", Warning::unused}) \
+    X(track_without_block, \
+      {Stream::err, "Warning- ", "Track source has no block", kWarningPlace, "", Warning::empty}) \
+    X(block_without_statement, \
+      {Stream::err, "Warning- ", \
+       "Block '{}' has no statement", \
+       kWarningPlace, "", Warning::empty}) \
     X(block_wraps, \
       {Stream::err, "Warning- ", \
        "Block '{}' at {} runs past $FFFF and wraps to $0000", \
@@ -199,6 +213,18 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {Stream::err, "Warning- ", \
        "Output of {} bytes at {} runs past $FFFF and wraps to $0000", \
        kWarningNoPlace, "", Warning::wrap}) \
+    X(equate_not_assembler_name, \
+      {Stream::err, "Warning- ", \
+       "Equate '{}' is no assembler name: an assembler can't read the equates file", \
+       kWarningPlace, "", Warning::symbol_name}) \
+    X(symbol_not_assembler_name, \
+      {Stream::err, "Warning- ", \
+       "Symbol '{}' is no assembler name: the symbols file has it as a comment", \
+       kWarningPlace, "", Warning::symbol_name}) \
+    X(symbol_not_c_name, \
+      {Stream::err, "Warning- ", \
+       "Symbol '{}' is no C name: the symbols file leaves it out", \
+       kWarningPlace, "", Warning::symbol_name}) \
     /* Standard output: help, version and progress. */ \
     X(help, {Stream::out, "", kUsageText, "\n{}"}) \
     X(version, {Stream::out, "", "bvxc {}", "\n"}) \
@@ -220,8 +246,8 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {Stream::out, "", \
        "turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n" \
        "                        -Werror makes any warning fail the run, -Wno-error undoes it.\n" \
-       "                        NAME is one of truncation, trailing, pitch, long-line, loop,\n" \
-       "                        flow, unused, wrap", \
+       "                        NAME is one of truncation, trailing, fraction, digits, pitch,\n" \
+       "                        long-line, loop, flow, unused, empty, wrap, symbol-name", \
        ""}) \
     X(option_messages, \
       {Stream::out, "", \

@@ -56,6 +56,7 @@ class Reporter {
     // makes them, so that a run without that warning does none of that work.
     bool warns(Warning warning) const { return warnings_.on(warning); }
     bool warns_at_all() const { return warnings_.any(); }
+    bool warns_any_of(const WarningSet& warnings) const { return warnings_.any_of(warnings); }
     // True once a warning was reported while warnings count as errors.
     bool warnings_fail_run() const { return warnings_are_errors_ && warnings_reported_ > 0; }
 

@@ -86,6 +86,8 @@ std::optional<Operand> parse_hexadecimal(std::string_view token, OperandFindings
     if (!scan_fields(token.substr(1), 16, fields)) {
         return std::nullopt;
     }
+    // Only a text of white space (a token holds none) scans without an integer field.
+    findings.no_digit = only_white_space(token, 1);
     findings.ignored_from = ignored_after(token, fields.stop + 1);
     return finish_scanned(fields, findings);
 }
@@ -96,6 +98,7 @@ std::optional<Operand> parse_binary(std::string_view token, OperandFindings& fin
     if (!integer) {
         return std::nullopt;
     }
+    findings.no_digit = digits.empty() || digits.front() == '.';
     int32_t fraction = 0;
     std::size_t ignored = std::string_view::npos;
     const std::size_t dot = digits.find('.');

@@ -20,6 +20,7 @@ struct Operand {
 struct OperandFindings {
     std::optional<int32_t> clamped_to;  // the integer part lay outside -32768 to 65535
     bool fraction_capped = false;       // the fraction was above 255
+    bool no_digit = false;              // a '$' or '%' without a digit, read as 0
     std::size_t ignored_from = std::string_view::npos;  // first character passed over
 };
 

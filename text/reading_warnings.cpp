@@ -17,7 +17,32 @@ std::optional<Operand> read_operand_and_warn(std::string_view token, Reporter& r
         reporter.report(msg::fraction_capped, {token});
     }
     warn_ignored_characters(reporter, token, findings.ignored_from);
+    if (findings.no_digit) {
+        reporter.report(msg::number_without_digit, {token, token.substr(0, 1)});
+    }
     return operand;
+}
+
+void warn_tenths_read_as_256ths(Reporter& reporter, std::string_view token) {
+    const auto digit = [&token](std::size_t at) {
+        return at < token.size() && token[at] >= '0' && token[at] <= '9';
+    };
+    // Decimal digits, an optional sign before them, then the point and one digit.
+    std::size_t point = token.empty() || (token[0] != '-' && token[0] != '+') ? 0 : 1;
+    const std::size_t whole = point;
+    while (digit(point)) {
+        ++point;
+    }
+    if (point == whole || point >= token.size() || token[point] != '.' || !digit(point + 1) ||
+        token[point + 1] == '0' || digit(point + 2)) {
+        return;
+    }
+    const int tenths = token[point + 1] - '0';
+    // The 256ths nearest to the tenths the fraction reads like.
+    const int nearest = (tenths * 256 + 5) / 10;
+    const std::string written = std::string(token.substr(0, point + 1)) + std::to_string(nearest);
+    const std::string count(1, token[point + 1]);
+    reporter.report(msg::fraction_counts_256ths, {token, count, count, written, count});
 }
 
 void warn_ignored_characters(Reporter& reporter, std::string_view token, std::size_t from) {

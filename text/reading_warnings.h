@@ -9,15 +9,29 @@
 #include "report/reporter.h"
 #include "text/operand.h"
 
-// Reads `token` as parse_operand does; with the truncation or trailing warning on,
-// also reports what the reading reduced or passed over. Without those warnings it is
-// parse_operand alone.
+// The warnings that reading any operand may report.
+inline constexpr WarningSet kOperandWarnings = {Warning::truncation, Warning::trailing,
+                                                Warning::digits};
+
+// Reads `token` as parse_operand does; with the truncation, trailing or digits warning
+// on, also reports what the reading reduced, passed over or found no digit in. Without
+// those warnings it is parse_operand alone.
 std::optional<Operand> read_operand_and_warn(std::string_view token, Reporter& reporter);
 inline std::optional<Operand> read_operand(std::string_view token, Reporter& reporter) {
-    if (!reporter.warns(Warning::truncation) && !reporter.warns(Warning::trailing)) {
+    if (!reporter.warns_any_of(kOperandWarnings)) {
         return parse_operand(token);
     }
     return read_operand_and_warn(token, reporter);
+}
+
+// Reports, with the fraction warning on, a decimal `token` whose fraction is one digit,
+// 1 to 9, that `operand` keeps as 256ths: "0.5" is 5/256, which reads like a half.
+// For the operands whose fraction byte goes into the output.
+void warn_tenths_read_as_256ths(Reporter& reporter, std::string_view token);
+inline void warn_if_tenths(Reporter& reporter, std::string_view token, const Operand& operand) {
+    if (operand.fraction != 0 && reporter.warns(Warning::fraction)) {
+        warn_tenths_read_as_256ths(reporter, token);
+    }
 }
 
 // Reports, with the trailing warning on, the characters of `token` from `from` on
