@@ -215,7 +215,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
        kWarningNoPlace, "", Warning::wrap}) \
     X(equate_not_assembler_name, \
       {Stream::err, "Warning- ", \
-       "Equate '{}' is no assembler name: an assembler can't read the equates file", \
+       "Equate '{}' is no assembler name: an assembly source can't refer to it", \
        kWarningPlace, "", Warning::symbol_name}) \
     X(symbol_not_assembler_name, \
       {Stream::err, "Warning- ", \

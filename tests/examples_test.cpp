@@ -45,6 +45,24 @@ TEST_F(ExamplesTest, Tune) {
         << "recompile the example tune into the bvxdis case";
 }
 
+// Their names are good in every form of the symbols file: not one warning there either.
+TEST_F(ExamplesTest, SymbolsInEveryFormWithoutAWarning) {
+    const std::vector<std::string> effects = {"$C000", "effects.txt"};
+    const std::vector<std::string> tune = {"$4000",      "tune.mus", "instruments.txt",
+                                           "melody.txt", "bass.txt", "harmony.txt",
+                                           "drums.txt"};
+    for (const std::string form : {"equ", "assign", "c", "json"}) {
+        for (const std::vector<std::string>* args : {&effects, &tune}) {
+            std::vector<std::string> command = {"-Wall", "--symbols", "out.sym", "--symbols-format",
+                                                form};
+            command.insert(command.end(), args->begin(), args->end());
+            const RunResult run = run_bvxc_binary(dir_.path(), command);
+            EXPECT_EQ(run.err, "") << form << " " << args->back();
+            EXPECT_EQ(run.exit_status, 0) << form << " " << args->back();
+        }
+    }
+}
+
 // The examples' comments that show bytes ("-> 03 0A FF C0") show what the compiler
 // makes of their lines.
 TEST_F(ExamplesTest, ByteCommentsShowWhatIsBuilt) {

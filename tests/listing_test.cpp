@@ -236,6 +236,47 @@ TEST(Symbols, EquatesAndSfxSymbolsAssembleWithDasm) {
     }
 }
 
+// The names -Wsymbol-name passes are the names dasm reads, and those it reports dasm
+// can't use: an effect of each name, its equates file and its symbols in both assembler
+// forms included by a program that refers to the effect's number and address.
+TEST(Symbols, TheNamesTheWarningPassesAreTheNamesDasmReads) {
+    if (!dasm_installed()) {
+        GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";
+    }
+    const struct {
+        std::string name;
+        bool readable;
+    } cases[] = {
+        {"laser", true}, {"Laser_2", true}, {"_x", true},     {"a.b", true},  {"a@b", true},
+        {"a.", true},    {"9lives", true},  {"my-fx", false}, {"a$b", false}, {"a:b", false},
+        {"a+b", false},  {"a~b", false},    {"a'b", false},   {"a#b", false}, {"a(b", false},
+        {"a/b", false},  {"a=b", false},    {"a\"b", false},  {"a!b", false}, {"a\xc3\xa9", false},
+    };
+    for (const auto& c : cases) {
+        for (const std::string form : {"equ", "assign"}) {
+            ScratchDir dir;
+            write_file(dir.path() / "fx.txt", c.name + " 1\n{\n}\n");
+            const RunResult run =
+                run_bvxc_binary(dir.path(), {"-Wsymbol-name", "--symbols", "fx.sym",
+                                             "--symbols-format", form, "$C000", "fx.txt"});
+            ASSERT_EQ(run.exit_status, 0) << c.name;
+            EXPECT_EQ(run.err.empty(), c.readable) << c.name << ": " << run.err;
+            for (const std::string included : {"fx.equ", "fx.sym"}) {
+                std::ostringstream program;
+                program << "\tprocessor 6502\n\tinclude \"" << included << "\"\n\torg $C000\n";
+                // The number, and the script's address after the three tables.
+                const std::string symbol = (included == "fx.equ" ? "SFX_" : "SFXADDR_") + c.name;
+                add_check(program, symbol + (included == "fx.equ" ? " == 0" : " == $C003"));
+                program << "\tdc.w " << symbol << "\n";
+                write_file(dir.path() / "check.asm", program.str());
+                EXPECT_EQ(assemble(dir.path(), "check") == 0, c.readable)
+                    << c.name << " in " << included << " (" << form << "):\n"
+                    << read_file(dir.path() / "check.log");
+            }
+        }
+    }
+}
+
 // Every "NAME<TAB>EQU value" line of an equates or symbols file, in order.
 std::vector<std::pair<std::string, std::string>> equates_of(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> equates;

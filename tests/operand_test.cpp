@@ -89,6 +89,7 @@ TEST(ParseOperand, FindingsSayWhatWasReducedOrPassedOver) {
         std::optional<int32_t> clamped_to;
         bool fraction_capped;
         std::size_t ignored_from;
+        bool no_digit = false;
     } cases[] = {
         {"12", std::nullopt, false, kNone},
         {"12abc", std::nullopt, false, 2},
@@ -106,7 +107,17 @@ TEST(ParseOperand, FindingsSayWhatWasReducedOrPassedOver) {
         {"%1.1.1", std::nullopt, false, 4},
         {"%1.111111111", std::nullopt, true, kNone},
         {"%" + std::string(17, '1'), 65535, false, kNone},
-        {"%.1", std::nullopt, false, 1},
+        // A '$' or '%' without a digit of the whole part reads 0; a digit anywhere
+        // before the point is one.
+        {"$", std::nullopt, false, kNone, true},
+        {"%", std::nullopt, false, kNone, true},
+        {"%.", std::nullopt, false, 1, true},
+        {"%.1", std::nullopt, false, 1, true},
+        {"$0", std::nullopt, false, kNone},
+        {"$0x1", std::nullopt, false, kNone},
+        {"%0", std::nullopt, false, kNone},
+        {"%0.1", std::nullopt, false, kNone},
+        {"0", std::nullopt, false, kNone},
     };
     for (const auto& c : cases) {
         OperandFindings findings;
@@ -114,6 +125,7 @@ TEST(ParseOperand, FindingsSayWhatWasReducedOrPassedOver) {
         EXPECT_EQ(findings.clamped_to, c.clamped_to) << c.token;
         EXPECT_EQ(findings.fraction_capped, c.fraction_capped) << c.token;
         EXPECT_EQ(findings.ignored_from, c.ignored_from) << c.token;
+        EXPECT_EQ(findings.no_digit, c.no_digit) << c.token;
     }
 }
 
