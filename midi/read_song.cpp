@@ -16,7 +16,7 @@ constexpr std::string_view kHeaderType = "MThd";
 constexpr std::string_view kTrackType = "MTrk";
 
 Unexpected<Problem> refuse(Fault fault, std::size_t offset, uint64_t value = 0) {
-    return Unexpected(Problem{fault, std::nullopt, offset, value});
+    return Unexpected{Problem{fault, std::nullopt, offset, value}};
 }
 
 bool has_type(std::span<const uint8_t> bytes, std::size_t offset, std::string_view type) {
@@ -116,7 +116,7 @@ Expected<bool, Problem> read_tracks(std::span<const uint8_t> bytes, std::size_t 
             Expected<Track, Problem> track =
                 read_track(bytes, TrackChunk{begin, begin + length, index}, song, sounding);
             if (!track) {
-                return Unexpected(track.error());
+                return Unexpected{track.error()};
             }
             song.end = std::max(song.end, track->end);
             song.tracks.push_back(std::move(*track));
@@ -170,12 +170,12 @@ Expected<Song, Problem> read_song(std::span<const uint8_t> bytes) {
     Song song;
     const Expected<uint16_t, Problem> declared = read_header(bytes, song);
     if (!declared) {
-        return Unexpected(declared.error());
+        return Unexpected{declared.error()};
     }
     const std::size_t first_chunk = kChunkHeaderSize + big_endian(bytes, 4, 4);
     const Expected<bool, Problem> tracks = read_tracks(bytes, first_chunk, *declared, song);
     if (!tracks) {
-        return Unexpected(tracks.error());
+        return Unexpected{tracks.error()};
     }
     order_events(song);
     return song;

@@ -44,7 +44,7 @@ class TrackReader {
             const bool read =
                 at_ == chunk_.end ? failed(Fault::missing_end_of_track, at_) : read_event();
             if (!read) {
-                return Unexpected(*problem_);
+                return Unexpected{*problem_};
             }
             if (ended_) {
                 end_sounding_notes();
