@@ -118,8 +118,9 @@ struct Played {
 };
 
 struct VoiceCounts {
+    std::size_t in_file = 0;
     std::size_t written = 0;
-    std::size_t chords_reduced = 0;
+    std::size_t chords_reduced = 0;  // notes left out, or cut short, where notes overlap
     std::size_t dropped = 0;
     double largest_error = 0;
 };
@@ -228,8 +229,9 @@ std::vector<int64_t> bar_lines(const midi::Song& song, const DriverClock& clock,
 
 // Every statement in the main block.
 VoicePlan plan_without_calls(const std::vector<Statement>& statements);
-// Runs of up to eight bars that repeat, each a called block, cut only at bar lines
-// where no note sounds. Bars are tried in runs of 8, 4, 2 and 1, longest first.
+// Runs of bars that repeat, each a called block, cut only at bar lines where no note
+// sounds. Runs of 16, 12, 8, 6, 4, 3, 2 and 1 pieces between cuts are tried, longest
+// first: a bounded search, linear in the voice's length.
 VoicePlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
 // The plan with the blocks not kept played in the main block, the others numbered
 // in the order the main block first calls them.

@@ -94,7 +94,7 @@ std::string unit_key(const std::vector<Statement>& unit) {
 }
 
 // The longest runs of units tried first; a bounded set, so the search stays linear.
-constexpr std::array<std::size_t, 4> kRunLengths = {8, 4, 2, 1};
+constexpr std::array<std::size_t, 8> kRunLengths = {16, 12, 8, 6, 4, 3, 2, 1};
 
 }  // namespace
 

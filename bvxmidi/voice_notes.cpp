@@ -7,6 +7,7 @@ namespace bvxmidi {
 PlacedVoice place_notes(const Voice& voice, const midi::Song& song, const DriverClock& clock,
                         const Settings& settings, InstrumentChooser& chooser) {
     PlacedVoice placed;
+    placed.counts.in_file = voice.notes.size();
     // The program of each channel at each note's start: the changes in tick order,
     // followed along with the notes, which come in start order.
     std::array<int, 16> program{};
