@@ -243,9 +243,11 @@ VoicePlan renumber_blocks(const VoicePlan& plan, const std::vector<bool>& keep);
 std::string block_label(std::string_view label, std::size_t number);
 
 // The text of one statement, instrument choice included, as a source line or lines;
-// `current` is the instrument the source has chosen last, -1 for none.
+// `current` is the instrument the source has chosen last, -1 for none. A rest after
+// a note already `released` is written as the wait it is.
 void append_statement_text(std::string& text, const Statement& statement,
-                           const std::vector<std::string>& instruments, int64_t& current);
+                           const std::vector<std::string>& instruments, int64_t& current,
+                           bool released);
 
 // The text of one voice's track source: the comment header, the main block with its
 // priority, then the called blocks.

@@ -31,7 +31,8 @@ std::string block_label(std::string_view label, std::size_t number) {
 }
 
 void append_statement_text(std::string& text, const Statement& statement,
-                           const std::vector<std::string>& instruments, int64_t& current) {
+                           const std::vector<std::string>& instruments, int64_t& current,
+                           bool released) {
     const int64_t first = std::min(statement.duration, kLongestDuration);
     if (statement.is_note) {
         if (current != statement.instrument) {
@@ -40,7 +41,7 @@ void append_statement_text(std::string& text, const Statement& statement,
         }
         append_line(text, note_name(statement.key), first);
     } else {
-        append_line(text, "rest", first);
+        append_line(text, released ? "wait" : "rest", first);
     }
     append_waits(text, statement.duration - first);
 }
@@ -50,12 +51,18 @@ std::string track_source_text(const VoicePlan& plan, const std::vector<std::stri
     std::string text(header);
     text += std::string(label) + " " + std::to_string(priority) + "\n{\n";
     int64_t current = -1;
+    // A called block ends its last note itself: a rest right after the call is written
+    // as a wait, where the source reader would make a rest that follows a note before
+    // the call release a note a second time.
+    bool after_call = false;
     for (const VoicePlan::Piece& piece : plan.main) {
         if (piece.call >= 0) {
             text += "call " + block_label(label, static_cast<std::size_t>(piece.call)) + "\n";
+            after_call = true;
         }
         for (const Statement& statement : piece.statements) {
-            append_statement_text(text, statement, instruments, current);
+            append_statement_text(text, statement, instruments, current, after_call);
+            after_call = false;
         }
     }
     text += "end\n}\n";
@@ -65,7 +72,7 @@ std::string track_source_text(const VoicePlan& plan, const std::vector<std::stri
         int64_t chosen = -1;
         text += "\n" + block_label(label, block) + "\n{\n";
         for (const Statement& statement : plan.blocks[block]) {
-            append_statement_text(text, statement, instruments, chosen);
+            append_statement_text(text, statement, instruments, chosen, false);
         }
         text += "return\n}\n";
     }
