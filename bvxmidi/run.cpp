@@ -60,8 +60,10 @@ std::string shell_word(std::string_view word, bool quote = false) {
     return quoted + "'";
 }
 
+// The output `file` under `dir`, as messages name it: the file alone in the current
+// directory.
 std::string in_directory(const std::string& dir, const std::string& file) {
-    return (std::filesystem::path(dir) / file).string();
+    return dir == "." ? file : (std::filesystem::path(dir) / file).string();
 }
 
 // The instrument source as the printed command names it, run from the output directory.
