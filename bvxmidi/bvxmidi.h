@@ -277,6 +277,32 @@ std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
                                        const std::vector<std::string>& names,
                                        std::string_view label, Reporter& reporter);
 
+// --- Outputs ----------------------------------------------------------------------
+
+// One source to write: its path under the output directory, and its text.
+struct Source {
+    std::string path;
+    std::string text;
+};
+
+// The output `file` under `dir`, as messages name it: the file alone in the current
+// directory.
+std::string in_directory(const std::string& dir, const std::string& file);
+// The instrument source as the printed command names it, run from the output directory.
+std::string instruments_from_output_dir(const std::string& file, const std::string& dir);
+// The command that builds the song, run from the output directory, quoted for a POSIX
+// shell.
+std::string build_command(const Settings& settings, std::string_view name,
+                          std::string_view instruments, const std::vector<std::string>& tracks);
+// Writes every source, all or none: an existing file is refused unless --force, and no
+// output may be an input. False after reporting why no file was written or changed.
+bool write_sources(const std::vector<Source>& sources, const Settings& settings,
+                   Reporter& reporter);
+
+// The comment header of a source: its file, what it holds, the MIDI file and the
+// options that shaped it.
+std::string header_text(std::string_view file, std::string_view what, const Settings& settings);
+
 // --- Reporting ----------------------------------------------------------------------
 
 // Why a MIDI file was refused, as a sentence.

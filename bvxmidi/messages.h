@@ -64,7 +64,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::err, "ERROR- ", "Couldn't write to standard output", "\n"}) \
     X(out_of_memory, {Stream::err, "ERROR- ", "Out of Memory.", "\n"}) \
     /* Why a MIDI file is refused, each followed by where. */ \
-    X(fault_too_large, {Stream::err, "", "File of {} bytes, larger than a MIDI file may be", ""}) \
+    X(fault_too_large, {Stream::err, "", "File larger than a MIDI file may be ({} bytes)", ""}) \
     X(fault_not_midi, {Stream::err, "", "Not a MIDI file: no MThd header", ""}) \
     X(fault_truncated_header, {Stream::err, "", "File ends inside the header chunk", ""}) \
     X(fault_bad_header_length, {Stream::err, "", "Header chunk length {} is below 6", ""}) \

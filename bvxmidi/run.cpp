@@ -1,16 +1,12 @@
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
 
 #include "bvxmidi/bvxmidi.h"
 #include "bvxmidi/messages.h"
-#include "files/file_system.h"
-#include "files/output_file.h"
 #include "music/image_layout.h"
 #include "report/exit_status.h"
-#include "text/one_line.h"
 
 namespace bvxmidi {
 
@@ -30,6 +26,11 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > midi::kMaxMidiSize) {
+        report_problem({midi::Fault::too_large, std::nullopt, midi::kMaxMidiSize, midi::kMaxMidiSize},
+                       name, reporter);
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -44,142 +45,15 @@ std::string default_name(const std::string& file) {
     return is_label(stem) ? stem : "song_" + stem;
 }
 
-// A word as a POSIX shell reads it back: as it is when it holds only safe characters
-// and no quotes are asked for, else in single quotes.
-std::string shell_word(std::string_view word, bool quote = false) {
-    const bool plain = !quote && !word.empty() && word.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789_./+-,:=@%") == std::string_view::npos;
-    if (plain) {
-        return std::string(word);
-    }
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
-// The output `file` under `dir`, as messages name it: the file alone in the current
-// directory.
-std::string in_directory(const std::string& dir, const std::string& file) {
-    return dir == "." ? file : (std::filesystem::path(dir) / file).string();
-}
 
-// The instrument source as the printed command names it, run from the output directory.
-std::string instruments_from_output_dir(const std::string& file, const std::string& dir) {
-    const std::filesystem::path path(file);
-    if (path.is_absolute() || dir == ".") {
-        return file;
-    }
-    std::error_code failed;
-    const std::filesystem::path from = std::filesystem::absolute(dir, failed);
-    const std::filesystem::path to = std::filesystem::absolute(path, failed);
-    return failed ? file : to.lexically_proximate(from).string();
-}
 
-// The options that shaped the sources, for their comment headers.
-std::string options_used(const Settings& settings) {
-    std::string text;
-    const auto add = [&text](std::string_view option) {
-        text += ' ';
-        append_one_line(text, option);
-    };
-    if (settings.ticks_per_beat) {
-        add("--ticks-per-beat " + std::to_string(*settings.ticks_per_beat));
-    } else {
-        std::array<char, 32> rate{};
-        std::snprintf(rate.data(), rate.size(), "%g", settings.tick_rate.value_or(kDefaultTickRate));
-        add(std::string("--tick-rate ") + rate.data());
-    }
-    add(settings.chords == ChordRule::highest ? "--chords highest" : "--chords lowest");
-    if (settings.transpose != 0) {
-        add("--transpose " + std::to_string(settings.transpose));
-    }
-    for (const VoiceSpec& voice : settings.voices) {
-        add("--voice " + voice.written);
-    }
-    if (settings.instruments_file) {
-        add("--instruments " + *settings.instruments_file);
-    }
-    for (const ProgramName& mapping : settings.map) {
-        add("--map " + std::to_string(mapping.program + 1) + "=" + mapping.name);
-    }
-    if (!settings.calls) {
-        add("--no-calls");
-    }
-    return text;
-}
 
-std::string header_text(std::string_view file, std::string_view what, const Settings& settings) {
-    std::string text = "; ";
-    text += file;
-    text += ": ";
-    append_one_line(text, what);
-    text += ", converted by bvxmidi from ";
-    append_one_line(text, settings.midi_file);
-    text += "\n; options:" + options_used(settings) + "\n";
-    return text;
-}
 
-// One output: its name, under the output directory, and its text.
-struct Source {
-    std::string name;  // as the printed command names it
-    std::string path;
-    std::string text;
-};
 
-// Writes every source, all or none; false after reporting why none was written.
-bool write_sources(const std::vector<Source>& sources, const Settings& settings,
-                   Reporter& reporter) {
-    std::vector<OutputTarget> targets;
-    for (const Source& source : sources) {
-        std::optional<OutputTarget> target = resolve_output(source.path);
-        if (!target) {
-            reporter.report(midi_msg::output_unresolvable, {source.path, std::strerror(errno)});
-            return false;
-        }
-        std::vector<std::string> inputs = {settings.midi_file};
-        if (settings.instruments_file) {
-            inputs.push_back(*settings.instruments_file);
-        }
-        for (const std::string& input : inputs) {
-            if (is_output_file(*target, input)) {
-                reporter.report(midi_msg::output_overwrites_input, {source.path});
-                return false;
-            }
-        }
-        if (target->kind != OutputTarget::Kind::absent && !settings.force) {
-            reporter.report(midi_msg::output_exists, {source.path});
-            return false;
-        }
-        targets.push_back(std::move(*target));
-    }
-    OutputSet outputs(system_file_system());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        std::string beside_failure;
-        OutputFile* file = outputs.create(targets[i], {&midi_msg::couldnt_write_sources},
-                                          beside_failure);
-        if (!beside_failure.empty()) {
-            reporter.report(midi_msg::cant_make_beside_output, {sources[i].path, beside_failure});
-        }
-        if (file == nullptr || !file->write(sources[i].text) || !file->close()) {
-            reporter.report(midi_msg::couldnt_write_output, {sources[i].path});
-            reporter.report(midi_msg::couldnt_write_sources);
-            return false;
-        }
-    }
-    if (const OutputFile* failed = outputs.commit()) {
-        for (const Message* line : failed->failure()) {
-            reporter.report(*line);
-        }
-        return false;
-    }
-    return true;
-}
 
-// The instruments: those of --instruments, or the stubs the voices' programs need,
-// compiled as bvxc will compile them.
+// The instruments of --instruments, compiled as bvxc will compile them; none after
+// reporting why they can't be.
 std::optional<InstrumentTable> given_instruments(const Settings& settings, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(*settings.instruments_file);
     if (!source) {
@@ -194,45 +68,105 @@ std::optional<InstrumentTable> given_instruments(const Settings& settings, Repor
     return table;
 }
 
-int convert(const Settings& settings, Reporter& reporter) {
+// The song the MIDI file holds; none after reporting why it can't be converted.
+std::optional<midi::Song> read_song(const Settings& settings, Reporter& reporter) {
     const std::optional<std::vector<uint8_t>> bytes = read_midi_file(settings.midi_file, reporter);
     if (!bytes) {
-        return kExitFailure;
+        return std::nullopt;
     }
-    const Expected<midi::Song, midi::Problem> song = midi::read_song(*bytes);
+    Expected<midi::Song, midi::Problem> song = midi::read_song(*bytes);
     if (!song) {
         report_problem(song.error(), settings.midi_file, reporter);
-        return kExitFailure;
+        return std::nullopt;
     }
     if (song->division.smpte && settings.ticks_per_beat) {
         reporter.report(midi_msg::smpte_needs_tick_rate, {settings.midi_file});
-        return kExitFailure;
+        return std::nullopt;
     }
-    std::optional<InstrumentTable> given;
-    if (settings.instruments_file) {
-        given = given_instruments(settings, reporter);
-        if (!given) {
-            return kExitFailure;
-        }
-    }
-    InstrumentChooser chooser(settings, given ? &*given : nullptr);
-    if (!chooser.check_map(reporter)) {
-        return kExitFailure;
-    }
-    const std::optional<std::vector<Voice>> voices =
-        choose_voices(*song, settings.voices, settings.midi_file, reporter);
-    if (!voices) {
-        return kExitFailure;
-    }
-    const DriverClock clock(*song, settings);
-    uint64_t end = song->end;
-    for (const midi::Note& note : song->notes) {
+    return std::move(*song);
+}
+
+// The song's length in driver ticks: to its last track's end, or its last note's.
+std::optional<int64_t> song_length(const midi::Song& song, const DriverClock& clock,
+                                   Reporter& reporter) {
+    uint64_t end = song.end;
+    for (const midi::Note& note : song.notes) {
         end = std::max(end, note.end);
     }
     const int64_t length = clock.at(end);
     if (length > kMaxSongTicks) {
         reporter.report(midi_msg::song_too_long,
                         {std::to_string(length), std::to_string(kMaxSongTicks)});
+        return std::nullopt;
+    }
+    return length;
+}
+
+// What a conversion makes: the sources to write, and what the summary says.
+struct Conversion {
+    std::vector<Source> sources;
+    std::vector<std::string> track_files;
+    std::vector<std::string> track_texts;
+    std::vector<VoiceSummary> summaries;
+    std::string instruments_name;
+};
+
+// The track source of voice `v` (from 0), added to the conversion.
+bool convert_voice(std::size_t v, const Voice& voice, const PlacedVoice& placed,
+                   const midi::Song& song, const DriverClock& clock, int64_t length,
+                   const InstrumentTable& instruments, const InstrumentChoice& choice,
+                   const Settings& settings, const std::string& name, Conversion& conversion,
+                   Reporter& reporter) {
+    const std::string label = name + "_" + std::to_string(v + 1);
+    const std::string file = label + ".txt";
+    const std::vector<Statement> statements = voice_statements(placed.notes, length);
+    std::optional<VoicePlan> plan = plan_without_calls(statements);
+    if (settings.calls) {
+        // The repeat search is bounded: a song of more bars than this is not cut.
+        const std::size_t most_bars = 4 * placed.notes.size() + 1024;
+        plan = smallest_plan(statements, bar_lines(song, clock, length, most_bars), instruments,
+                             choice.names, label, reporter);
+        if (!plan) {
+            return false;
+        }
+    }
+    VoiceSummary summary{voice.description, file, placed.counts, length, 0, plan->blocks.size(),
+                         0, check_pitches(placed.notes, choice.tunings, settings.transpose)};
+    for (const VoicePlan::Piece& piece : plan->main) {
+        summary.calls += piece.call >= 0 ? 1 : 0;
+    }
+    conversion.summaries.push_back(std::move(summary));
+    // The voices' priorities fall from 4 for the first to 1 for the fourth.
+    const auto priority = static_cast<int>(kMaxVoices - v);
+    const std::string header =
+        header_text(file, "voice " + std::to_string(v + 1) + ", " + voice.description, settings);
+    conversion.track_texts.push_back(
+        track_source_text(*plan, choice.names, label, priority, header));
+    conversion.track_files.push_back(file);
+    conversion.sources.push_back(
+        {in_directory(settings.output_dir, file), conversion.track_texts.back()});
+    return true;
+}
+
+int convert(const Settings& settings, Reporter& reporter) {
+    const std::optional<midi::Song> song = read_song(settings, reporter);
+    if (!song) {
+        return kExitFailure;
+    }
+    std::optional<InstrumentTable> instruments;
+    if (settings.instruments_file && !(instruments = given_instruments(settings, reporter))) {
+        return kExitFailure;
+    }
+    InstrumentChooser chooser(settings, instruments ? &*instruments : nullptr);
+    if (!chooser.check_map(reporter)) {
+        return kExitFailure;
+    }
+    const std::optional<std::vector<Voice>> voices =
+        choose_voices(*song, settings.voices, settings.midi_file, reporter);
+    const DriverClock clock(*song, settings);
+    const std::optional<int64_t> length =
+        voices ? song_length(*song, clock, reporter) : std::nullopt;
+    if (!length) {
         return kExitFailure;
     }
     std::vector<PlacedVoice> placed;
@@ -242,83 +176,47 @@ int convert(const Settings& settings, Reporter& reporter) {
     const InstrumentChoice choice = chooser.finish();
     const std::string name = settings.name.value_or(default_name(settings.midi_file));
 
-    std::vector<Source> sources;
-    std::string instruments_name;
-    if (given) {
-        instruments_name = instruments_from_output_dir(*settings.instruments_file,
-                                                       settings.output_dir);
+    Conversion conversion;
+    if (settings.instruments_file) {
+        conversion.instruments_name =
+            instruments_from_output_dir(*settings.instruments_file, settings.output_dir);
     } else {
-        instruments_name = name + "_inst.txt";
+        // The stubs, written and compiled as bvxc will compile them.
+        conversion.instruments_name = name + "_inst.txt";
         const std::string text = stub_instruments_text(
-            choice, header_text(instruments_name, "instruments", settings));
-        sources.push_back({instruments_name, in_directory(settings.output_dir, instruments_name),
-                           text});
-        std::optional<SourceFile> stub = SourceFile::from_text(text, instruments_name);
-        if (!stub || !(given = compile_instruments(std::move(*stub), reporter))) {
-            reporter.report(midi_msg::not_built, {instruments_name});
+            choice, header_text(conversion.instruments_name, "instruments", settings));
+        conversion.sources.push_back(
+            {in_directory(settings.output_dir, conversion.instruments_name), text});
+        std::optional<SourceFile> stub = SourceFile::from_text(text, conversion.instruments_name);
+        if (!stub || !(instruments = compile_instruments(std::move(*stub), reporter))) {
+            reporter.report(midi_msg::not_built, {conversion.instruments_name});
             return kExitFailure;
         }
     }
-
-    std::vector<VoiceSummary> summaries;
-    std::vector<std::string> track_names;
-    std::vector<std::string> track_texts;
     for (std::size_t v = 0; v < placed.size(); ++v) {
-        const std::string label = name + "_" + std::to_string(v + 1);
-        const std::string file = label + ".txt";
-        const std::vector<Statement> statements = voice_statements(placed[v].notes, length);
-        std::optional<VoicePlan> plan = plan_without_calls(statements);
-        if (settings.calls) {
-            const std::vector<int64_t> bars =
-                bar_lines(*song, clock, length, 4 * placed[v].notes.size() + 1024);
-            plan = smallest_plan(statements, bars, *given, choice.names, label, reporter);
-            if (!plan) {
-                return kExitFailure;
-            }
+        if (!convert_voice(v, (*voices)[v], placed[v], *song, clock, *length, *instruments, choice,
+                           settings, name, conversion, reporter)) {
+            return kExitFailure;
         }
-        const VoiceSummary summary{(*voices)[v].description,
-                                   file,
-                                   placed[v].counts,
-                                   length,
-                                   0,
-                                   plan->blocks.size(),
-                                   0,
-                                   check_pitches(placed[v].notes, choice.tunings,
-                                                 settings.transpose)};
-        summaries.push_back(summary);
-        for (const VoicePlan::Piece& piece : plan->main) {
-            summaries.back().calls += piece.call >= 0 ? 1 : 0;
-        }
-        const int priority = static_cast<int>(kMaxVoices - v);
-        std::string voice_line = "voice " + std::to_string(v + 1) + ", ";
-        voice_line += (*voices)[v].description;
-        track_texts.push_back(track_source_text(plan->main.empty() ? VoicePlan{} : *plan,
-                                                choice.names, label, priority,
-                                                header_text(file, voice_line, settings)));
-        track_names.push_back(file);
-        sources.push_back({file, in_directory(settings.output_dir, file), track_texts.back()});
     }
+    // The whole song compiled as bvxc will compile it: each voice's bytes, the image.
     const std::optional<Compiled> compiled =
-        compile_tracks(*given, track_names, track_texts, reporter);
+        compile_tracks(*instruments, conversion.track_files, conversion.track_texts, reporter);
     if (!compiled) {
         return kExitFailure;
     }
     for (std::size_t block = 0; block < compiled->block_bytes.size(); ++block) {
-        summaries[compiled->block_track[block]].bytes += compiled->block_bytes[block];
+        conversion.summaries[compiled->block_track[block]].bytes += compiled->block_bytes[block];
     }
     const std::size_t image_size =
-        kMusicHeaderSize + instrument_block_size(*given, false) + compiled->music_bytes;
-
-    // The base address always in quotes: the shell reads a '$' of its own.
-    std::string command = "bvxc " + shell_word(settings.base_text, true) + " " +
-                          shell_word(name + ".mus") + " " + shell_word(instruments_name);
-    for (const std::string& track : track_names) {
-        command += " " + shell_word(track);
-    }
-    if (!write_sources(sources, settings, reporter)) {
+        kMusicHeaderSize + instrument_block_size(*instruments, false) + compiled->music_bytes;
+    if (!write_sources(conversion.sources, settings, reporter)) {
         return kExitFailure;
     }
-    report_summary(summaries, image_size, settings, command, reporter);
+    report_summary(conversion.summaries, image_size, settings,
+                   build_command(settings, name, conversion.instruments_name,
+                                 conversion.track_files),
+                   reporter);
     return kExitSuccess;
 }
 

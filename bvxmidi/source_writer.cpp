@@ -1,6 +1,10 @@
 #include <algorithm>
 
+#include <array>
+#include <cstdio>
+
 #include "bvxmidi/bvxmidi.h"
+#include "text/one_line.h"
 
 namespace bvxmidi {
 
@@ -25,6 +29,49 @@ void append_waits(std::string& text, int64_t ticks) {
 }
 
 }  // namespace
+
+std::string options_used(const Settings& settings) {
+    std::string text;
+    const auto add = [&text](std::string_view option) {
+        text += ' ';
+        append_one_line(text, option);
+    };
+    if (settings.ticks_per_beat) {
+        add("--ticks-per-beat " + std::to_string(*settings.ticks_per_beat));
+    } else {
+        std::array<char, 32> rate{};
+        std::snprintf(rate.data(), rate.size(), "%g", settings.tick_rate.value_or(kDefaultTickRate));
+        add(std::string("--tick-rate ") + rate.data());
+    }
+    add(settings.chords == ChordRule::highest ? "--chords highest" : "--chords lowest");
+    if (settings.transpose != 0) {
+        add("--transpose " + std::to_string(settings.transpose));
+    }
+    for (const VoiceSpec& voice : settings.voices) {
+        add("--voice " + voice.written);
+    }
+    if (settings.instruments_file) {
+        add("--instruments " + *settings.instruments_file);
+    }
+    for (const ProgramName& mapping : settings.map) {
+        add("--map " + std::to_string(mapping.program + 1) + "=" + mapping.name);
+    }
+    if (!settings.calls) {
+        add("--no-calls");
+    }
+    return text;
+}
+
+std::string header_text(std::string_view file, std::string_view what, const Settings& settings) {
+    std::string text = "; ";
+    text += file;
+    text += ": ";
+    append_one_line(text, what);
+    text += ", converted by bvxmidi from ";
+    append_one_line(text, settings.midi_file);
+    text += "\n; options:" + options_used(settings) + "\n";
+    return text;
+}
 
 std::string block_label(std::string_view label, std::size_t number) {
     return std::string(label) + "_p" + std::to_string(number + 1);
