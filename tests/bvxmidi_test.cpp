@@ -410,3 +410,28 @@ TEST(Bvxmidi, SummaryGivesTheImageBvxcBuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sources written into another directory build there with the printed command, an
+// instrument source given from the current directory included.
+TEST(Bvxmidi, OutputDirectoryHoldsASongThatBuildsThere) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "out");
+    const midi_test::Bytes song = format_0().bytes;
+    write_file(dir.path() / "tune.mid", std::string(song.begin(), song.end()));
+    write_file(dir.path() / "inst.txt", "lead\n{\nend\n}\n");
+    const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(),
+                                     {"-o", "out", "--instruments", "inst.txt", "tune.mid"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::string command = lines_of(run.out).back();
+    EXPECT_EQ(command, "bvxc '$4000' tune.mus ../inst.txt tune_1.txt tune_2.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "tune_inst.txt"));
+    std::vector<std::string> args = shell_words(command);
+    args.erase(args.begin());
+    const RunResult build = run_bvxc_binary(dir.path() / "out", args);
+    EXPECT_EQ(build.exit_status, 0) << build.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "tune.mus"));
+}
+
+}  // namespace
