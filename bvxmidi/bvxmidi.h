@@ -137,8 +137,7 @@ PlacedVoice place_notes(const Voice& voice, const midi::Song& song, const Driver
 // Keeps one note wherever notes overlap: the highest or lowest at the moment a note
 // begins; a note cut by another ends where the other begins and does not resume, and
 // one that loses where it begins is not played. Counts the notes cut or left out.
-std::vector<Played> reduce_chords(std::vector<Played> notes, ChordRule rule,
-                                  std::size_t& reduced);
+std::vector<Played> reduce_chords(std::vector<Played> notes, ChordRule rule, std::size_t& reduced);
 
 // --- Note names and pitch -----------------------------------------------------------
 
@@ -151,8 +150,8 @@ double key_frequency(int key);
 // The notes of a voice the timer can't play at their instrument's tuning.
 struct PitchReport {
     std::size_t out_of_range = 0;
-    std::vector<std::string> names;      // the notes' names, each once, lowest first
-    std::optional<int> transpose;        // the --transpose that plays every note, if any
+    std::vector<std::string> names;  // the notes' names, each once, lowest first
+    std::optional<int> transpose;    // the --transpose that plays every note, if any
 };
 PitchReport check_pitches(const std::vector<Played>& notes, const std::vector<double>& tunings,
                           int transpose);

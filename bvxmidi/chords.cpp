@@ -4,8 +4,7 @@
 
 namespace bvxmidi {
 
-std::vector<Played> reduce_chords(std::vector<Played> notes, ChordRule rule,
-                                  std::size_t& reduced) {
+std::vector<Played> reduce_chords(std::vector<Played> notes, ChordRule rule, std::size_t& reduced) {
     const auto preferred = [rule](const Played& a, const Played& b) {
         return rule == ChordRule::highest ? a.key > b.key : a.key < b.key;
     };

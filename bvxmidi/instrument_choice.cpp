@@ -9,9 +9,8 @@ namespace {
 
 // General MIDI's sixteen families of eight programs each.
 constexpr std::array<std::string_view, 16> kFamilies = {
-    "piano", "chromatic", "organ", "guitar",  "bass",   "strings",    "ensemble", "brass",
-    "reed",  "pipe",      "lead",  "pad",     "effects", "ethnic",    "percussive",
-    "sound_effects"};
+    "piano", "chromatic", "organ", "guitar", "bass",    "strings", "ensemble",   "brass",
+    "reed",  "pipe",      "lead",  "pad",    "effects", "ethnic",  "percussive", "sound_effects"};
 
 constexpr std::string_view kDrums = "drums";
 
@@ -19,7 +18,7 @@ constexpr std::string_view kDrums = "drums";
 
 std::string_view family_name(int program) {
     return program >= 0 && program < kDrumProgram ? kFamilies[static_cast<std::size_t>(program / 8)]
-                                                   : kDrums;
+                                                  : kDrums;
 }
 
 InstrumentChooser::InstrumentChooser(const Settings& settings, const InstrumentTable* table)
@@ -39,10 +38,10 @@ bool InstrumentChooser::check_map(Reporter& reporter) const {
     }
     for (const ProgramName& mapping : settings_.map) {
         if (!table_->find_instrument(mapping.name)) {
-            reporter.report(midi_msg::instrument_not_defined,
-                            {mapping.name,
-                             "--map " + std::to_string(mapping.program + 1) + "=" + mapping.name,
-                             *settings_.instruments_file});
+            reporter.report(
+                midi_msg::instrument_not_defined,
+                {mapping.name, "--map " + std::to_string(mapping.program + 1) + "=" + mapping.name,
+                 *settings_.instruments_file});
             return false;
         }
     }
@@ -98,10 +97,9 @@ std::string stub_instruments_text(const InstrumentChoice& choice, std::string_vi
     for (std::size_t i = 0; i < choice.names.size(); ++i) {
         const int program = choice.stub_programs[i];
         text += "\n; ";
-        text += program == kDrumProgram
-                    ? std::string("the percussion channel 10")
-                    : "General MIDI program " + std::to_string(program + 1) + ", " +
-                          std::string(family_name(program)) + " family";
+        text += program == kDrumProgram ? std::string("the percussion channel 10")
+                                        : "General MIDI program " + std::to_string(program + 1) +
+                                              ", " + std::string(family_name(program)) + " family";
         text += ": a stub, to be given its sound\n";
         text += choice.names[i] + "\n{\nnoteoff\nend\n}\n";
     }

@@ -65,7 +65,8 @@ std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
     bool any = false;
     for (std::size_t block = 0; block < repeats.blocks.size(); ++block) {
         const std::size_t size = called->block_bytes[block + 1];
-        keep[block] = uses[block] * (size - std::min<std::size_t>(size, 2)) > size + 4 * uses[block];
+        keep[block] =
+            uses[block] * (size - std::min<std::size_t>(size, 2)) > size + 4 * uses[block];
         any = any || keep[block];
     }
     if (!any) {

@@ -1,3 +1,5 @@
+#include "text/options.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,7 +10,6 @@
 #include "bvxmidi/messages.h"
 #include "text/base_address.h"
 #include "text/nearest_name.h"
-#include "text/options.h"
 
 namespace bvxmidi {
 
@@ -106,8 +107,8 @@ std::optional<int64_t> whole_number(std::string_view text, int64_t low, int64_t 
     }
     int64_t value = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || problem != std::errc() || end != text.data() + text.size() ||
-        value < low || value > high) {
+    if (text.empty() || problem != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high) {
         return std::nullopt;
     }
     return value;
@@ -115,7 +116,8 @@ std::optional<int64_t> whole_number(std::string_view text, int64_t low, int64_t 
 
 // A decimal real number above 0 and at most `high`; none otherwise.
 std::optional<double> rate_number(const std::string& text, double high) {
-    if (text.empty() || (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.')) {
+    if (text.empty() ||
+        (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.')) {
         return std::nullopt;
     }
     char* end = nullptr;
@@ -263,9 +265,9 @@ bool is_label(std::string_view text) {
     const auto letter = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     };
-    return !text.empty() && letter(text[0]) &&
-           std::all_of(text.begin(), text.end(),
-                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+    return !text.empty() && letter(text[0]) && std::all_of(text.begin(), text.end(), [&](char c) {
+        return letter(c) || (c >= '0' && c <= '9');
+    });
 }
 
 std::optional<CommandLine> read_command_line(const std::vector<std::string>& args,
@@ -274,8 +276,7 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
     if (!read) {
         if (apply_forms(read.error().given_before, reporter)) {
             fail(reporter,
-                 read.error().needs_value ? midi_msg::option_needs_value
-                                          : midi_msg::unknown_option,
+                 read.error().needs_value ? midi_msg::option_needs_value : midi_msg::unknown_option,
                  {read.error().argument});
         }
         return std::nullopt;

@@ -14,9 +14,10 @@ namespace {
 // A word as a POSIX shell reads it back: as it is when it holds only safe characters
 // and no quotes are asked for, else in single quotes.
 std::string shell_word(std::string_view word, bool quote = false) {
-    const bool plain = !quote && !word.empty() && word.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789_./+-,:=@%") == std::string_view::npos;
+    const bool plain = !quote && !word.empty() &&
+                       word.find_first_not_of(
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                           "0123456789_./+-,:=@%") == std::string_view::npos;
     if (plain) {
         return std::string(word);
     }
@@ -86,8 +87,8 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
     OutputSet outputs(system_file_system());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         std::string beside_failure;
-        OutputFile* file = outputs.create(targets[i], {&midi_msg::couldnt_write_sources},
-                                          beside_failure);
+        OutputFile* file =
+            outputs.create(targets[i], {&midi_msg::couldnt_write_sources}, beside_failure);
         if (!beside_failure.empty()) {
             reporter.report(midi_msg::cant_make_beside_output, {sources[i].path, beside_failure});
         }

@@ -27,8 +27,9 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > midi::kMaxMidiSize) {
-        report_problem({midi::Fault::too_large, std::nullopt, midi::kMaxMidiSize, midi::kMaxMidiSize},
-                       name, reporter);
+        report_problem(
+            {midi::Fault::too_large, std::nullopt, midi::kMaxMidiSize, midi::kMaxMidiSize}, name,
+            reporter);
         return std::nullopt;
     }
     return bytes;
@@ -44,13 +45,6 @@ std::string default_name(const std::string& file) {
     }
     return is_label(stem) ? stem : "song_" + stem;
 }
-
-
-
-
-
-
-
 
 // The instruments of --instruments, compiled as bvxc will compile them; none after
 // reporting why they can't be.
@@ -130,8 +124,14 @@ bool convert_voice(std::size_t v, const Voice& voice, const PlacedVoice& placed,
             return false;
         }
     }
-    VoiceSummary summary{voice.description, file, placed.counts, length, 0, plan->blocks.size(),
-                         0, check_pitches(placed.notes, choice.tunings, settings.transpose)};
+    VoiceSummary summary{voice.description,
+                         file,
+                         placed.counts,
+                         length,
+                         0,
+                         plan->blocks.size(),
+                         0,
+                         check_pitches(placed.notes, choice.tunings, settings.transpose)};
     for (const VoicePlan::Piece& piece : plan->main) {
         summary.calls += piece.call >= 0 ? 1 : 0;
     }
@@ -213,10 +213,10 @@ int convert(const Settings& settings, Reporter& reporter) {
     if (!write_sources(conversion.sources, settings, reporter)) {
         return kExitFailure;
     }
-    report_summary(conversion.summaries, image_size, settings,
-                   build_command(settings, name, conversion.instruments_name,
-                                 conversion.track_files),
-                   reporter);
+    report_summary(
+        conversion.summaries, image_size, settings,
+        build_command(settings, name, conversion.instruments_name, conversion.track_files),
+        reporter);
     return kExitSuccess;
 }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-
 #include <array>
 #include <cstdio>
 
@@ -40,7 +39,8 @@ std::string options_used(const Settings& settings) {
         add("--ticks-per-beat " + std::to_string(*settings.ticks_per_beat));
     } else {
         std::array<char, 32> rate{};
-        std::snprintf(rate.data(), rate.size(), "%g", settings.tick_rate.value_or(kDefaultTickRate));
+        std::snprintf(rate.data(), rate.size(), "%g",
+                      settings.tick_rate.value_or(kDefaultTickRate));
         add(std::string("--tick-rate ") + rate.data());
     }
     add(settings.chords == ChordRule::highest ? "--chords highest" : "--chords lowest");

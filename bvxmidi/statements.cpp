@@ -32,7 +32,8 @@ std::vector<int64_t> bar_lines(const midi::Song& song, const DriverClock& clock,
         }
         const uint64_t numerator = signature != nullptr ? signature->numerator : 4;
         const uint64_t denominator = signature != nullptr ? signature->denominator : 4;
-        return std::max<uint64_t>(1, 4 * song.division.ticks_per_quarter * numerator / denominator);
+        const uint64_t quarter = song.division.ticks_per_quarter;
+        return std::max<uint64_t>(1, 4 * quarter * numerator / denominator);
     };
     std::vector<int64_t> lines;
     std::size_t next = 0;

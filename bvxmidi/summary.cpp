@@ -40,14 +40,13 @@ void report_summary(const std::vector<VoiceSummary>& voices, std::size_t image_s
                     const Settings& settings, std::string_view command, Reporter& reporter) {
     for (std::size_t v = 0; v < voices.size(); ++v) {
         const VoiceSummary& voice = voices[v];
-        reporter.report(midi_msg::summary_voice,
-                        {std::to_string(v + 1), voice.description, voice.file,
-                         std::to_string(voice.counts.written),
-                         std::to_string(voice.counts.in_file),
-                         std::to_string(voice.counts.chords_reduced),
-                         std::to_string(voice.counts.dropped),
-                         error_text(voice.counts.largest_error), std::to_string(voice.length),
-                         std::to_string(voice.bytes)});
+        reporter.report(
+            midi_msg::summary_voice,
+            {std::to_string(v + 1), voice.description, voice.file,
+             std::to_string(voice.counts.written), std::to_string(voice.counts.in_file),
+             std::to_string(voice.counts.chords_reduced), std::to_string(voice.counts.dropped),
+             error_text(voice.counts.largest_error), std::to_string(voice.length),
+             std::to_string(voice.bytes)});
         if (voice.blocks > 0) {
             reporter.report(midi_msg::summary_calls,
                             {std::to_string(voice.calls), std::to_string(voice.blocks)});

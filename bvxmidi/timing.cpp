@@ -18,7 +18,8 @@ int64_t round_ticks(double ticks) {
 }  // namespace
 
 DriverClock::DriverClock(const midi::Song& song, const Settings& settings)
-    : song_(song), per_beat_(settings.ticks_per_beat),
+    : song_(song),
+      per_beat_(settings.ticks_per_beat),
       rate_(settings.tick_rate.value_or(kDefaultTickRate)) {}
 
 int64_t DriverClock::at(uint64_t midi_tick) const {

@@ -15,7 +15,8 @@ PlacedVoice place_notes(const Voice& voice, const midi::Song& song, const Driver
     std::vector<Played> notes;
     notes.reserve(voice.notes.size());
     for (const midi::Note& note : voice.notes) {
-        while (next_change < song.programs.size() && song.programs[next_change].tick <= note.start) {
+        while (next_change < song.programs.size() &&
+               song.programs[next_change].tick <= note.start) {
             const midi::ProgramChange& change = song.programs[next_change++];
             program[change.channel] = change.program;
         }
@@ -29,8 +30,7 @@ PlacedVoice place_notes(const Voice& voice, const midi::Song& song, const Driver
             std::max({placed.counts.largest_error, clock.error(note.start, start),
                       clock.error(note.end, end)});
         const int used = note.channel == kPercussionChannel ? kDrumProgram : program[note.channel];
-        notes.push_back(
-            {note.key + settings.transpose, chooser.instrument_for(used), start, end});
+        notes.push_back({note.key + settings.transpose, chooser.instrument_for(used), start, end});
     }
     placed.notes = reduce_chords(std::move(notes), settings.chords, placed.counts.chords_reduced);
     placed.counts.written = placed.notes.size();

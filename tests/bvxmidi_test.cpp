@@ -48,8 +48,9 @@ class Listing {
             } else if (line.rfind("  $", 0) == 0 && std::sscanf(line.c_str(), "  $%4x", &address)) {
                 // The event's text follows the bytes, after a run of two blanks or more.
                 const std::size_t bytes_end = line.find("  ", 9);
-                const std::size_t text_at =
-                    bytes_end == std::string::npos ? line.size() : line.find_first_not_of(' ', bytes_end);
+                const std::size_t text_at = bytes_end == std::string::npos
+                                                ? line.size()
+                                                : line.find_first_not_of(' ', bytes_end);
                 index_[address] = events_.size();
                 events_.push_back(text_at == std::string::npos ? "" : line.substr(text_at));
             }
@@ -89,9 +90,9 @@ class Listing {
             if (event.rfind("event, ", 0) == 0) {
                 const std::size_t at = event.find("timer ");
                 ASSERT_EQ(std::sscanf(event.c_str() + at, "timer %d", &timer), 1) << event;
-                ASSERT_EQ(std::sscanf(event.c_str() + event.find("duration "), "duration %lld",
-                                      &ticks),
-                          1)
+                ASSERT_EQ(
+                    std::sscanf(event.c_str() + event.find("duration "), "duration %lld", &ticks),
+                    1)
                     << event;
                 end_note();
                 sounding = Heard{timer, heard.length, 0};
@@ -174,7 +175,8 @@ Converted convert_and_build(const midi_test::Bytes& song, std::vector<std::strin
         result.tracks.push_back(events.track(track));
     }
     for (std::size_t track = 0; track < result.tracks.size(); ++track) {
-        result.sources.push_back(read_file(dir.path() / ("song_" + std::to_string(track + 1) + ".txt")));
+        result.sources.push_back(
+            read_file(dir.path() / ("song_" + std::to_string(track + 1) + ".txt")));
     }
     return result;
 }
@@ -250,7 +252,10 @@ Song melody_with_rests_and_a_long_note() {
     TrackWriter& track = file.track().name("Lead");
     write_notes(track, 0, notes);
     track.end(96);
-    return {"melody", file.bytes(), {"--ticks-per-beat", "240"}, {heard(notes, per_beat(96, 240))},
+    return {"melody",
+            file.bytes(),
+            {"--ticks-per-beat", "240"},
+            {heard(notes, per_beat(96, 240))},
             per_beat(96, 240)(96 * 403)};
 }
 
@@ -273,7 +278,8 @@ Song four_voices() {
         track.end(120);
         voices.push_back(heard(notes, clock));
     }
-    return {"four", file.bytes(), {"--ticks-per-beat", "7"}, voices, clock(120 * 8 + 39 + 70 + 120)};
+    return {
+        "four", file.bytes(), {"--ticks-per-beat", "7"}, voices, clock(120 * 8 + 39 + 70 + 120)};
 }
 
 // A chord and overlapping notes: the highest kept, a cut note ends where the higher
@@ -281,9 +287,9 @@ Song four_voices() {
 Song overlapping_notes() {
     MidiWriter file(1, 96);
     TrackWriter& track = file.track();
-    write_notes(track, 0,
-                {{60, 0, 96}, {64, 0, 96}, {67, 0, 48}, {55, 96, 288}, {59, 192, 240},
-                 {50, 300, 301}});
+    write_notes(
+        track, 0,
+        {{60, 0, 96}, {64, 0, 96}, {67, 0, 48}, {55, 96, 288}, {59, 192, 240}, {50, 300, 301}});
     track.end(0);
     const auto clock = per_beat(96, 24);
     return {"chords",
@@ -358,14 +364,14 @@ Song repeated_bars() {
     track.time_signature(0, 4, 2);
     write_notes(track, 0, notes);
     track.end(12);
-    return {"repeats", file.bytes(), {"--ticks-per-beat", "24"}, {heard(notes, per_beat(24, 24))},
-            768};
+    return {
+        "repeats", file.bytes(), {"--ticks-per-beat", "24"}, {heard(notes, per_beat(24, 24))}, 768};
 }
 
 TEST(Bvxmidi, SongsPlayBackAsWritten) {
-    for (const Song& song : {melody_with_rests_and_a_long_note(), four_voices(), overlapping_notes(),
-                             overlapping_notes_lowest(), tempo_change(), format_0(),
-                             smpte_division(), repeated_bars()}) {
+    for (const Song& song : {melody_with_rests_and_a_long_note(), four_voices(),
+                             overlapping_notes(), overlapping_notes_lowest(), tempo_change(),
+                             format_0(), smpte_division(), repeated_bars()}) {
         SCOPED_TRACE(song.name);
         const Converted converted = convert_and_build(song.bytes, song.options);
         ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
