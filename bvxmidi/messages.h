@@ -132,9 +132,9 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(option_version, {Stream::out, "", "print the version and exit", ""}) \
     X(summary_voice, \
       {Stream::out, "", \
-       "Voice {}: {} -> {}: {} of {} notes written, {} chords reduced, {} dropped, timing " \
+       "Voice {} in {}, {}: {} of {} notes written, {} chords reduced, {} dropped, timing " \
        "error at most {} MIDI ticks, {} driver ticks, {} bytes", "\n"}) \
-    X(summary_calls, {Stream::out, "", "  {} repeated runs of bars called as {} blocks", "\n"}) \
+    X(summary_calls, {Stream::out, "", "  {} calls of {} blocks of repeated bars", "\n"}) \
     X(summary_out_of_range, \
       {Stream::out, "", "  {} notes out of the timer's range at their instrument's tuning: {}", \
        "\n"}) \

@@ -42,7 +42,7 @@ void report_summary(const std::vector<VoiceSummary>& voices, std::size_t image_s
         const VoiceSummary& voice = voices[v];
         reporter.report(
             midi_msg::summary_voice,
-            {std::to_string(v + 1), voice.description, voice.file,
+            {std::to_string(v + 1), voice.file, voice.description,
              std::to_string(voice.counts.written), std::to_string(voice.counts.in_file),
              std::to_string(voice.counts.chords_reduced), std::to_string(voice.counts.dropped),
              error_text(voice.counts.largest_error), std::to_string(voice.length),

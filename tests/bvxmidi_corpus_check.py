@@ -19,7 +19,7 @@ SKIPPED = 77
 TICK_RATE = 60
 PERCUSSION = 9
 
-VOICE = re.compile(r'^Voice (\d+): track (\d+)(?: ".*?")? -> (\S+): (\d+) of (\d+) notes '
+VOICE = re.compile(r'^Voice (\d+) in (\S+), track (\d+)(?: ".*?")?: (\d+) of (\d+) notes '
                    r'written, (\d+) chords reduced, (\d+) dropped, timing error at most '
                    r'([0-9.]+) MIDI ticks, (\d+) driver ticks, (\d+) bytes$')
 
@@ -82,7 +82,7 @@ def check_file(path, tools, mido, work):
     listing = subprocess.run([bvxdis, command[2]], cwd=work, capture_output=True,
                              encoding='latin-1').stdout
     for number, voice in enumerate(voices):
-        track = int(voice.group(2)) - 1
+        track = int(voice.group(3)) - 1
         written, in_file, ticks = int(voice.group(4)), int(voice.group(5)), int(voice.group(9))
         if in_file != mido_notes(song, track):
             problems.append('voice %d: %d notes, mido reads %d'
