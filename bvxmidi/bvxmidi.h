@@ -221,8 +221,8 @@ struct VoicePlan {
 // the song's end at driver tick `length`.
 std::vector<Statement> voice_statements(const std::vector<Played>& notes, int64_t length);
 
-// The driver ticks, below `length`, where bars begin; none when there are more than
-// `limit`, which bounds the repeat search.
+// The driver ticks, below `length`, where bars begin; none when the song has more than
+// `limit` bars, which bounds the repeat search.
 std::vector<int64_t> bar_lines(const midi::Song& song, const DriverClock& clock, int64_t length,
                                std::size_t limit);
 

@@ -39,7 +39,9 @@ std::vector<int64_t> bar_lines(const midi::Song& song, const DriverClock& clock,
     std::size_t next = 0;
     const midi::TimeSignature* signature = nullptr;
     uint64_t bar_start = 0;
-    while (lines.size() <= limit) {
+    // Bars are counted as they are made, so that bars shorter than a driver tick end
+    // the search as soon as more bars do.
+    for (std::size_t bars = 0; bars <= limit; ++bars) {
         while (next < song.signatures.size() && song.signatures[next].tick <= bar_start) {
             signature = &song.signatures[next++];
         }

@@ -368,6 +368,17 @@ Song repeated_bars() {
         "repeats", file.bytes(), {"--ticks-per-beat", "24"}, {heard(notes, per_beat(24, 24))}, 768};
 }
 
+// A long silence of bars a MIDI tick long: waits to the end, and a bounded search.
+Song long_silence() {
+    MidiWriter file(0, 1);
+    TrackWriter& track = file.track();
+    track.time_signature(0, 1, 7).note_on(0, 0, 60, 100).note_off(1, 0, 60);
+    track.note_on(uint64_t{1} << 27, 0, 62, 100).note_off(1, 0, 62).end();
+    // At 120 beats a minute and 1 driver tick a second, a MIDI tick is half a tick: the
+    // second note begins and ends on the same driver tick and is dropped.
+    return {"silence", file.bytes(), {"--tick-rate", "1"}, {{{timer_of(60), 0, 1}}}, 67108865};
+}
+
 TEST(Bvxmidi, SongsPlayBackAsWritten) {
     for (const Song& song : {melody_with_rests_and_a_long_note(), four_voices(),
                              overlapping_notes(), overlapping_notes_lowest(), tempo_change(),
