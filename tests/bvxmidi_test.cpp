@@ -382,7 +382,7 @@ Song long_silence() {
 TEST(Bvxmidi, SongsPlayBackAsWritten) {
     for (const Song& song : {melody_with_rests_and_a_long_note(), four_voices(),
                              overlapping_notes(), overlapping_notes_lowest(), tempo_change(),
-                             format_0(), smpte_division(), repeated_bars()}) {
+                             format_0(), smpte_division(), repeated_bars(), long_silence()}) {
         SCOPED_TRACE(song.name);
         const Converted converted = convert_and_build(song.bytes, song.options);
         ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
