@@ -1,6 +1,8 @@
 // bvxmidi end to end: MIDI files made with known notes are converted, built with bvxc
 // through the command bvxmidi prints, and read back with bvxdis, calls followed; the
 // notes played are the notes written, at the driver ticks the rounding rule gives.
+#include "bvxmidi/bvxmidi.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -449,6 +451,71 @@ TEST(Bvxmidi, OutputDirectoryHoldsASongThatBuildsThere) {
     const RunResult build = run_bvxc_binary(dir.path() / "out", args);
     EXPECT_EQ(build.exit_status, 0) << build.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "tune.mus"));
+}
+
+}  // namespace
+
+namespace {
+
+// MIDI keys named as a track source writes them, each name reading back, through the
+// music layer, as the key's own frequency.
+TEST(Bvxmidi, KeysAreNamedAsNotes) {
+    const struct {
+        int key;
+        std::string_view name;
+    } cases[] = {{69, "a.4"},  {60, "c.4"}, {61, "cs4"},  {70, "as4"},  {0, "c.-1"},
+                 {11, "b.-1"}, {12, "c.0"}, {127, "g.9"}, {-1, "b.-2"}, {-13, "b.-3"}};
+    for (const auto& row : cases) {
+        EXPECT_EQ(bvxmidi::note_name(row.key), row.name) << "key " << row.key;
+        EXPECT_EQ(note_frequency(row.name), semitone_frequency(row.key - 69)) << row.name;
+    }
+}
+
+// Notes the timer can't play are counted and named, with the transpose that plays them
+// all: whole octaves where they fit, else the nearest shift; none when nothing fits.
+TEST(Bvxmidi, PitchesOutOfRangeGetATranspose) {
+    const auto report = [](std::vector<int> keys, int transpose) {
+        std::vector<bvxmidi::Played> notes;
+        for (const int key : keys) {
+            notes.push_back({key, 0, 0, 1});
+        }
+        return bvxmidi::check_pitches(notes, {2.0}, transpose);
+    };
+    const bvxmidi::PitchReport low = report({20, 21, 48}, 0);
+    EXPECT_EQ(low.out_of_range, 2U);
+    EXPECT_EQ(low.names, (std::vector<std::string>{"gs0", "a.0"}));
+    EXPECT_EQ(low.transpose, 12);
+    EXPECT_EQ(report({20, 48}, 5).transpose, 17);
+    EXPECT_EQ(report({60, 72}, 0).out_of_range, 0U);
+    // Notes further apart than the timer's range: no transpose plays them all.
+    const bvxmidi::PitchReport squeezed = report({22, 22 + 12 * 19}, 0);
+    EXPECT_FALSE(squeezed.transpose.has_value());
+}
+
+// The note kept where notes overlap, for both rules: a note cut by another ends where
+// the other begins; one that loses where it begins is not played.
+TEST(Bvxmidi, ChordsKeepOneNote) {
+    using bvxmidi::Played;
+    const std::vector<Played> notes = {
+        {60, 0, 0, 10}, {64, 0, 0, 10}, {55, 0, 10, 30}, {59, 0, 20, 25}, {50, 0, 22, 40}};
+    std::size_t reduced = 0;
+    const std::vector<Played> highest =
+        bvxmidi::reduce_chords(notes, bvxmidi::ChordRule::highest, reduced);
+    const auto keys_and_times = [](const std::vector<Played>& kept) {
+        std::vector<std::tuple<int, int64_t, int64_t>> shown;
+        for (const Played& note : kept) {
+            shown.emplace_back(note.key, note.start, note.end);
+        }
+        return shown;
+    };
+    using Row = std::tuple<int, int64_t, int64_t>;
+    EXPECT_EQ(keys_and_times(highest), (std::vector<Row>{{64, 0, 10}, {55, 10, 20}, {59, 20, 25}}));
+    EXPECT_EQ(reduced, 3U);
+    reduced = 0;
+    const std::vector<Played> lowest =
+        bvxmidi::reduce_chords(notes, bvxmidi::ChordRule::lowest, reduced);
+    EXPECT_EQ(keys_and_times(lowest), (std::vector<Row>{{60, 0, 10}, {55, 10, 22}, {50, 22, 40}}));
+    EXPECT_EQ(reduced, 3U);
 }
 
 }  // namespace
