@@ -85,7 +85,8 @@ struct Song {
 enum class Fault {
     too_large,             // the file holds more than kMaxMidiSize bytes; value: its size
     not_midi,              // the file does not begin with "MThd"; offset 0
-    truncated_header,      // the file ends inside the header chunk; value: the file's size
+    truncated_header,      // the file ends inside the header chunk; offset and value: the
+                           // file's size
     bad_header_length,     // the header chunk's length is below 6; value: the length
     format_2,              // format 2 (independent sequences) is not read
     bad_format,            // a format above 2; value: the format
@@ -99,7 +100,8 @@ enum class Fault {
                            // characters (so no chunk at all); offset: the chunk's start
     truncated_chunk,       // the file ends inside a chunk's 8-byte type and length
     chunk_past_end,        // a chunk's length runs past the end of the file; offset: the
-                           // chunk's start; value: its length
+                           // chunk's start; value: its length; track: its index if it is
+                           // a track chunk
     bad_delta,             // a delta time or length of more than 4 bytes; offset: its start
     running_status_without_status,  // a data byte where an event begins, and no channel
                                     // status before it in the track; value: the byte
