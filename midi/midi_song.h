@@ -81,39 +81,62 @@ struct Song {
 // after its end-of-track event.
 
 // Why a file was refused. `Problem::offset` is the byte offset in the file where the
-// fault was found; `Problem::track` the index of the track chunk it is in, if any.
+// fault was found; `Problem::track` the index of the track chunk it is in, if any;
+// `Problem::value` the number at fault, where one is named below (else 0).
 enum class Fault {
-    too_large,             // the file holds more than kMaxMidiSize bytes; value: its size
-    not_midi,              // the file does not begin with "MThd"; offset 0
-    truncated_header,      // the file ends inside the header chunk; value: the file's size
-    bad_header_length,     // the header chunk's length is below 6; value: the length
-    format_2,              // format 2 (independent sequences) is not read
-    bad_format,            // a format above 2; value: the format
-    no_tracks,             // the header declares 0 track chunks
-    bad_track_count,       // format 0 declares more than 1 track chunk; value: the count
-    bad_division,          // 0 ticks per quarter note, an SMPTE rate other than 24, 25, 29
-                           // and 30, or 0 ticks per frame; value: the division word
-    track_count_mismatch,  // the file ends before the declared number of track chunks;
-                           // value: the number of track chunks found
-    not_a_track_chunk,     // where a chunk begins, a type that is not four printable ASCII
-                           // characters (so no chunk at all); offset: the chunk's start
-    truncated_chunk,       // the file ends inside a chunk's 8-byte type and length
-    chunk_past_end,        // a chunk's length runs past the end of the file; offset: the
-                           // chunk's start; value: its length
-    bad_delta,             // a delta time or length of more than 4 bytes; offset: its start
-    running_status_without_status,  // a data byte where an event begins, and no channel
-                                    // status before it in the track; value: the byte
-    bad_status,                     // a status byte F1-F6 or F8-FE where an event begins; value: it
-    bad_data_byte,                  // a channel event's data byte of 128 or more; value: the byte
-    truncated_event,                // the track chunk ends inside an event (its delta time, data,
-                                    // or the bytes its length announces); offset: the event's start
-    bad_meta_length,                // a tempo event whose data is not 3 bytes, or a time signature
-                                    // not 4; offset: the event's start; value: the length
-    bad_tempo,                      // a tempo of 0 microseconds per quarter note
-    bad_time_signature,             // a time signature of numerator 0 or a denominator above 2^7;
-                                    // value: the numerator, or the denominator's power of two
-    missing_end_of_track,           // a track chunk ends without an end-of-track event; offset: the
-                                    // chunk's end
+    // The file holds more than kMaxMidiSize bytes. Offset 0; value: its size.
+    too_large,
+    // The file does not begin with "MThd" (nor is it a shorter part of it). Offset 0.
+    not_midi,
+    // The file ends inside the header chunk. Offset and value: the file's size.
+    truncated_header,
+    // The header chunk's length is below 6. Offset 4; value: the length.
+    bad_header_length,
+    // Format 2 (independent sequences), which is not read. Offset 8; value 2.
+    format_2,
+    // A format above 2. Offset 8; value: the format.
+    bad_format,
+    // The header declares 0 track chunks. Offset 10.
+    no_tracks,
+    // Format 0 declares more than 1 track chunk. Offset 10; value: the count.
+    bad_track_count,
+    // 0 ticks per quarter note, an SMPTE rate other than 24, 25, 29 and 30, or 0 ticks
+    // per frame. Offset 12; value: the division word.
+    bad_division,
+    // The file ends before the declared number of track chunks. Offset: the file's
+    // end; value: the number of track chunks found.
+    track_count_mismatch,
+    // Where a chunk begins, a type that is not four printable ASCII characters (so no
+    // chunk at all). Offset: the chunk's start.
+    not_a_track_chunk,
+    // The file ends inside a chunk's 8-byte type and length. Offset: the chunk's start.
+    truncated_chunk,
+    // A chunk's length runs past the end of the file. Offset: the chunk's start; value:
+    // its length; track: its index if it is a track chunk.
+    chunk_past_end,
+    // In a track chunk, from here on. A delta time or length of more than 4 bytes.
+    // Offset: its first byte.
+    bad_delta,
+    // A data byte where an event's status belongs, and no channel event before it in
+    // the track. Offset and value: the byte.
+    running_status_without_status,
+    // A status byte F1-F6 or F8-FE (no event of a file). Offset and value: the byte.
+    bad_status,
+    // A channel event's data byte of 128 or more. Offset and value: the byte.
+    bad_data_byte,
+    // The track chunk ends inside an event: its delta time, status, data, or the bytes
+    // its length announces. Offset: the event's start (its delta time).
+    truncated_event,
+    // A tempo event whose data is not 3 bytes, or a time signature whose data is not
+    // 4. Offset: the event's start; value: the length.
+    bad_meta_length,
+    // A tempo of 0 microseconds per quarter note. Offset: the event's start.
+    bad_tempo,
+    // A time signature of numerator 0, or of a denominator above 2^7. Offset: the
+    // event's start; value: the numerator (0), or the denominator's power of two.
+    bad_time_signature,
+    // A track chunk ends without an end-of-track event. Offset: the chunk's end.
+    missing_end_of_track,
 };
 
 struct Problem {
@@ -125,7 +148,7 @@ struct Problem {
 
 inline constexpr std::size_t kMaxMidiSize = 16u << 20;  // 16 MiB
 
-// Reads a whole file's bytes. Time and memory grow linearly with its size.
+// Reads a whole file's bytes: one pass over them, then one sort of the notes.
 Expected<Song, Problem> read_song(std::span<const uint8_t> bytes);
 
 // Fills each tempo's `seconds`, for tempos ordered by tick at a metrical division.

@@ -107,12 +107,17 @@ Expected<bool, Problem> read_tracks(std::span<const uint8_t> bytes, std::size_t 
             return refuse(Fault::not_a_track_chunk, at);
         }
         const uint32_t length = big_endian(bytes, at + 4, 4);
+        const bool is_track = has_type(bytes, at, kTrackType);
+        const auto index = static_cast<uint32_t>(song.tracks.size());
         if (length > size - at - kChunkHeaderSize) {
-            return refuse(Fault::chunk_past_end, at, length);
+            Unexpected<Problem> past_end = refuse(Fault::chunk_past_end, at, length);
+            if (is_track) {
+                past_end.error.track = index;
+            }
+            return past_end;
         }
         const std::size_t begin = at + kChunkHeaderSize;
-        if (has_type(bytes, at, kTrackType)) {
-            const auto index = static_cast<uint32_t>(song.tracks.size());
+        if (is_track) {
             Expected<Track, Problem> track =
                 read_track(bytes, TrackChunk{begin, begin + length, index}, song, sounding);
             if (!track) {
@@ -144,16 +149,22 @@ void keep_last_per_tick(std::vector<Event>& events) {
     events = std::move(kept);
 }
 
+bool plays_before(const Note& a, const Note& b) {
+    if (a.start != b.start) {
+        return a.start < b.start;
+    }
+    if (a.track != b.track) {
+        return a.track < b.track;
+    }
+    return a.channel != b.channel ? a.channel < b.channel : a.key < b.key;
+}
+
 void order_events(Song& song) {
-    std::stable_sort(song.notes.begin(), song.notes.end(), [](const Note& a, const Note& b) {
-        if (a.start != b.start) {
-            return a.start < b.start;
-        }
-        if (a.track != b.track) {
-            return a.track < b.track;
-        }
-        return a.channel != b.channel ? a.channel < b.channel : a.key < b.key;
-    });
+    // One track of single notes comes in order already; sorting it would only cost
+    // a buffer as large as the notes.
+    if (!std::is_sorted(song.notes.begin(), song.notes.end(), plays_before)) {
+        std::stable_sort(song.notes.begin(), song.notes.end(), plays_before);
+    }
     std::stable_sort(
         song.programs.begin(), song.programs.end(),
         [](const ProgramChange& a, const ProgramChange& b) { return a.tick < b.tick; });
