@@ -27,9 +27,12 @@ std::optional<std::string_view> TokenCursor::next_token() {
     while (pos_ < line_.size() && class_of(line_[pos_]) == separator) {
         ++pos_;
     }
-    // A NUL byte ends the line's text: nothing after it is read.
-    if (pos_ >= line_.size() || class_of(line_[pos_]) == line_stop) {
-        pos_ = line_.size();
+    if (pos_ >= line_.size()) {
+        return std::nullopt;
+    }
+    // A NUL byte ends the line's text: nothing after it is read, or gone back over.
+    if (class_of(line_[pos_]) == line_stop) {
+        line_ = line_.substr(0, pos_);
         return std::nullopt;
     }
     const std::size_t start = pos_;
@@ -38,9 +41,30 @@ std::optional<std::string_view> TokenCursor::next_token() {
     }
     const std::string_view token = line_.substr(start, pos_ - start);
     if (pos_ < line_.size() && class_of(line_[pos_]) == line_stop) {
-        pos_ = line_.size();
+        line_ = line_.substr(0, pos_);
     }
     return token;
+}
+
+std::size_t TokenCursor::first_token_start() const {
+    std::size_t at = 0;
+    while (at < line_.size() && class_of(line_[at]) == separator) {
+        ++at;
+    }
+    return at;
+}
+
+std::size_t TokenCursor::token_start() const {
+    // Every token is a whole run of text bytes, and after the last one only separators
+    // were passed over.
+    std::size_t at = pos_;
+    while (at > 0 && class_of(line_[at - 1]) == separator) {
+        --at;
+    }
+    while (at > 0 && class_of(line_[at - 1]) == text) {
+        --at;
+    }
+    return at;
 }
 
 bool TokenCursor::check_line_end() {
