@@ -31,6 +31,31 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+SourcePlace Reporter::place() const {
+    SourcePlace now = place_;
+    if (line_counter_ != nullptr) {
+        now.line = *line_counter_;
+    }
+    now.column = column();
+    return now;
+}
+
+SourcePlace Reporter::line_place() const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->first_word_column();
+    }
+    return now;
+}
+
+SourcePlace Reporter::place_of(std::string_view word) const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->column_of(word);
+    }
+    return now;
+}
+
 void Reporter::report_at(const SourcePlace& place, const Message& message,
                          std::initializer_list<std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {

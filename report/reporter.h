@@ -54,30 +54,11 @@ class Reporter {
     // No place: what is reported next belongs to no source line.
     void clear_place() { set_place({}, 0); }
     // The place of the word at fault on the line being read.
-    SourcePlace place() const {
-        SourcePlace now = place_;
-        if (line_counter_ != nullptr) {
-            now.line = *line_counter_;
-        }
-        now.column = column();
-        return now;
-    }
+    SourcePlace place() const;
     // The place of the line being read as a whole: its first word.
-    SourcePlace line_place() const {
-        SourcePlace now = place();
-        if (shows_columns()) {
-            now.column = column_source_->first_word_column();
-        }
-        return now;
-    }
+    SourcePlace line_place() const;
     // The place of `word`, a view into the line being read.
-    SourcePlace place_of(std::string_view word) const {
-        SourcePlace now = place();
-        if (shows_columns()) {
-            now.column = column_source_->column_of(word);
-        }
-        return now;
-    }
+    SourcePlace place_of(std::string_view word) const;
     // The column of the word at fault, where a message will show one; else 0.
     int64_t column() const { return shows_columns() ? column_source_->column() : 0; }
 

@@ -27,12 +27,9 @@ std::optional<std::string_view> TokenCursor::next_token() {
     while (pos_ < line_.size() && class_of(line_[pos_]) == separator) {
         ++pos_;
     }
-    if (pos_ >= line_.size()) {
-        return std::nullopt;
-    }
-    // A NUL byte ends the line's text: nothing after it is read, or gone back over.
-    if (class_of(line_[pos_]) == line_stop) {
-        line_ = line_.substr(0, pos_);
+    // A NUL byte ends the line's text: nothing after it is read.
+    if (pos_ >= line_.size() || class_of(line_[pos_]) == line_stop) {
+        pos_ = line_.size();
         return std::nullopt;
     }
     const std::size_t start = pos_;
@@ -41,7 +38,7 @@ std::optional<std::string_view> TokenCursor::next_token() {
     }
     const std::string_view token = line_.substr(start, pos_ - start);
     if (pos_ < line_.size() && class_of(line_[pos_]) == line_stop) {
-        line_ = line_.substr(0, pos_);
+        pos_ = line_.size();
     }
     return token;
 }
@@ -56,7 +53,8 @@ std::size_t TokenCursor::first_token_start() const {
 
 std::size_t TokenCursor::token_start() const {
     // Every token is a whole run of text bytes, and after the last one only separators
-    // were passed over.
+    // were passed over. (A NUL byte would end that run early, but the line reader hands
+    // no piece that holds one to a reader.)
     std::size_t at = pos_;
     while (at > 0 && class_of(line_[at - 1]) == separator) {
         --at;
