@@ -89,6 +89,9 @@ class Reporter {
         }
         report_at(place(), message, values);
     }
+    // The same, about `word`, a word of the line being read.
+    void report_about(std::string_view word, const Message& message,
+                      std::initializer_list<std::string_view> values);
     // The same, about the line as a whole.
     void report_line(const Message& message, std::initializer_list<std::string_view> values = {});
     // The same, with a hint for the one-line forms.
