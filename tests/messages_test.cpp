@@ -236,6 +236,36 @@ TEST(MessageForms, EveryJsonRecordOfTheWarningsIsJson) {
     }
 }
 
+// The message form a case folder's command line asks for: the last --messages given.
+std::string form_of_case(const fs::path& dir) {
+    const std::vector<std::string> args = lines_of(read_file(dir / "args"));
+    std::string form = "standard";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--messages=", 0) == 0) {
+            form = args[i].substr(std::string("--messages=").size());
+        } else if (args[i] == "--messages" && i + 1 < args.size()) {
+            form = args[++i];
+        }
+    }
+    return form;
+}
+
+// Every record that a JSON case folder expects is one JSON object with exactly the
+// seven keys, whatever the message: with a place, a column, a hint or none.
+TEST(MessageForms, EveryJsonRecordOfEveryCaseIsJson) {
+    bool any = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kCases)) {
+        const fs::path& dir = entry.path();
+        if (!fs::exists(dir / "args") || !fs::exists(dir / "stderr") ||
+            form_of_case(dir) != "json") {
+            continue;
+        }
+        expect_json_records(read_file(dir / "stderr"), dir.string());
+        any = true;
+    }
+    EXPECT_TRUE(any) << "no case folder runs the json form";
+}
+
 // Failures as one record each: the first message, with the place of the line being
 // handled, and a hint where there is one.
 TEST(MessageForms, AFailureIsOneRecord) {
