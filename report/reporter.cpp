@@ -33,11 +33,16 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-SourcePlace Reporter::place() const {
+SourcePlace Reporter::source_line() const {
     SourcePlace now = place_;
     if (line_counter_ != nullptr) {
         now.line = *line_counter_;
     }
+    return now;
+}
+
+SourcePlace Reporter::place() const {
+    SourcePlace now = source_line();
     now.column = column();
     return now;
 }

@@ -55,6 +55,8 @@ class Reporter {
     void clear_place() { set_place({}, 0); }
     // The place of the word at fault on the line being read.
     SourcePlace place() const;
+    // The file and line being read, with no column: where reading itself failed.
+    SourcePlace source_line() const;
     // The place of the line being read as a whole: its first word.
     SourcePlace line_place() const;
     // The place of `word`, a view into the line being read.
