@@ -56,6 +56,11 @@ int64_t Reporter::column() const {
     return shows_columns() ? column_source_->column() : 0;
 }
 
+void Reporter::report_reading(const Message& message,
+                              std::initializer_list<std::string_view> values) {
+    report_at(source_line(), message, values);
+}
+
 void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values) {
     if (message.is_warning() && !warns(message.warning)) {
         return;
