@@ -9,11 +9,12 @@
 
 namespace {
 
-// Where a source defines what a symbol names: an instrument's header line, a block's
-// label line; no file for the output's own tables.
+// Where a source defines what a symbol names: the name on an instrument's header line
+// or a block's label line; no file for the output's own tables.
 struct Origin {
     std::string_view file;
     int64_t line = 0;
+    int64_t column = 0;
     bool operator==(const Origin&) const = default;
 };
 
@@ -90,7 +91,8 @@ class SymbolSet {
                 continue;
             }
             if (reported == nullptr || !(reported->origin == symbol.origin)) {
-                reporter.report_at({std::string(symbol.origin.file), symbol.origin.line},
+                const Origin& at = symbol.origin;
+                reporter.report_at({std::string(at.file), at.line, at.column},
                                    c ? msg::symbol_not_c_name : msg::symbol_not_assembler_name,
                                    {symbol.name});
             }
@@ -278,7 +280,7 @@ std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& inv
     const std::vector<std::size_t> offsets = script_offsets(table, true);
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const Instrument& instrument = table.instruments()[i];
-        const Origin origin{invocation.instrument_source, instrument.line};
+        const Origin origin{invocation.instrument_source, instrument.line, instrument.column};
         symbols.add("SFX_", instrument.name, static_cast<int64_t>(i), origin);
         symbols.add("SFXADDR_", instrument.name, address(base + static_cast<int64_t>(offsets[i])),
                     origin);
@@ -316,7 +318,10 @@ std::string music_symbols_text(const InstrumentTable& table, const MusicLists& l
     }
     symbols.end_group();
     for (std::size_t b = 0; b < lists.block_count(); ++b) {
-        const Origin origin{invocation.tracks[lists.block_track(b)], lists.block_line(b)};
+        // The label's column is kept with the blocks' facts, which a warning keeps.
+        const int64_t column =
+            lists.facts() && b < lists.facts()->size() ? (*lists.facts())[b].column : 0;
+        const Origin origin{invocation.tracks[lists.block_track(b)], lists.block_line(b), column};
         symbols.add("BLK_", lists.block_label(b), address(music + lists.block_offset(b)), origin);
         symbols.add("BLKSIZE_", lists.block_label(b),
                     static_cast<int64_t>(lists.block_bytes(b).size()), origin);
@@ -324,7 +329,8 @@ std::string music_symbols_text(const InstrumentTable& table, const MusicLists& l
     symbols.end_group();
     for (int64_t i = 0; i < n; ++i) {
         const Instrument& instrument = table.instruments()[static_cast<std::size_t>(i)];
-        symbols.add("INS_", instrument.name, i, {invocation.instrument_source, instrument.line});
+        symbols.add("INS_", instrument.name, i,
+                    {invocation.instrument_source, instrument.line, instrument.column});
     }
 
     symbols.set_extent(base, static_cast<int64_t>(image.size()));

@@ -7,6 +7,8 @@
 #include "text/line_reader.h"
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
+#include "text/operand_errors.h"
+#include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
 
@@ -22,7 +24,7 @@ class InstrumentReader {
     // line: inlined into the whole run, the loop that every line of an instrument
     // source takes got its registers from whatever else the run does.
     [[gnu::noinline]] bool read_all(SourceFile& source) {
-        const ReadingPlace place(reporter_, source.name(), line_number_);
+        const ReadingPlace place(reporter_, source.name(), line_number_, &columns_);
         LineReader lines(source, reporter_);
         std::string_view piece;
         bool result = true;
@@ -30,6 +32,8 @@ class InstrumentReader {
         for (;;) {
             ++line_number_;
             if (!lines.read_line(piece)) {
+                // A message at the end names the line after the last, and no word of it.
+                cursor_.set_line({});
                 // A source over the bound fails with its message alone; one that can't
                 // be read to its end fails like a line of the open definition, and a
                 // NUL byte as garbage on its line.
@@ -37,13 +41,13 @@ class InstrumentReader {
                     return false;
                 }
                 if (lines.stop() == LineReader::Stop::nul) {
-                    reporter_.report(msg::garbage_on_line);
+                    reporter_.report(msg::nul_on_line);
                 }
                 result = lines.stop() == LineReader::Stop::end_of_file;
                 break;
             }
             if (lines.cut()) {
-                reporter_.report(msg::line_too_long);
+                columns_.piece_cut(piece.size(), reporter_);
             }
             cursor_.set_line(piece);
             const bool handled =
@@ -54,7 +58,7 @@ class InstrumentReader {
             }
         }
         if (state_ != ReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_instrument);
+            reporter_.report(msg::unexpected_end_of_instrument, {open_.name});
             result = false;
         }
         return result;
@@ -104,22 +108,29 @@ class InstrumentReader {
 
     // A header line: the name, and in sfx mode a decimal priority after it.
     bool open_definition(std::string_view name) {
+        const int64_t name_column = reporter_.column();
         int32_t priority = 0;
         if (sfx_mode_) {
             const std::optional<std::string_view> number = cursor_.next_token();
             const std::optional<IntegerField> field = number ? scan_decimal(*number) : std::nullopt;
             if (!field) {
-                return fail(msg::header_unparsable);
+                if (!number) {
+                    reporter_.report(msg::header_unparsable, {name});
+                } else {
+                    reporter_.report(msg::header_priority_unparsable, {*number});
+                }
+                return false;
             }
             priority = field->value & 0xFF;
             warn_ignored_characters(reporter_, *number, field->next);
             warn_cut_to_byte(reporter_, msg::priority_cut, *number, field->value);
         }
         if (!cursor_.check_line_end()) {
-            return fail(msg::garbage_on_line);
+            return report_garbage(reporter_, cursor_);
         }
-        if (table_.find_instrument(name)) {
-            reporter_.report(msg::instrument_exists, {name});
+        if (const std::optional<std::size_t> earlier = table_.find_instrument(name)) {
+            reporter_.report_line(msg::instrument_exists, {name},
+                                  {table_.instruments()[*earlier].line});
             return false;
         }
         open_ = Instrument{};
@@ -127,7 +138,8 @@ class InstrumentReader {
         open_.script.assign(kInstrumentHeaderSize, 0);
         open_.priority = priority;
         open_.line = line_number_;
-        loops_.lines.clear();
+        open_.column = name_column;
+        loops_.places.clear();
         state_ = ReaderState::header;
         return true;
     }
@@ -136,7 +148,8 @@ class InstrumentReader {
         if (const auto* command = instrument_commands.find(first)) {
             InstrumentCommandContext context{cursor_, reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
-                return fail(msg::invalid_syntax);
+                report_invalid_syntax(reporter_, cursor_, command->long_name, command->takes);
+                return false;
             }
             return check_end();
         }
@@ -160,20 +173,14 @@ class InstrumentReader {
         return false;
     }
 
-    bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
+    bool check_end() { return cursor_.check_line_end() || report_garbage(reporter_, cursor_); }
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {
-        for (const int64_t line : loops_.lines) {
-            reporter_.report_at({reporter_.place().file, line}, msg::loop_without_endloop,
-                                {open_.name});
+        for (const SourcePlace& loop : loops_.places) {
+            reporter_.report_at(loop, msg::loop_without_endloop, {open_.name});
         }
-        loops_.lines.clear();
-    }
-
-    bool fail(const Message& message) {
-        reporter_.report(message);
-        return false;
+        loops_.places.clear();
     }
 
     bool sfx_mode_;
@@ -184,6 +191,7 @@ class InstrumentReader {
     Instrument open_;
     OpenLoops loops_;
     int64_t line_number_ = 0;
+    ReadingColumn columns_{cursor_, line_number_};  // the column messages name
     LineRecord* record_;
 };
 

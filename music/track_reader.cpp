@@ -4,9 +4,12 @@
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
+#include "music/track_errors.h"
 #include "report/messages.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
+#include "text/operand_errors.h"
+#include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
 
@@ -24,7 +27,7 @@ class TrackReader {
           reporter_(reporter) {}
 
     bool read_all(SourceFile& source) {
-        const ReadingPlace place(reporter_, source.name(), state_.line_number);
+        const ReadingPlace place(reporter_, source.name(), state_.line_number, &columns_);
         LineReader lines(source, reporter_);
         std::string_view piece;
         LineRecord* record = context_.record;
@@ -33,19 +36,21 @@ class TrackReader {
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
+                // A message at the end names the line after the last, and no word of it.
+                context_.cursor.set_line({});
                 if (!read_to_end(lines.stop())) {
                     return false;
                 }
                 break;
             }
             if (lines.cut()) {
-                reporter_.report(msg::line_too_long);
+                columns_.piece_cut(piece.size(), reporter_);
             }
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';' && !handle_line(*first)) {
-                report_failure();
+            if (first && first->front() != ';' && !handle_line(*first)) [[unlikely]] {
+                report_failure(*first);
                 return false;
             }
             if (record != nullptr) {
@@ -53,7 +58,7 @@ class TrackReader {
             }
         }
         if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.report(msg::unexpected_end_of_block, {open_.label});
             return false;
         }
         if (context_.lists.block_count() == blocks_before && reporter_.warns(Warning::empty)) {
@@ -73,10 +78,10 @@ class TrackReader {
             case LineReader::Stop::too_large:
                 return false;
             case LineReader::Stop::nul:
-                reporter_.report(msg::garbage_on_line);
+                reporter_.report(msg::nul_on_line);
                 [[fallthrough]];
             case LineReader::Stop::unreadable:
-                report_failure();
+                report_failure({});
                 return false;
         }
         return false;
@@ -104,7 +109,7 @@ class TrackReader {
                 return open_block(first);
             case TrackReaderState::awaiting_brace:
                 if (!is_single(first, '{')) {
-                    return fail(msg::expecting_brace);
+                    return fail(msg::expecting_brace, {open_.label, first});
                 }
                 reader_state_ = TrackReaderState::body;
                 return check_end();
@@ -116,10 +121,12 @@ class TrackReader {
 
     // A label line, with an optional decimal priority that makes the block the track's main one.
     bool open_block(std::string_view label) {
+        // Kept only for the warnings about the song.
+        const int64_t label_column = reporter_.warns_at_all() ? reporter_.column() : 0;
         open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
-            if (priority && !set_main_block(priority->value)) {
+            if (priority && !set_main_block(label, *second, priority->value)) {
                 return false;
             }
             if (!priority) {
@@ -131,8 +138,10 @@ class TrackReader {
         if (!check_end()) {
             return false;
         }
-        if (context_.lists.find_block(label)) {
-            reporter_.report(msg::block_already_defined, {label});
+        if (const std::optional<std::size_t> earlier = context_.lists.find_block(label)) {
+            reporter_.report_line(msg::block_already_defined, {label},
+                                  {context_.lists.block_line(*earlier),
+                                   context_.lists.block_track(*earlier) + int64_t{1}});
             return false;
         }
         open_.label.assign(label);
@@ -143,19 +152,21 @@ class TrackReader {
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;
-        state_.open_facts = BlockFacts{state_.line_number,
+        state_.open_facts = BlockFacts{state_.line_number, label_column,
                                        static_cast<uint32_t>(state_.track_index), open_is_main_};
         state_.open_loops.clear();
         return true;
     }
 
-    bool set_main_block(int32_t priority) {
+    // The label's priority, read from `token`.
+    bool set_main_block(std::string_view label, std::string_view token, int32_t priority) {
         if (priority < 0 || priority > 255) {
-            return fail(msg::operand_out_of_range);
+            return fail(msg::operand_out_of_range,
+                        {token, msg::kLabelPrioritySubject, msg::kRangeByte});
         }
         if (!context_.lists.set_main_block(static_cast<std::size_t>(state_.track_index),
                                            priority)) {
-            return fail(msg::second_main_block);
+            return fail(msg::second_main_block, {label});
         }
         open_is_main_ = true;
         return true;
@@ -180,39 +191,45 @@ class TrackReader {
         return done && check_end();
     }
 
-    bool check_end() { return context_.cursor.check_line_end() || fail(msg::garbage_on_line); }
+    bool check_end() {
+        return context_.cursor.check_line_end() || report_garbage(reporter_, context_.cursor);
+    }
 
     // The warnings a block can tell of itself as it closes; gives what it leaves for the
     // warnings about the whole song.
     BlockFacts close_facts() {
         const BlockFacts& facts = state_.open_facts;
-        const auto at_line = [this](int64_t line) {
+        const auto at_label = [this, &facts] {
             SourcePlace place = reporter_.place();
-            place.line = line;
+            place.line = facts.line;
+            place.column = facts.column;
             return place;
         };
-        for (const int64_t line : state_.open_loops) {
-            reporter_.report_at(at_line(line), msg::loop_without_endloop, {open_.label});
+        for (const SourcePlace& loop : state_.open_loops) {
+            reporter_.report_at(loop, msg::loop_without_endloop, {open_.label});
         }
         state_.open_loops.clear();
         if (facts.is_main && !facts.has_end) {
-            reporter_.report_at(at_line(facts.line), msg::main_without_end, {open_.label});
+            reporter_.report_at(at_label(), msg::main_without_end, {open_.label});
         }
         if (!open_has_statement_) {
-            reporter_.report_at(at_line(facts.line), msg::block_without_statement, {open_.label});
+            reporter_.report_at(at_label(), msg::block_without_statement, {open_.label});
         }
         return facts;
     }
 
-    bool fail(const Message& message) {
-        reporter_.report(message);
+    bool fail(const Message& message, std::initializer_list<std::string_view> values) {
+        reporter_.report(message, values);
         return false;
     }
 
-    void report_failure() {
-        reporter_.report(msg::invalid_syntax);
+    // The lines that end a failure on a line that begins with `first`, or at a read
+    // that failed. The syntax line says what a command or note takes, where nothing
+    // was reported before it.
+    void report_failure(std::string_view first) {
+        report_track_syntax(context_, first);
         if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.report(msg::unexpected_end_of_block, {open_.label});
         }
     }
 
@@ -224,6 +241,7 @@ class TrackReader {
     MusicBlock open_;
     bool open_is_main_ = false;        // the open block is the track's main block
     bool open_has_statement_ = false;  // a command or note stood in the open block
+    ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
 };
 
 }  // namespace

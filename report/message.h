@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,12 @@ struct Message {
     bool is_error() const { return stream == Stream::err && !is_warning(); }
 };
 
-// Where in the sources a message points.
+// Where in the sources a message points: a file, a line and the 1-based byte column of
+// the word at fault in that line; 0 stands for no line, or no column.
 struct SourcePlace {
     std::string file;
     int64_t line = 0;
+    int64_t column = 0;
 };
 
 // How the values and the file go into a message: as given, or with their control
@@ -42,9 +45,18 @@ enum class Fill { as_given, printable };
 
 // The whole message: prefix, text and place, with each "{}" replaced by the next of
 // `values` and "{file}" and "{line}" by `place`; other braces stand for themselves.
-std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
+std::string message_text(const Message& message, std::span<const std::string_view> values,
                          const SourcePlace& place = {}, Fill fill = Fill::as_given);
+inline std::string message_text(const Message& message,
+                                std::initializer_list<std::string_view> values,
+                                const SourcePlace& place = {}, Fill fill = Fill::as_given) {
+    return message_text(message, std::span(values.begin(), values.size()), place, fill);
+}
 
 // The text alone, or the record text where there is one, filled in with `values`: what
 // the one-line forms show.
-std::string record_text(const Message& message, std::initializer_list<std::string_view> values);
+std::string record_text(const Message& message, std::span<const std::string_view> values);
+inline std::string record_text(const Message& message,
+                               std::initializer_list<std::string_view> values) {
+    return record_text(message, std::span(values.begin(), values.size()));
+}

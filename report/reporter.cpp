@@ -1,5 +1,7 @@
 #include "report/reporter.h"
 
+#include <vector>
+
 #include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -31,8 +33,81 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void Reporter::report_at(const SourcePlace& place, const Message& message,
-                         std::initializer_list<std::string_view> values, std::string_view hint) {
+SourcePlace Reporter::source_line() const {
+    SourcePlace now = place_;
+    if (line_counter_ != nullptr) {
+        now.line = *line_counter_;
+    }
+    return now;
+}
+
+SourcePlace Reporter::place() const {
+    SourcePlace now = source_line();
+    now.column = column();
+    return now;
+}
+
+void Reporter::report_here(const Message& message, std::initializer_list<std::string_view> values,
+                           std::string_view hint) {
+    report_at(place(), message, values, hint);
+}
+
+int64_t Reporter::column() const {
+    return shows_columns() ? column_source_->column() : 0;
+}
+
+void Reporter::report_reading(const Message& message,
+                              std::initializer_list<std::string_view> values) {
+    report_at(source_line(), message, values);
+}
+
+void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    report_at(line_place(), message, values);
+}
+
+void Reporter::report_about(std::string_view word, const Message& message,
+                            std::initializer_list<std::string_view> values) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    report_at(place_of(word), message, values);
+}
+
+void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values,
+                           std::initializer_list<int64_t> numbers) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const int64_t number : numbers) {
+        texts.push_back(std::to_string(number));
+    }
+    std::vector<std::string_view> all(values);
+    all.insert(all.end(), texts.begin(), texts.end());
+    report_values(line_place(), message, all, {});
+}
+
+SourcePlace Reporter::line_place() const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->first_word_column();
+    }
+    return now;
+}
+
+SourcePlace Reporter::place_of(std::string_view word) const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->column_of(word);
+    }
+    return now;
+}
+
+void Reporter::report_values(const SourcePlace& place, const Message& message,
+                             std::span<const std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {
         if (!warns(message.warning)) {
             return;
@@ -61,8 +136,14 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
 
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
                                  const std::string& text, std::string_view hint) const {
-    std::string record =
-        place.file.empty() ? std::string(program_) : place.file + ":" + std::to_string(place.line);
+    // FILE:LINE:COLUMN, FILE:LINE, FILE, or the program where no file is named.
+    std::string record = place.file.empty() ? std::string(program_) : place.file;
+    if (!place.file.empty() && place.line > 0) {
+        record += ":" + std::to_string(place.line);
+        if (place.column > 0) {
+            record += ":" + std::to_string(place.column);
+        }
+    }
     record += message.is_warning() ? ": warning: " : ": error: ";
     record += text;
     if (!hint.empty()) {
@@ -87,11 +168,16 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
 std::string Reporter::json_record(const SourcePlace& place, const Message& message,
                                   const std::string& text, std::string_view hint) {
     std::string record = "{\"file\":";
+    const auto number_or_null = [](int64_t number) {
+        return number > 0 ? std::to_string(number) : std::string("null");
+    };
     if (place.file.empty()) {
-        record += "null,\"line\":null";
+        record += "null,\"line\":null,\"column\":null";
     } else {
         append_json_string(record, place.file);
-        record += ",\"line\":" + std::to_string(place.line);
+        const bool has_line = place.line > 0;
+        record += ",\"line\":" + number_or_null(place.line);
+        record += ",\"column\":" + number_or_null(has_line ? place.column : 0);
     }
     record += message.is_warning() ? ",\"severity\":\"warning\",\"name\":"
                                    : ",\"severity\":\"error\",\"name\":";

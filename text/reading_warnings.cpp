@@ -42,7 +42,8 @@ void warn_tenths_read_as_256ths(Reporter& reporter, std::string_view token) {
     const int nearest = (tenths * 256 + 5) / 10;
     const std::string written = std::string(token.substr(0, point + 1)) + std::to_string(nearest);
     const std::string count(1, token[point + 1]);
-    reporter.report(msg::fraction_counts_256ths, {token, count, count, written, count});
+    reporter.report_about(token, msg::fraction_counts_256ths,
+                          {token, count, count, written, count});
 }
 
 void warn_ignored_characters(Reporter& reporter, std::string_view token, std::size_t from) {

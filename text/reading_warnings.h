@@ -24,9 +24,10 @@ inline std::optional<Operand> read_operand(std::string_view token, Reporter& rep
     return read_operand_and_warn(token, reporter);
 }
 
-// Reports, with the fraction warning on, a decimal `token` whose fraction is one digit,
-// 1 to 9, that `operand` keeps as 256ths: "0.5" is 5/256, which reads like a half.
-// For the operands whose fraction byte goes into the output.
+// Reports, with the fraction warning on, a decimal `token` (a word of the line being
+// read) whose fraction is one digit, 1 to 9, that `operand` keeps as 256ths: "0.5" is
+// 5/256, which reads like a half. For the operands whose fraction byte goes into the
+// output.
 void warn_tenths_read_as_256ths(Reporter& reporter, std::string_view token);
 inline void warn_if_tenths(Reporter& reporter, std::string_view token, const Operand& operand) {
     if (operand.fraction != 0 && reporter.warns(Warning::fraction)) {
