@@ -16,9 +16,14 @@ namespace {
 class InstrumentReader {
   public:
     InstrumentReader(bool sfx_mode, InstrumentTable& table, Reporter& reporter, LineRecord* record)
-        : sfx_mode_(sfx_mode), table_(table), reporter_(reporter), record_(record) {}
+        : sfx_mode_(sfx_mode),
+          goes_on_(reporter.keeps_going()),
+          table_(table),
+          reporter_(reporter),
+          record_(record) {}
 
-    // Reads every line; false after the messages of the first failure.
+    // Reads every line; false after the messages of the first failure, or, where the
+    // reporter keeps going, of every failure up to its limit.
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), line_number_);
         LineReader lines(source, reporter_);
@@ -44,18 +49,32 @@ class InstrumentReader {
                 reporter_.report(msg::line_too_long);
             }
             cursor_.set_line(piece);
-            const bool handled =
-                record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
+            bool handled = false;
+            if (goes_on_) {
+                handled = handle_going_on(source_index, piece);
+            } else {
+                handled = record_ == nullptr ? handle_first_token()
+                                             : handle_and_record(source_index, piece);
+            }
             if (!handled) {
                 result = false;
-                break;
+                if (!goes_on_ || !go_on_after_failure()) {
+                    break;
+                }
             }
         }
-        if (state_ != ReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_instrument);
+        if (goes_on_ && !stopped_ && held_ && !resolve_held({})) {
             result = false;
         }
-        return result;
+        if (state_ != ReaderState::outside && !stopped_) {
+            reporter_.report(msg::unexpected_end_of_instrument);
+            reporter_.note_at(opening_place(), msg::definition_opened_here, {open_.name});
+            if (goes_on_) {
+                close_failed_definition();
+            }
+            result = false;
+        }
+        return result && !failed_;
     }
 
   private:
@@ -160,6 +179,150 @@ class InstrumentReader {
 
     bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
 
+    // Where the reporter keeps going: a line as handle_first_token takes it, except that
+    // after a failure the rest of the definition is passed over to its `}`, and that a
+    // line whose meaning the next one decides is held until that one is read.
+    bool handle_going_on(uint32_t source_index, std::string_view piece) {
+        TokenCursor peek = cursor_;
+        const std::optional<std::string_view> first = peek.next_token();
+        if (!first || first->front() == ';') {
+            return skipping_ || handle_or_record(source_index, piece);
+        }
+        if (held_) {
+            if (!resolve_held(*first)) {
+                return false;
+            }
+            cursor_.set_line(piece);
+        }
+        if (reads_as_next_header(*first, peek)) {
+            hold(piece);
+            return true;
+        }
+        if (skipping_) {
+            if (is_single(*first, '}')) {
+                close_failed_definition();
+            }
+            return true;
+        }
+        const bool was_outside = state_ == ReaderState::outside;
+        if (handle_or_record(source_index, piece)) {
+            return true;
+        }
+        if (was_outside) {
+            open_failed_definition(*first);
+        }
+        return false;
+    }
+
+    // A header line that failed opens its definition all the same: its name is defined,
+    // and its lines are passed over as those of a failed definition.
+    void open_failed_definition(std::string_view name) {
+        if (state_ != ReaderState::outside) {
+            return;
+        }
+        open_ = Instrument{};
+        if (!table_.find_instrument(name)) {
+            open_.name = std::string(name);
+        }
+        open_.line = line_number_;
+        state_ = ReaderState::header;
+    }
+
+    bool handle_or_record(uint32_t source_index, std::string_view piece) {
+        return record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
+    }
+
+    // After a failure, while the reporter goes on: the rest of a definition is passed
+    // over, up to its `}`.
+    bool go_on_after_failure() {
+        failed_ = true;
+        skipping_ = state_ != ReaderState::outside;
+        stopped_ = !reporter_.go_on();
+        return !stopped_;
+    }
+
+    // The `}` that ends a failed definition: its name is defined, so that no `using`
+    // of it fails too.
+    void close_failed_definition() {
+        if (!open_.name.empty() && !table_.find_instrument(open_.name)) {
+            table_.commit(std::move(open_));
+        }
+        open_ = Instrument{};
+        loops_.lines.clear();
+        state_ = ReaderState::outside;
+        skipping_ = false;
+    }
+
+    // Whether the line, whose first token is `first`, is one whose meaning the next line
+    // decides: a `}` outside a definition (a stray one, unless a definition follows), or
+    // in a definition's body (or one passed over) a word that is no command, written as
+    // a header line is (a `}` is probably missing before it, if a `{` follows).
+    bool reads_as_next_header(std::string_view first, TokenCursor rest) const {
+        if (state_ == ReaderState::outside && !skipping_) {
+            return is_single(first, '}') && rest.check_line_end();
+        }
+        if ((state_ != ReaderState::body && !skipping_) || is_single(first, '{') ||
+            is_single(first, '}') || instrument_commands.find(first) != nullptr) {
+            return false;
+        }
+        if (sfx_mode_) {
+            const std::optional<std::string_view> number = rest.next_token();
+            if (!number || !scan_decimal(*number)) {
+                return false;
+            }
+        }
+        return rest.check_line_end();
+    }
+
+    void hold(std::string_view piece) {
+        held_text_.assign(piece);
+        held_line_ = line_number_;
+        held_ = true;
+    }
+
+    // Decides the held line by the first token of the line after it (none at the end of
+    // the source); false when that makes a failure and the reading is to stop.
+    bool resolve_held(std::optional<std::string_view> next) {
+        held_ = false;
+        const int64_t line_now = line_number_;
+        line_number_ = held_line_;
+        cursor_.set_line(held_text_);
+        const std::string_view first = *cursor_.next_token();
+        const bool opens = next && is_single(*next, '{');
+        bool handled = true;
+        if (state_ == ReaderState::outside && !skipping_) {
+            // A definition follows a `}` named so; anything else finds it stray.
+            if (opens || (next && instrument_commands.find(*next) != nullptr)) {
+                handled = handle_line(first);
+            } else {
+                reporter_.report(msg::stray_brace);
+                handled = false;
+            }
+        } else if (opens) {
+            reporter_.report(msg::missing_brace, {first, "definition"});
+            reporter_.note_at(opening_place(), msg::definition_opened_here, {open_.name});
+            skipping_ = true;
+            close_failed_definition();
+            if (!go_on_after_failure()) {
+                line_number_ = line_now;
+                return false;
+            }
+            handled = open_definition(first);
+            if (!handled) {
+                open_failed_definition(first);
+            }
+        } else if (!skipping_) {
+            handled = handle_line(first);
+        }
+        line_number_ = line_now;
+        if (!handled && !stopped_ && !go_on_after_failure()) {
+            return false;
+        }
+        return !stopped_;
+    }
+
+    SourcePlace opening_place() const { return {reporter_.place().file, open_.line}; }
+
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {
         for (const int64_t line : loops_.lines) {
@@ -175,6 +338,7 @@ class InstrumentReader {
     }
 
     bool sfx_mode_;
+    bool goes_on_;  // the reporter keeps going after an error
     InstrumentTable& table_;
     Reporter& reporter_;
     TokenCursor cursor_;  // over the line being read, lent to the command handlers
@@ -183,6 +347,15 @@ class InstrumentReader {
     OpenLoops loops_;
     int64_t line_number_ = 0;
     LineRecord* record_;
+    // While the reporter keeps going: a failure was reported, the rest of a failed
+    // definition is being passed over, the reporter's limit ended the reading, and the
+    // line held until the next one decides it.
+    bool failed_ = false;
+    bool skipping_ = false;
+    bool stopped_ = false;
+    bool held_ = false;
+    std::string held_text_;
+    int64_t held_line_ = 0;
 };
 
 }  // namespace

@@ -32,6 +32,27 @@ std::string nearest_label_hint(const MusicLists& lists, std::string_view label) 
 
 }  // namespace
 
+bool report_unresolved_labels(const MusicLists& lists, const std::vector<std::string>& track_names,
+                              Reporter& reporter, std::size_t first) {
+    bool all_found = true;
+    const std::vector<LabelFixup>& calls = lists.calls();
+    for (std::size_t i = first; i < calls.size(); ++i) {
+        const LabelFixup& fixup = calls[i];
+        if (lists.find_block(fixup.label)) {
+            continue;
+        }
+        if (!all_found && !reporter.go_on()) {
+            return false;
+        }
+        all_found = false;
+        reporter.report_at(
+            track_place(track_names, fixup.track, fixup.line), msg::unresolved_label,
+            {fixup.label},
+            reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
+    }
+    return all_found;
+}
+
 std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const InstrumentBlock& instrument_block,
                                                       uint16_t base_address,
@@ -48,16 +69,14 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
     std::copy(lists.music_data().begin(), lists.music_data().end(),
               image.begin() + static_cast<std::ptrdiff_t>(data_start));
     const int64_t music_address = int64_t{base_address} + static_cast<int64_t>(data_start);
-    for (const LabelFixup& fixup : lists.calls()) {
-        const std::optional<std::size_t> found = lists.find_block(fixup.label);
+    const std::vector<LabelFixup>& calls = lists.calls();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::optional<std::size_t> found = lists.find_block(calls[i].label);
         if (!found) {
-            reporter.report_at(
-                track_place(track_names, fixup.track, fixup.line), msg::unresolved_label,
-                {fixup.label},
-                reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
+            (void)report_unresolved_labels(lists, track_names, reporter, i);
             return std::nullopt;
         }
-        put_word(image, data_start + fixup.offset, music_address + lists.block_offset(*found));
+        put_word(image, data_start + calls[i].offset, music_address + lists.block_offset(*found));
     }
     write_header(image, lists, base_address, music_address, instrument_block.instrument_count);
     return image;

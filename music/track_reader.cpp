@@ -21,7 +21,8 @@ class TrackReader {
                 TrackState& state, LineRecord* record)
         : context_{reporter, cursor_, instruments, lists, state, record},
           state_(state),
-          reporter_(reporter) {}
+          reporter_(reporter),
+          goes_on_(reporter.keeps_going()) {}
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number);
@@ -43,19 +44,35 @@ class TrackReader {
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';' && !handle_line(*first)) {
-                report_failure();
-                return false;
+            if (first && first->front() != ';') {
+                if (goes_on_) {
+                    if (!handle_going_on(*first, piece)) {
+                        return false;
+                    }
+                    if (failed_) {
+                        continue;
+                    }
+                } else if (!handle_line(*first)) {
+                    report_failure();
+                    return false;
+                }
             }
             if (record != nullptr) {
                 record_line(*record, source_index, piece, offset_before);
             }
         }
-        if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+        if (held_ && !resolve_held({})) {
             return false;
         }
-        return true;
+        if (reader_state_ != TrackReaderState::outside) {
+            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.note_at(opening_place(), msg::block_opened_here, {open_.label});
+            if (goes_on_) {
+                close_failed_block();
+            }
+            return false;
+        }
+        return !failed_;
     }
 
   private:
@@ -199,6 +216,145 @@ class TrackReader {
         return false;
     }
 
+    // Where the reporter keeps going: a line as handle_line takes it, except that after a
+    // failure the rest of the block is passed over to its `}`, and that a line whose
+    // meaning the next one decides is held until that one is read. False when the
+    // reporter's limit ends the reading.
+    bool handle_going_on(std::string_view first, std::string_view piece) {
+        if (held_) {
+            if (!resolve_held(first)) {
+                return false;
+            }
+            context_.cursor.set_line(piece);
+            (void)context_.cursor.next_token();
+        }
+        if (reads_as_next_label(first)) {
+            held_text_.assign(piece);
+            held_line_ = state_.line_number;
+            held_ = true;
+            return true;
+        }
+        if (skipping_) {
+            if (is_single(first, '}')) {
+                close_failed_block();
+            }
+            return true;
+        }
+        const bool was_outside = reader_state_ == TrackReaderState::outside;
+        if (handle_line(first)) {
+            return true;
+        }
+        if (was_outside) {
+            open_failed_block(first);
+        }
+        return go_on_after_failure();
+    }
+
+    // After a failure, while the reporter goes on: the rest of a block is passed over,
+    // up to its `}`.
+    bool go_on_after_failure() {
+        report_failure();
+        failed_ = true;
+        skipping_ = reader_state_ != TrackReaderState::outside;
+        return reporter_.go_on();
+    }
+
+    // A label line that failed opens its block all the same: its label is defined, and
+    // its lines are passed over as those of a failed block.
+    void open_failed_block(std::string_view label) {
+        if (reader_state_ != TrackReaderState::outside) {
+            return;
+        }
+        open_.label.clear();
+        if (!context_.lists.find_block(label)) {
+            open_.label.assign(label);
+        }
+        open_.bytes.clear();
+        open_.line = state_.line_number;
+        open_.track = static_cast<uint32_t>(state_.track_index);
+        reader_state_ = TrackReaderState::awaiting_brace;
+    }
+
+    // The `}` that ends a failed block: its label is defined, so that no `call` of it
+    // fails too.
+    void close_failed_block() {
+        if (!open_.label.empty() && !context_.lists.find_block(open_.label)) {
+            std::optional<BlockFacts> facts;
+            if (reporter_.warns_at_all()) {
+                facts = state_.open_facts;
+            }
+            context_.lists.add_block(open_, facts);
+        }
+        open_.label.clear();
+        open_.bytes.clear();
+        state_.open_loops.clear();
+        reader_state_ = TrackReaderState::outside;
+        skipping_ = false;
+    }
+
+    // Whether the line, whose first token is `first`, is one whose meaning the next line
+    // decides: a `}` outside a block (a stray one, unless a `{` follows), or, in a block
+    // (or one passed over), a word that is no command and no note, written as a label
+    // line is (a `}` is probably missing before it, if a `{` follows).
+    bool reads_as_next_label(std::string_view first) const {
+        TokenCursor rest = context_.cursor;
+        if (reader_state_ == TrackReaderState::outside && !skipping_) {
+            return is_single(first, '}') && rest.check_line_end();
+        }
+        if ((reader_state_ != TrackReaderState::body && !skipping_) || is_single(first, '{') ||
+            is_single(first, '}') || track_commands.find(first) != nullptr ||
+            note_frequency(first)) {
+            return false;
+        }
+        const std::optional<std::string_view> second = rest.next_token();
+        if (second && second->front() != ';' && !scan_decimal(*second)) {
+            return false;
+        }
+        return !second || second->front() == ';' || rest.check_line_end();
+    }
+
+    // Decides the held line by the first token of the line after it (none at the end of
+    // the source); false when the reporter's limit ends the reading.
+    bool resolve_held(std::optional<std::string_view> next) {
+        held_ = false;
+        const int64_t line_now = state_.line_number;
+        state_.line_number = held_line_;
+        context_.cursor.set_line(held_text_);
+        const std::string_view first = *context_.cursor.next_token();
+        const bool opens = next && is_single(*next, '{');
+        bool going_on = true;
+        if (reader_state_ == TrackReaderState::outside && !skipping_) {
+            // A block follows a `}` that labels it; anything else finds it stray.
+            if (opens) {
+                going_on = open_block_or_fail(first);
+            } else {
+                reporter_.report(msg::stray_brace);
+                going_on = go_on_after_failure();
+            }
+        } else if (opens) {
+            reporter_.report(msg::missing_brace, {first, "block"});
+            reporter_.note_at(opening_place(), msg::block_opened_here, {open_.label});
+            close_failed_block();
+            going_on = go_on_after_failure() && open_block_or_fail(first);
+        } else if (!skipping_) {
+            going_on = handle_line(first) || go_on_after_failure();
+        }
+        state_.line_number = line_now;
+        return going_on;
+    }
+
+    // Opens the block of the label line under the cursor, or fails it as such; false
+    // when the reporter's limit ends the reading.
+    bool open_block_or_fail(std::string_view label) {
+        if (handle_line(label)) {
+            return true;
+        }
+        open_failed_block(label);
+        return go_on_after_failure();
+    }
+
+    SourcePlace opening_place() const { return {reporter_.place().file, open_.line}; }
+
     void report_failure() {
         reporter_.report(msg::invalid_syntax);
         if (reader_state_ != TrackReaderState::outside) {
@@ -213,6 +369,14 @@ class TrackReader {
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
     bool open_is_main_ = false;  // the open block is the track's main block
+    bool goes_on_;               // the reporter keeps going after an error
+    // While the reporter keeps going: a failure was reported, the rest of a failed
+    // block is being passed over, and the line held until the next one decides it.
+    bool failed_ = false;
+    bool skipping_ = false;
+    bool held_ = false;
+    std::string held_text_;
+    int64_t held_line_ = 0;
 };
 
 }  // namespace

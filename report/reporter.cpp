@@ -1,5 +1,6 @@
 #include "report/reporter.h"
 
+#include "report/messages.h"
 #include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -49,21 +50,56 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
     }
     // One record per failure: its first message; what follows it is dropped.
     if (message.is_error()) {
+        error_shown_ = !error_recorded_;
         if (error_recorded_) {
             return;
         }
         error_recorded_ = true;
+        ++errors_;
+    }
+    const std::string_view severity = message.is_warning() ? "warning" : "error";
+    const std::string text = record_text(message, values);
+    write(message.stream, form_ == MessageForm::gnu
+                              ? gnu_record(place, message, severity, text, hint)
+                              : json_record(place, message, severity, text, hint));
+}
+
+void Reporter::note_at(const SourcePlace& place, const Message& message,
+                       std::initializer_list<std::string_view> values) {
+    if (form_ == MessageForm::standard || !error_shown_) {
+        return;
     }
     const std::string text = record_text(message, values);
-    write(message.stream, form_ == MessageForm::gnu ? gnu_record(place, message, text, hint)
-                                                    : json_record(place, message, text, hint));
+    write(Stream::err, form_ == MessageForm::gnu ? gnu_record(place, message, "note", text, {})
+                                                : json_record(place, message, "note", text, {}));
+}
+
+bool Reporter::go_on() {
+    if (form_ == MessageForm::standard || stopped_) {
+        return false;
+    }
+    // At the limit, what follows the last error is dropped as a part of it.
+    if (max_errors_ != 0 && errors_ >= max_errors_) {
+        stopped_ = true;
+        error_shown_ = true;
+        note_at({}, msg::stopped_after_errors, {std::to_string(errors_)});
+        error_shown_ = false;
+        return false;
+    }
+    error_recorded_ = false;
+    return true;
 }
 
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
-                                 const std::string& text, std::string_view hint) const {
-    std::string record =
-        place.file.empty() ? std::string(program_) : place.file + ":" + std::to_string(place.line);
-    record += message.is_warning() ? ": warning: " : ": error: ";
+                                 std::string_view severity, const std::string& text,
+                                 std::string_view hint) const {
+    std::string record = place.file.empty() ? std::string(program_) : place.file;
+    if (!place.file.empty() && place.line > 0) {
+        record += ":" + std::to_string(place.line);
+    }
+    record += ": ";
+    record += severity;
+    record += ": ";
     record += text;
     if (!hint.empty()) {
         record += " (";
@@ -85,16 +121,19 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
 }
 
 std::string Reporter::json_record(const SourcePlace& place, const Message& message,
-                                  const std::string& text, std::string_view hint) {
+                                  std::string_view severity, const std::string& text,
+                                  std::string_view hint) {
     std::string record = "{\"file\":";
     if (place.file.empty()) {
         record += "null,\"line\":null";
     } else {
         append_json_string(record, place.file);
-        record += ",\"line\":" + std::to_string(place.line);
+        record += ",\"line\":";
+        record += place.line > 0 ? std::to_string(place.line) : "null";
     }
-    record += message.is_warning() ? ",\"severity\":\"warning\",\"name\":"
-                                   : ",\"severity\":\"error\",\"name\":";
+    record += ",\"severity\":\"";
+    record += severity;
+    record += "\",\"name\":";
     if (message.is_warning()) {
         append_json_string(record, warning_name(message.warning));
     } else {
