@@ -269,7 +269,8 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
        ""}) \
     X(option_max_errors, \
       {Stream::out, "", \
-       "in the gnu and json forms, stop after N errors (20 unless given; 0: no limit)", ""}) \
+       "in the gnu and json forms, stop after N errors\n" \
+       "                        (20 unless given; 0 for no limit)", ""}) \
     X(sfx_mode, {Stream::out, "", "Sound Effects Mode...", "\n"}) \
     X(music_mode, {Stream::out, "", "Music Mode...", "\n"}) \
     X(saving_equates, {Stream::out, "", "Saving sfx equates to : {}", "\n"}) \
