@@ -46,7 +46,7 @@ bool report_unresolved_labels(const MusicLists& lists, const std::vector<std::st
         }
         all_found = false;
         reporter.report_at(
-            track_place(track_names, fixup.track, fixup.line), msg::unresolved_label,
+            track_place(track_names, fixup.track, fixup.line, fixup.column), msg::unresolved_label,
             {fixup.label},
             reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
     }

@@ -32,6 +32,42 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+SourcePlace Reporter::place() const {
+    SourcePlace now = place_;
+    if (line_counter_ != nullptr) {
+        now.line = *line_counter_;
+    }
+    now.column = column();
+    return now;
+}
+
+int64_t Reporter::column() const {
+    return shows_columns() ? column_source_->column() : 0;
+}
+
+void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    report_at(line_place(), message, values);
+}
+
+SourcePlace Reporter::line_place() const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->first_word_column();
+    }
+    return now;
+}
+
+SourcePlace Reporter::place_of(std::string_view word) const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->column_of(word);
+    }
+    return now;
+}
+
 void Reporter::report_at(const SourcePlace& place, const Message& message,
                          std::initializer_list<std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {
@@ -93,9 +129,13 @@ bool Reporter::go_on() {
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
                                  std::string_view severity, const std::string& text,
                                  std::string_view hint) const {
+    // FILE:LINE:COLUMN, FILE:LINE, FILE, or the program where no file is named.
     std::string record = place.file.empty() ? std::string(program_) : place.file;
     if (!place.file.empty() && place.line > 0) {
         record += ":" + std::to_string(place.line);
+        if (place.column > 0) {
+            record += ":" + std::to_string(place.column);
+        }
     }
     record += ": ";
     record += severity;
@@ -124,12 +164,16 @@ std::string Reporter::json_record(const SourcePlace& place, const Message& messa
                                   std::string_view severity, const std::string& text,
                                   std::string_view hint) {
     std::string record = "{\"file\":";
+    const auto number_or_null = [](int64_t number) {
+        return number > 0 ? std::to_string(number) : std::string("null");
+    };
     if (place.file.empty()) {
-        record += "null,\"line\":null";
+        record += "null,\"line\":null,\"column\":null";
     } else {
         append_json_string(record, place.file);
-        record += ",\"line\":";
-        record += place.line > 0 ? std::to_string(place.line) : "null";
+        const bool has_line = place.line > 0;
+        record += ",\"line\":" + number_or_null(place.line);
+        record += ",\"column\":" + number_or_null(has_line ? place.column : 0);
     }
     record += ",\"severity\":\"";
     record += severity;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // One command of a source language: its long name, its short alias, and what handles it.
@@ -42,7 +43,7 @@ class CommandTable {
             const auto last = static_cast<std::size_t>(std::bit_width(candidates) - 1);
             candidates &= ~(1U << last);
             const Command<Handler>& entry = entries_[last];
-            if (token == entry.long_name || token == entry.alias) {
+            if (same_bytes(token, entry.long_name) || same_bytes(token, entry.alias)) {
                 return &entry;
             }
         }
@@ -55,6 +56,12 @@ class CommandTable {
     auto end() const { return entries_.end(); }
 
   private:
+    // Whether the two hold the same bytes, compared here rather than through
+    // string_view's compare, which the compiler may leave out of line in a reader.
+    static bool same_bytes(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
     std::array<Command<Handler>, N> entries_;
     std::array<uint16_t, 256> starting_with_{};  // bit i: entry i
 };
