@@ -86,7 +86,6 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
     }
     // One record per failure: its first message; what follows it is dropped.
     if (message.is_error()) {
-        error_shown_ = !error_recorded_;
         if (error_recorded_) {
             return;
         }
@@ -102,7 +101,7 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
 
 void Reporter::note_at(const SourcePlace& place, const Message& message,
                        std::initializer_list<std::string_view> values) {
-    if (form_ == MessageForm::standard || !error_shown_) {
+    if (form_ == MessageForm::standard || stopped_) {
         return;
     }
     const std::string text = record_text(message, values);
@@ -116,10 +115,8 @@ bool Reporter::go_on() {
     }
     // At the limit, what follows the last error is dropped as a part of it.
     if (max_errors_ != 0 && errors_ >= max_errors_) {
-        stopped_ = true;
-        error_shown_ = true;
         note_at({}, msg::stopped_after_errors, {std::to_string(errors_)});
-        error_shown_ = false;
+        stopped_ = true;
         return false;
     }
     error_recorded_ = false;

@@ -104,8 +104,8 @@ class Reporter {
     void report_at(const SourcePlace& place, const Message& message,
                    std::initializer_list<std::string_view> values, std::string_view hint = {});
     // A context record that explains the error before it (where a block opened, what a
-    // file reads like): nothing in the standard form, a note in the one-line forms,
-    // shown only with its error, so not after a message that follows a failure's first.
+    // file reads like): nothing in the standard form, a note in the one-line forms, and
+    // none once the limit of errors ended the run, since its error was not shown.
     void note_at(const SourcePlace& place, const Message& message,
                  std::initializer_list<std::string_view> values = {});
 
@@ -158,7 +158,6 @@ class Reporter {
     std::size_t errors_ = 0;       // one-line forms: failures recorded
     std::size_t max_errors_ = kDefaultMaxErrors;
     bool stopped_ = false;  // the limit of errors ended the run
-    bool error_shown_ = false;  // the last error was recorded, so its notes are shown too
 };
 
 // While it lives, messages name `file` at the line that `line` counts, and at the
