@@ -20,14 +20,14 @@ bool compile_and_build(Run& run) {
     const Invocation& invocation = run.invocation;
     const std::string& name = invocation.instrument_source;
     std::optional<SourceFile> source = open_source(name, run.reporter);
-    const bool read = source && compile_instrument_source(invocation.sfx_mode(), *source,
-                                                          run.instruments, run.reporter,
-                                                          run.line_record());
+    const bool read =
+        source && compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
+                                            run.reporter, run.line_record());
     if (!read) {
         if (source) {
-            explain_failed_source(
-                name, invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
-                run.reporter);
+            explain_failed_source(name,
+                                  invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
+                                  run.reporter);
         }
         if (invocation.sfx_mode() || !run.reporter.go_on()) {
             return false;
@@ -38,8 +38,8 @@ bool compile_and_build(Run& run) {
 
 // Reports the lines that say the output `name` failed: the one-line forms name the
 // output and give the system's reason, `error`.
-void report_output_failure(Reporter& reporter, const FailureLines& failure,
-                           const std::string& name, int error) {
+void report_output_failure(Reporter& reporter, const FailureLines& failure, const std::string& name,
+                           int error) {
     const std::string reason = std::strerror(error != 0 ? error : EIO);
     for (const Message* line : failure) {
         reporter.report_at({name, 0}, *line, {reason});

@@ -127,8 +127,8 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
         }
         if (!inside) {
             const std::optional<std::string_view> second = cursor.next_token();
-            const bool priority = second && second->find_first_not_of("0123456789") ==
-                                                std::string_view::npos;
+            const bool priority =
+                second && second->find_first_not_of("0123456789") == std::string_view::npos;
             ++(priority ? with_priority : without_priority);
             continue;
         }

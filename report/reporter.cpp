@@ -106,7 +106,7 @@ void Reporter::note_at(const SourcePlace& place, const Message& message,
     }
     const std::string text = record_text(message, values);
     write(Stream::err, form_ == MessageForm::gnu ? gnu_record(place, message, "note", text, {})
-                                                : json_record(place, message, "note", text, {}));
+                                                 : json_record(place, message, "note", text, {}));
 }
 
 bool Reporter::go_on() {
