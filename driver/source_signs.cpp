@@ -132,8 +132,8 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
             ++(priority ? with_priority : without_priority);
             continue;
         }
-        const bool track_word = note_frequency(*first) || track_commands.find(*first) != nullptr;
-        const bool instrument_word = instrument_commands.find(*first) != nullptr;
+        const bool track_word = note_frequency(*first) || names_command(track_commands, *first);
+        const bool instrument_word = names_command(instrument_commands, *first);
         if (track_word != instrument_word) {
             ++(track_word ? track_words : instrument_words);
         }
@@ -149,7 +149,9 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
 
 }  // namespace
 
-void explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter) {
+// Out of line: the readers that call it on a failure are inlined where they are used.
+[[gnu::cold, gnu::noinline]] void explain_failed_source(const std::string& name, SourceKind kind,
+                                                        Reporter& reporter) {
     if (!reporter.keeps_going()) {
         return;
     }

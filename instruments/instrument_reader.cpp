@@ -13,24 +13,25 @@
 
 namespace {
 
-// The reading of one instrument source: the state machine over its lines.
+// The reading of one instrument source: the state machine over its lines. Made twice:
+// where the reporter keeps going (`kGoingOn`), each line is handled by handle_going_on,
+// the reading goes on after a failure, and at the end a definition left open is named
+// where it began and its name defined; the standard form's reader has none of that to
+// pay for, line by line.
+template <bool kGoingOn>
 class InstrumentReader {
   public:
     InstrumentReader(bool sfx_mode, InstrumentTable& table, Reporter& reporter, LineRecord* record)
-        : sfx_mode_(sfx_mode),
-          goes_on_(reporter.keeps_going()),
-          table_(table),
-          reporter_(reporter),
-          record_(record) {}
+        : sfx_mode_(sfx_mode), table_(table), reporter_(reporter), record_(record) {}
 
     // Reads every line; false after the messages of the first failure, or, where the
     // reporter keeps going, of every failure up to its limit.
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), line_number_, &columns_);
         LineReader lines(source, reporter_);
+        const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         std::string_view piece;
         bool result = true;
-        const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         for (;;) {
             ++line_number_;
             if (!lines.read_line(piece)) {
@@ -52,32 +53,37 @@ class InstrumentReader {
                 columns_.piece_cut(piece.size(), reporter_);
             }
             cursor_.set_line(piece);
-            bool handled = false;
-            if (goes_on_) {
-                handled = handle_going_on(source_index, piece);
-            } else {
-                handled = record_ == nullptr ? handle_first_token()
-                                             : handle_and_record(source_index, piece);
-            }
-            if (!handled) {
-                result = false;
-                if (!goes_on_ || !go_on_after_failure()) {
-                    break;
+            if constexpr (kGoingOn) {
+                if (!handle_going_on(source_index, piece)) {
+                    result = false;
+                    if (!go_on_after_failure()) {
+                        break;
+                    }
                 }
+            } else if (!(record_ == nullptr ? handle_first_token()
+                                            : handle_and_record(source_index, piece))) {
+                result = false;
+                break;
             }
         }
-        if (goes_on_ && !stopped_ && held_ && !resolve_held({})) {
-            result = false;
-        }
-        if (state_ != ReaderState::outside && !stopped_) {
-            reporter_.report(msg::unexpected_end_of_instrument);
-            reporter_.note_at(opening_place(), msg::definition_opened_here, {open_.name});
-            if (goes_on_) {
+        if constexpr (kGoingOn) {
+            if (!stopped_ && held_ && !resolve_held({})) {
+                result = false;
+            }
+            if (state_ != ReaderState::outside && !stopped_) {
+                reporter_.report(msg::unexpected_end_of_instrument);
+                reporter_.note_at(opening_place(), msg::definition_opened_here, {open_.name});
                 close_failed_definition();
+                result = false;
             }
-            result = false;
+            return result && !failed_;
+        } else {
+            if (state_ != ReaderState::outside) {
+                reporter_.report(msg::unexpected_end_of_instrument);
+                result = false;
+            }
+            return result;
         }
-        return result && !failed_;
     }
 
   private:
@@ -264,10 +270,10 @@ class InstrumentReader {
     // a header line is (a `}` is probably missing before it, if a `{` follows).
     bool reads_as_next_header(std::string_view first, TokenCursor rest) const {
         if (state_ == ReaderState::outside && !skipping_) {
-            return is_single(first, '}') && rest.check_line_end();
+            return is_single(first, '}') && ends_there(rest);
         }
         if ((state_ != ReaderState::body && !skipping_) || is_single(first, '{') ||
-            is_single(first, '}') || instrument_commands.find(first) != nullptr) {
+            is_single(first, '}') || names_command(instrument_commands, first)) {
             return false;
         }
         if (sfx_mode_) {
@@ -276,7 +282,14 @@ class InstrumentReader {
                 return false;
             }
         }
-        return rest.check_line_end();
+        return ends_there(rest);
+    }
+
+    // Whether nothing but a comment follows on the line: check_line_end, asked where
+    // only an error leads, so that the readers' own calls of it stay inlined.
+    static bool ends_there(TokenCursor rest) {
+        const std::optional<std::string_view> more = rest.next_token();
+        return !more || more->front() == ';';
     }
 
     void hold(std::string_view piece) {
@@ -297,7 +310,7 @@ class InstrumentReader {
         bool handled = true;
         if (state_ == ReaderState::outside && !skipping_) {
             // A definition follows a `}` named so; anything else finds it stray.
-            if (opens || (next && instrument_commands.find(*next) != nullptr)) {
+            if (opens || (next && names_command(instrument_commands, *next))) {
                 handled = handle_line(first);
             } else {
                 reporter_.report(msg::stray_brace);
@@ -342,7 +355,6 @@ class InstrumentReader {
     }
 
     bool sfx_mode_;
-    bool goes_on_;  // the reporter keeps going after an error
     InstrumentTable& table_;
     Reporter& reporter_;
     TokenCursor cursor_;  // over the line being read, lent to the command handlers
@@ -363,11 +375,21 @@ class InstrumentReader {
     int64_t held_line_ = 0;
 };
 
+// The reader that goes on after an error, out of line: most runs read in the standard
+// form, whose reader is inlined where it is used, and must not lose that to this one.
+[[gnu::cold, gnu::noinline]] bool read_going_on(bool sfx_mode, SourceFile& source,
+                                                InstrumentTable& table, Reporter& reporter,
+                                                LineRecord* record) {
+    return InstrumentReader<true>(sfx_mode, table, reporter, record).read_all(source);
+}
+
 }  // namespace
 
 bool compile_instrument_source(bool sfx_mode, SourceFile& source, InstrumentTable& table,
                                Reporter& reporter, LineRecord* record) {
-    bool result = InstrumentReader(sfx_mode, table, reporter, record).read_all(source);
+    bool result = reporter.keeps_going()
+                      ? read_going_on(sfx_mode, source, table, reporter, record)
+                      : InstrumentReader<false>(sfx_mode, table, reporter, record).read_all(source);
     if (!source.close()) {
         reporter.report(msg::cannot_close_instrument_source);
         result = false;

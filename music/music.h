@@ -82,6 +82,11 @@ class MusicLists {
         return by_label_.find(label, [this](std::size_t i) { return block_label(i); });
     }
 
+    // Whether a block is labelled `label`: find_block, for the paths that ask only
+    // after an error, out of line so that the lookup stays inlined where every label
+    // and call of a song takes it.
+    bool has_block(std::string_view label) const;
+
     std::size_t block_count() const { return blocks_.size(); }
     std::string_view block_label(std::size_t position) const {
         const BlockEntry& entry = blocks_[position];

@@ -32,13 +32,15 @@ std::string nearest_label_hint(const MusicLists& lists, std::string_view label) 
 
 }  // namespace
 
-bool report_unresolved_labels(const MusicLists& lists, const std::vector<std::string>& track_names,
-                              Reporter& reporter, std::size_t first) {
+// Out of line: the image's own loop finds every label in a build that succeeds.
+[[gnu::cold, gnu::noinline]] bool report_unresolved_labels(
+    const MusicLists& lists, const std::vector<std::string>& track_names, Reporter& reporter,
+    std::size_t first) {
     bool all_found = true;
     const std::vector<LabelFixup>& calls = lists.calls();
     for (std::size_t i = first; i < calls.size(); ++i) {
         const LabelFixup& fixup = calls[i];
-        if (lists.find_block(fixup.label)) {
+        if (lists.has_block(fixup.label)) {
             continue;
         }
         if (!all_found && !reporter.go_on()) {

@@ -15,22 +15,28 @@ namespace {
 
 enum class TrackReaderState { outside, awaiting_brace, body };
 
-// The reading of one track source into blocks.
+// The reading of one track source into blocks. Made twice: where the reporter keeps
+// going (`kGoingOn`), each line is handled by handle_going_on, the reading goes on after
+// a failure, and at the end a block left open is named where it began and its label
+// defined; the standard form's reader has none of that to pay for, line by line.
+template <bool kGoingOn>
 class TrackReader {
   public:
     TrackReader(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
                 TrackState& state, LineRecord* record)
         : context_{reporter, cursor_, instruments, lists, state, record},
           state_(state),
-          reporter_(reporter),
-          goes_on_(reporter.keeps_going()) {}
+          reporter_(reporter) {}
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number, &columns_);
         LineReader lines(source, reporter_);
-        std::string_view piece;
         LineRecord* record = context_.record;
         const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
+        if constexpr (kGoingOn) {
+            return read_going_on(lines, source_index);
+        }
+        std::string_view piece;
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
@@ -47,20 +53,46 @@ class TrackReader {
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';') {
-                if (goes_on_) {
-                    if (!handle_going_on(*first, piece)) {
-                        return false;
-                    }
-                    if (failed_) {
-                        continue;
-                    }
-                } else if (!handle_line(*first)) {
-                    report_failure();
-                    return false;
-                }
+            if (first && first->front() != ';' && !handle_line(*first)) {
+                report_failure();
+                return false;
             }
             if (record != nullptr) {
+                record_line(*record, source_index, piece, offset_before);
+            }
+        }
+        if (reader_state_ != TrackReaderState::outside) {
+            reporter_.report(msg::unexpected_end_of_block);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    // The loop of read_all where the reporter keeps going.
+    bool read_going_on(LineReader& lines, uint32_t source_index) {
+        LineRecord* record = context_.record;
+        std::string_view piece;
+        for (;;) {
+            ++state_.line_number;
+            if (!lines.read_line(piece)) {
+                context_.cursor.set_line({});
+                if (!read_to_end(lines.stop())) {
+                    return false;
+                }
+                break;
+            }
+            if (lines.cut()) {
+                columns_.piece_cut(piece.size(), reporter_);
+            }
+            context_.cursor.set_line(piece);
+            const int64_t offset_before = context_.lists.offset_after(open_);
+            const std::optional<std::string_view> first = context_.cursor.next_token();
+            if (first && first->front() != ';' && !handle_going_on(*first, piece)) {
+                return false;
+            }
+            // A failed source writes nothing: its lines need no record.
+            if (record != nullptr && !failed_) {
                 record_line(*record, source_index, piece, offset_before);
             }
         }
@@ -70,15 +102,12 @@ class TrackReader {
         if (reader_state_ != TrackReaderState::outside) {
             reporter_.report(msg::unexpected_end_of_block);
             reporter_.note_at(opening_place(), msg::block_opened_here, {open_.label});
-            if (goes_on_) {
-                close_failed_block();
-            }
+            close_failed_block();
             return false;
         }
         return !failed_;
     }
 
-  private:
     // Whether reading stopped at the end of the source. A source over the bound fails
     // with its message alone; one that can't be read to its end fails like a line that
     // could not be handled, and a NUL byte as garbage on its line.
@@ -272,7 +301,7 @@ class TrackReader {
             return;
         }
         open_.label.clear();
-        if (!context_.lists.find_block(label)) {
+        if (!context_.lists.has_block(label)) {
             open_.label.assign(label);
         }
         open_.bytes.clear();
@@ -284,7 +313,7 @@ class TrackReader {
     // The `}` that ends a failed block: its label is defined, so that no `call` of it
     // fails too.
     void close_failed_block() {
-        if (!open_.label.empty() && !context_.lists.find_block(open_.label)) {
+        if (!open_.label.empty() && !context_.lists.has_block(open_.label)) {
             std::optional<BlockFacts> facts;
             if (reporter_.warns_at_all()) {
                 facts = state_.open_facts;
@@ -305,18 +334,20 @@ class TrackReader {
     bool reads_as_next_label(std::string_view first) const {
         TokenCursor rest = context_.cursor;
         if (reader_state_ == TrackReaderState::outside && !skipping_) {
-            return is_single(first, '}') && rest.check_line_end();
+            const std::optional<std::string_view> more = rest.next_token();
+            return is_single(first, '}') && (!more || more->front() == ';');
         }
         if ((reader_state_ != TrackReaderState::body && !skipping_) || is_single(first, '{') ||
-            is_single(first, '}') || track_commands.find(first) != nullptr ||
+            is_single(first, '}') || names_command(track_commands, first) ||
             note_frequency(first)) {
             return false;
         }
         const std::optional<std::string_view> second = rest.next_token();
-        if (second && second->front() != ';' && !scan_decimal(*second)) {
-            return false;
+        if (!second || second->front() == ';') {
+            return true;
         }
-        return !second || second->front() == ';' || rest.check_line_end();
+        const std::optional<std::string_view> third = rest.next_token();
+        return scan_decimal(*second) && (!third || third->front() == ';');
     }
 
     // Decides the held line by the first token of the line after it (none at the end of
@@ -375,7 +406,6 @@ class TrackReader {
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
     bool open_is_main_ = false;  // the open block is the track's main block
-    bool goes_on_;               // the reporter keeps going after an error
     // While the reporter keeps going: a failure was reported, the rest of a failed
     // block is being passed over, and the line held until the next one decides it.
     bool failed_ = false;
@@ -386,13 +416,25 @@ class TrackReader {
     ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
 };
 
+// The reader that goes on after an error, out of line: most runs read in the standard
+// form, whose reader is inlined where it is used, and must not lose that to this one.
+[[gnu::cold, gnu::noinline]] bool read_going_on(SourceFile& source, Reporter& reporter,
+                                                const InstrumentTable& instruments,
+                                                MusicLists& lists, TrackState& state,
+                                                LineRecord* record) {
+    return TrackReader<true>(reporter, instruments, lists, state, record).read_all(source);
+}
+
 }  // namespace
 
 bool TrackSources::compile_next(SourceFile& source) {
     TrackState state;
     state.track_index = next_track_++;
     state.current_instrument_index = current_instrument_index_;
-    bool result = TrackReader(reporter_, instruments_, lists_, state, record_).read_all(source);
+    bool result =
+        reporter_.keeps_going()
+            ? read_going_on(source, reporter_, instruments_, lists_, state, record_)
+            : TrackReader<false>(reporter_, instruments_, lists_, state, record_).read_all(source);
     current_instrument_index_ = state.current_instrument_index;
     if (!source.close()) {
         reporter_.report(msg::cannot_close_track_source);
