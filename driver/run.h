@@ -64,11 +64,12 @@ enum class SourceKind { sfx, instruments, track };
 // the argument that takes it. Nothing in the standard form.
 void explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter);
 
-// The instrument table laid out for `block_base`, after its two progress lines; none
-// after reporting that the table is empty or that its block would not fit the target.
+// The instrument table read from `source` laid out for `block_base`, after its two
+// progress lines; none after reporting that the table is empty or that its block would
+// not fit the target.
 std::optional<InstrumentBlock> lay_out_instruments(const InstrumentTable& instruments,
-                                                   bool with_priorities, int32_t block_base,
-                                                   Reporter& reporter);
+                                                   std::string_view source, bool with_priorities,
+                                                   int32_t block_base, Reporter& reporter);
 
 // Reports, with the wrap warning on, where the sfx block laid out at `block_base` runs
 // past $FFFF: in the script that holds address $10000, or in its tables.

@@ -132,7 +132,7 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
             ++(priority ? with_priority : without_priority);
             continue;
         }
-        const bool track_word = note_frequency(*first) || names_command(track_commands, *first);
+        const bool track_word = reads_as_note(*first) || names_command(track_commands, *first);
         const bool instrument_word = names_command(instrument_commands, *first);
         if (track_word != instrument_word) {
             ++(track_word ? track_words : instrument_words);

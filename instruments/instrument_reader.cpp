@@ -4,9 +4,11 @@
 #include "instruments/instrument_commands.h"
 #include "instruments/instruments.h"
 #include "report/messages.h"
+#include "text/held_lines.h"
 #include "text/line_reader.h"
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
+#include "text/operand_errors.h"
 #include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
@@ -14,10 +16,10 @@
 namespace {
 
 // The reading of one instrument source: the state machine over its lines. Made twice:
-// where the reporter keeps going (`kGoingOn`), each line is handled by handle_going_on,
-// the reading goes on after a failure, and at the end a definition left open is named
-// where it began and its name defined; the standard form's reader has none of that to
-// pay for, line by line.
+// where the reporter keeps going (`kGoingOn`), the loop goes on after a failure, a step
+// before each line decides whether it is handled, passed over or held, and lines read
+// again come back through the loop; the standard form's reader has none of that, so
+// that its reading of every line stays as it was.
 template <bool kGoingOn>
 class InstrumentReader {
   public:
@@ -29,12 +31,21 @@ class InstrumentReader {
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), line_number_, &columns_);
         LineReader lines(source, reporter_);
-        const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         std::string_view piece;
         bool result = true;
+        const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         for (;;) {
             ++line_number_;
-            if (!lines.read_line(piece)) {
+            bool again = false;
+            if constexpr (kGoingOn) {
+                again = again_.waiting();
+                if (again) {
+                    piece = again_.next(line_number_, reading_held_);
+                }
+            }
+            if (again) {
+                // A line read again was cut, if at all, when it was first read.
+            } else if (!lines.read_line(piece)) {
                 // A message at the end names the line after the last, and no word of it.
                 cursor_.set_line({});
                 // A source over the bound fails with its message alone; one that can't
@@ -44,49 +55,238 @@ class InstrumentReader {
                     return false;
                 }
                 if (lines.stop() == LineReader::Stop::nul) {
-                    reporter_.report(msg::garbage_on_line);
+                    reporter_.report(msg::nul_on_line);
                 }
-                result = lines.stop() == LineReader::Stop::end_of_file;
+                result = result && lines.stop() == LineReader::Stop::end_of_file;
+                if constexpr (kGoingOn) {
+                    if (result && !reach_end()) {
+                        result = false;
+                    } else if (result && again_.waiting()) {
+                        continue;
+                    }
+                }
                 break;
-            }
-            if (lines.cut()) {
+            } else if (lines.cut()) {
                 columns_.piece_cut(piece.size(), reporter_);
             }
             cursor_.set_line(piece);
             if constexpr (kGoingOn) {
-                if (!handle_going_on(source_index, piece)) {
-                    result = false;
-                    if (!go_on_after_failure()) {
+                if (step_before(piece) != LineStep::handle) {
+                    if (stopped_) {
+                        result = false;
                         break;
                     }
+                    continue;
                 }
-            } else if (!(record_ == nullptr ? handle_first_token()
-                                            : handle_and_record(source_index, piece))) {
+            }
+            const bool handled =
+                record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
+            if (!handled) {
                 result = false;
-                break;
+                if (!kGoingOn || !go_on_after_failure()) {
+                    break;
+                }
             }
         }
-        if constexpr (kGoingOn) {
-            if (!stopped_ && held_ && !resolve_held({})) {
-                result = false;
+        if (state_ != ReaderState::outside) {
+            reporter_.report(msg::unexpected_end_of_instrument, {open_.name});
+            if constexpr (kGoingOn) {
+                end_open_definition();
             }
-            if (state_ != ReaderState::outside && !stopped_) {
-                reporter_.report(msg::unexpected_end_of_instrument);
-                reporter_.note_at(opening_place(), msg::definition_opened_here, {open_.name});
-                close_failed_definition();
-                result = false;
-            }
-            return result && !failed_;
-        } else {
-            if (state_ != ReaderState::outside) {
-                reporter_.report(msg::unexpected_end_of_instrument);
-                result = false;
-            }
-            return result;
+            result = false;
         }
+        return result && !failed_;
     }
 
   private:
+    // Where the reporter keeps going, what becomes of the line in `piece` before it is
+    // handled: after a failure the rest of its definition is passed over to its `}`, a
+    // line whose meaning the next one decides is held, and the held line is decided by
+    // this one: a stray `}`, a `}` probably missing before a header line, or a line to
+    // be read again, before this one.
+    LineStep step_before(std::string_view piece) {
+        TokenCursor rest = cursor_;
+        const std::optional<std::string_view> first = rest.next_token();
+        if (!first || first->front() == ';') {
+            return skipping_ ? LineStep::pass : LineStep::handle;
+        }
+        if (reading_held_) {
+            reading_held_ = false;
+            return handled_next(*first);
+        }
+        if (again_.holding()) {
+            const bool opens = is_single(*first, '{');
+            if (state_ == ReaderState::outside && !skipping_) {
+                // A definition follows a `}` named so; anything else finds it stray.
+                if (opens || names_command(instrument_commands, *first)) {
+                    again_.read_held_again(piece, line_number_);
+                    return LineStep::read_held_again;
+                }
+                again_.drop();
+                report_held(msg::stray_brace, {});
+                if (!go_on_after_failure()) {
+                    return LineStep::pass;
+                }
+            } else if (opens) {
+                const std::string name(held_first());
+                report_held(msg::missing_brace, {name, "definition"});
+                reporter_.note_at({reporter_.place().file, open_.line}, msg::definition_opened_here,
+                                  {open_.name});
+                close_failed_definition();
+                failed_ = true;
+                if (!reporter_.go_on()) {
+                    stopped_ = true;
+                    return LineStep::pass;
+                }
+                again_.read_held_again(piece, line_number_);
+                return LineStep::read_held_again;
+            } else if (!skipping_) {
+                again_.read_held_again(piece, line_number_);
+                return LineStep::read_held_again;
+            } else {
+                again_.drop();
+            }
+        }
+        if (reads_as_next_header(*first, rest)) {
+            again_.hold(piece, line_number_);
+            return LineStep::pass;
+        }
+        if (skipping_) {
+            if (is_single(*first, '}')) {
+                close_failed_definition();
+            }
+            return LineStep::pass;
+        }
+        return handled_next(*first);
+    }
+
+    // The line whose first token is `first` is handled next: whether it began outside
+    // a definition is kept for the case it fails.
+    LineStep handled_next(std::string_view first) {
+        was_outside_ = state_ == ReaderState::outside;
+        line_first_ = first;
+        return LineStep::handle;
+    }
+
+    // At the end of the source, where the reporter keeps going: a line still held is
+    // decided, a `}` as stray, another line by being read again, after which the end
+    // comes again, at the same line. False when the reporter's limit ends the reading.
+    bool reach_end() {
+        if (end_line_ != 0) {
+            line_number_ = end_line_;
+        }
+        if (!again_.holding()) {
+            return true;
+        }
+        end_line_ = line_number_;
+        if (state_ == ReaderState::outside && !skipping_) {
+            again_.drop();
+            report_held(msg::stray_brace, {});
+            return go_on_after_failure();
+        }
+        if (skipping_) {
+            again_.drop();
+        } else {
+            again_.read_held_again();
+        }
+        return true;
+    }
+
+    // The definition the end of the source left open, where the reporter keeps going:
+    // named where it began, and its name defined.
+    void end_open_definition() {
+        reporter_.note_at({reporter_.place().file, open_.line}, msg::definition_opened_here,
+                          {open_.name});
+        close_failed_definition();
+    }
+
+    // The first token of the held line.
+    std::string_view held_first() const {
+        TokenCursor held;
+        held.set_line(again_.held());
+        return held.next_token().value_or(std::string_view());
+    }
+
+    // Reports `message` at the held line, at its first word.
+    void report_held(const Message& message, std::initializer_list<std::string_view> values) {
+        const int64_t line_now = line_number_;
+        line_number_ = again_.held_line();
+        const TokenCursor now = cursor_;
+        cursor_.set_line(again_.held());
+        (void)cursor_.next_token();
+        reporter_.report(message, values);
+        cursor_ = now;
+        line_number_ = line_now;
+    }
+
+    // After a failure, while the reporter goes on: a header line that failed still
+    // defines its name, and the rest of the definition is passed over, up to its `}`.
+    // False when the reporter's limit ends the reading.
+    bool go_on_after_failure() {
+        failed_ = true;
+        if (was_outside_) {
+            open_failed_definition(line_first_);
+        }
+        was_outside_ = false;
+        skipping_ = state_ != ReaderState::outside;
+        stopped_ = !reporter_.go_on();
+        return !stopped_;
+    }
+
+    // A header line that failed opens its definition all the same: its name is defined,
+    // and its lines are passed over as those of a failed definition.
+    void open_failed_definition(std::string_view name) {
+        if (state_ != ReaderState::outside) {
+            return;
+        }
+        open_ = Instrument{};
+        if (!table_.find_instrument(name)) {
+            open_.name = std::string(name);
+        }
+        open_.line = line_number_;
+        state_ = ReaderState::header;
+    }
+
+    // The `}` that ends a failed definition: its name is defined, so that no `using` of
+    // it fails too.
+    void close_failed_definition() {
+        if (!open_.name.empty() && !table_.find_instrument(open_.name)) {
+            table_.commit(std::move(open_));
+        }
+        open_ = Instrument{};
+        loops_.places.clear();
+        state_ = ReaderState::outside;
+        skipping_ = false;
+    }
+
+    // Whether the line, whose first token is `first`, is one whose meaning the next line
+    // decides: a `}` outside a definition (a stray one, unless a definition follows), or
+    // in a definition's body (or one passed over) a word that is no command, written as
+    // a header line is (a `}` is probably missing before it, if a `{` follows).
+    bool reads_as_next_header(std::string_view first, TokenCursor rest) const {
+        if (state_ == ReaderState::outside && !skipping_) {
+            return is_single(first, '}') && ends_there(rest);
+        }
+        if ((state_ != ReaderState::body && !skipping_) || is_single(first, '{') ||
+            is_single(first, '}') || names_command(instrument_commands, first)) {
+            return false;
+        }
+        if (sfx_mode_) {
+            const std::optional<std::string_view> number = rest.next_token();
+            if (!number || !scan_decimal(*number)) {
+                return false;
+            }
+        }
+        return ends_there(rest);
+    }
+
+    // Whether nothing but a comment follows on the line: check_line_end, asked where
+    // only an error leads, so that the readers' own calls of it stay inlined.
+    static bool ends_there(TokenCursor rest) {
+        const std::optional<std::string_view> more = rest.next_token();
+        return !more || more->front() == ';';
+    }
+
     bool handle_first_token() {
         const std::optional<std::string_view> first = cursor_.next_token();
         return !first || handle_line(*first);
@@ -136,17 +336,23 @@ class InstrumentReader {
             const std::optional<std::string_view> number = cursor_.next_token();
             const std::optional<IntegerField> field = number ? scan_decimal(*number) : std::nullopt;
             if (!field) {
-                return fail(msg::header_unparsable);
+                if (!number) {
+                    reporter_.report(msg::header_unparsable, {name});
+                } else {
+                    reporter_.report(msg::header_priority_unparsable, {*number});
+                }
+                return false;
             }
             priority = field->value & 0xFF;
             warn_ignored_characters(reporter_, *number, field->next);
             warn_cut_to_byte(reporter_, msg::priority_cut, *number, field->value);
         }
         if (!cursor_.check_line_end()) {
-            return fail(msg::garbage_on_line);
+            return report_garbage(reporter_, cursor_);
         }
-        if (table_.find_instrument(name)) {
-            reporter_.report_line(msg::instrument_exists, {name});
+        if (const std::optional<std::size_t> earlier = table_.find_instrument(name)) {
+            reporter_.report_line(msg::instrument_exists, {name},
+                                  {table_.instruments()[*earlier].line});
             return false;
         }
         open_ = Instrument{};
@@ -164,7 +370,8 @@ class InstrumentReader {
         if (const auto* command = instrument_commands.find(first)) {
             InstrumentCommandContext context{cursor_, reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
-                return fail(msg::invalid_syntax);
+                report_invalid_syntax(reporter_, cursor_, command->long_name, command->takes);
+                return false;
             }
             return check_end();
         }
@@ -188,158 +395,7 @@ class InstrumentReader {
         return false;
     }
 
-    bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
-
-    // Where the reporter keeps going: a line as handle_first_token takes it, except that
-    // after a failure the rest of the definition is passed over to its `}`, and that a
-    // line whose meaning the next one decides is held until that one is read.
-    bool handle_going_on(uint32_t source_index, std::string_view piece) {
-        TokenCursor peek = cursor_;
-        const std::optional<std::string_view> first = peek.next_token();
-        if (!first || first->front() == ';') {
-            return skipping_ || handle_or_record(source_index, piece);
-        }
-        if (held_) {
-            if (!resolve_held(*first)) {
-                return false;
-            }
-            cursor_.set_line(piece);
-        }
-        if (reads_as_next_header(*first, peek)) {
-            hold(piece);
-            return true;
-        }
-        if (skipping_) {
-            if (is_single(*first, '}')) {
-                close_failed_definition();
-            }
-            return true;
-        }
-        const bool was_outside = state_ == ReaderState::outside;
-        if (handle_or_record(source_index, piece)) {
-            return true;
-        }
-        if (was_outside) {
-            open_failed_definition(*first);
-        }
-        return false;
-    }
-
-    // A header line that failed opens its definition all the same: its name is defined,
-    // and its lines are passed over as those of a failed definition.
-    void open_failed_definition(std::string_view name) {
-        if (state_ != ReaderState::outside) {
-            return;
-        }
-        open_ = Instrument{};
-        if (!table_.find_instrument(name)) {
-            open_.name = std::string(name);
-        }
-        open_.line = line_number_;
-        state_ = ReaderState::header;
-    }
-
-    bool handle_or_record(uint32_t source_index, std::string_view piece) {
-        return record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
-    }
-
-    // After a failure, while the reporter goes on: the rest of a definition is passed
-    // over, up to its `}`.
-    bool go_on_after_failure() {
-        failed_ = true;
-        skipping_ = state_ != ReaderState::outside;
-        stopped_ = !reporter_.go_on();
-        return !stopped_;
-    }
-
-    // The `}` that ends a failed definition: its name is defined, so that no `using`
-    // of it fails too.
-    void close_failed_definition() {
-        if (!open_.name.empty() && !table_.find_instrument(open_.name)) {
-            table_.commit(std::move(open_));
-        }
-        open_ = Instrument{};
-        loops_.places.clear();
-        state_ = ReaderState::outside;
-        skipping_ = false;
-    }
-
-    // Whether the line, whose first token is `first`, is one whose meaning the next line
-    // decides: a `}` outside a definition (a stray one, unless a definition follows), or
-    // in a definition's body (or one passed over) a word that is no command, written as
-    // a header line is (a `}` is probably missing before it, if a `{` follows).
-    bool reads_as_next_header(std::string_view first, TokenCursor rest) const {
-        if (state_ == ReaderState::outside && !skipping_) {
-            return is_single(first, '}') && ends_there(rest);
-        }
-        if ((state_ != ReaderState::body && !skipping_) || is_single(first, '{') ||
-            is_single(first, '}') || names_command(instrument_commands, first)) {
-            return false;
-        }
-        if (sfx_mode_) {
-            const std::optional<std::string_view> number = rest.next_token();
-            if (!number || !scan_decimal(*number)) {
-                return false;
-            }
-        }
-        return ends_there(rest);
-    }
-
-    // Whether nothing but a comment follows on the line: check_line_end, asked where
-    // only an error leads, so that the readers' own calls of it stay inlined.
-    static bool ends_there(TokenCursor rest) {
-        const std::optional<std::string_view> more = rest.next_token();
-        return !more || more->front() == ';';
-    }
-
-    void hold(std::string_view piece) {
-        held_text_.assign(piece);
-        held_line_ = line_number_;
-        held_ = true;
-    }
-
-    // Decides the held line by the first token of the line after it (none at the end of
-    // the source); false when that makes a failure and the reading is to stop.
-    bool resolve_held(std::optional<std::string_view> next) {
-        held_ = false;
-        const int64_t line_now = line_number_;
-        line_number_ = held_line_;
-        cursor_.set_line(held_text_);
-        const std::string_view first = *cursor_.next_token();
-        const bool opens = next && is_single(*next, '{');
-        bool handled = true;
-        if (state_ == ReaderState::outside && !skipping_) {
-            // A definition follows a `}` named so; anything else finds it stray.
-            if (opens || (next && names_command(instrument_commands, *next))) {
-                handled = handle_line(first);
-            } else {
-                reporter_.report(msg::stray_brace);
-                handled = false;
-            }
-        } else if (opens) {
-            reporter_.report(msg::missing_brace, {first, "definition"});
-            reporter_.note_at(opening_place(), msg::definition_opened_here, {open_.name});
-            skipping_ = true;
-            close_failed_definition();
-            if (!go_on_after_failure()) {
-                line_number_ = line_now;
-                return false;
-            }
-            handled = open_definition(first);
-            if (!handled) {
-                open_failed_definition(first);
-            }
-        } else if (!skipping_) {
-            handled = handle_line(first);
-        }
-        line_number_ = line_now;
-        if (!handled && !stopped_ && !go_on_after_failure()) {
-            return false;
-        }
-        return !stopped_;
-    }
-
-    SourcePlace opening_place() const { return {reporter_.place().file, open_.line}; }
+    bool check_end() { return cursor_.check_line_end() || report_garbage(reporter_, cursor_); }
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {
@@ -347,11 +403,6 @@ class InstrumentReader {
             reporter_.report_at(loop, msg::loop_without_endloop, {open_.name});
         }
         loops_.places.clear();
-    }
-
-    bool fail(const Message& message) {
-        reporter_.report(message);
-        return false;
     }
 
     bool sfx_mode_;
@@ -364,15 +415,18 @@ class InstrumentReader {
     int64_t line_number_ = 0;
     ReadingColumn columns_{cursor_, line_number_};  // the column messages name
     LineRecord* record_;
-    // While the reporter keeps going: a failure was reported, the rest of a failed
-    // definition is being passed over, the reporter's limit ended the reading, and the
-    // line held until the next one decides it.
+    // Where the reporter keeps going: a failure was reported, the rest of a failed
+    // definition is being passed over, the reporter's limit ended the reading, where the
+    // source ended, the line being read is the held one read again, and the line being
+    // handled began outside a definition, with its first token.
     bool failed_ = false;
     bool skipping_ = false;
     bool stopped_ = false;
-    bool held_ = false;
-    std::string held_text_;
-    int64_t held_line_ = 0;
+    int64_t end_line_ = 0;
+    bool reading_held_ = false;
+    bool was_outside_ = false;
+    std::string_view line_first_;
+    HeldLines again_;  // the line held, and the lines read again
 };
 
 // The reader that goes on after an error, out of line: most runs read in the standard
@@ -385,8 +439,11 @@ class InstrumentReader {
 
 }  // namespace
 
-bool compile_instrument_source(bool sfx_mode, SourceFile& source, InstrumentTable& table,
-                               Reporter& reporter, LineRecord* record) {
+// Out of line, called once a run: the reading of every line is inlined here, whatever
+// the driver around it holds.
+[[gnu::noinline]] bool compile_instrument_source(bool sfx_mode, SourceFile& source,
+                                                 InstrumentTable& table, Reporter& reporter,
+                                                 LineRecord* record) {
     bool result = reporter.keeps_going()
                       ? read_going_on(sfx_mode, source, table, reporter, record)
                       : InstrumentReader<false>(sfx_mode, table, reporter, record).read_all(source);

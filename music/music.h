@@ -82,11 +82,6 @@ class MusicLists {
         return by_label_.find(label, [this](std::size_t i) { return block_label(i); });
     }
 
-    // Whether a block is labelled `label`: find_block, for the paths that ask only
-    // after an error, out of line so that the lookup stays inlined where every label
-    // and call of a song takes it.
-    bool has_block(std::string_view label) const;
-
     std::size_t block_count() const { return blocks_.size(); }
     std::string_view block_label(std::size_t position) const {
         const BlockEntry& entry = blocks_[position];
@@ -208,12 +203,12 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const std::vector<std::string>& track_names,
                                                       Reporter& reporter);
 
-// Reports the calls, from the one at `first` on the fixup list, of labels no block
-// has, each with the nearest label as a hint: the first only, or, while the reporter
-// keeps going, every one. True when every label was found.
+// Reports the calls of labels no block has, each with the nearest label as a hint: the
+// first only, or, while the reporter keeps going, every one. True when every label was
+// found.
 [[nodiscard]] bool report_unresolved_labels(const MusicLists& lists,
                                             const std::vector<std::string>& track_names,
-                                            Reporter& reporter, std::size_t first = 0);
+                                            Reporter& reporter);
 
 // Reports the warnings about the song as a whole: called blocks without return,
 // blocks nothing calls, instruments no track uses (of `instrument_source`).

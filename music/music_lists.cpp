@@ -25,10 +25,6 @@ void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& f
     block.bytes.clear();
 }
 
-[[gnu::noinline]] bool MusicLists::has_block(std::string_view label) const {
-    return find_block(label).has_value();
-}
-
 void MusicLists::add_call(std::string_view label, int64_t offset, int64_t line, int64_t column,
                           int32_t track) {
     calls_.push_back(LabelFixup{line, column, std::string(label),

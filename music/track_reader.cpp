@@ -4,9 +4,12 @@
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
+#include "music/track_errors.h"
 #include "report/messages.h"
+#include "text/held_lines.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
+#include "text/operand_errors.h"
 #include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
@@ -15,97 +18,245 @@ namespace {
 
 enum class TrackReaderState { outside, awaiting_brace, body };
 
-// The reading of one track source into blocks. Made twice: where the reporter keeps
-// going (`kGoingOn`), each line is handled by handle_going_on, the reading goes on after
-// a failure, and at the end a block left open is named where it began and its label
-// defined; the standard form's reader has none of that to pay for, line by line.
-template <bool kGoingOn>
+// The reading of one track source into blocks. Where the reporter keeps going, the
+// same loop goes on after a failure: a cold step before each line decides whether it is
+// handled, passed over or held, and lines read again come back through the loop, so
+// that the standard form's reading stays as it was.
 class TrackReader {
   public:
     TrackReader(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
                 TrackState& state, LineRecord* record)
         : context_{reporter, cursor_, instruments, lists, state, record},
           state_(state),
-          reporter_(reporter) {}
+          reporter_(reporter),
+          going_on_(reporter.keeps_going()) {}
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number, &columns_);
         LineReader lines(source, reporter_);
+        std::string_view piece;
         LineRecord* record = context_.record;
         const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
-        if constexpr (kGoingOn) {
-            return read_going_on(lines, source_index);
-        }
-        std::string_view piece;
         for (;;) {
             ++state_.line_number;
-            if (!lines.read_line(piece)) {
+            if (again_.waiting()) [[unlikely]] {
+                piece = again_.next(state_.line_number, reading_held_);
+            } else if (!lines.read_line(piece)) {
                 // A message at the end names the line after the last, and no word of it.
                 context_.cursor.set_line({});
                 if (!read_to_end(lines.stop())) {
                     return false;
                 }
+                if (going_on_) [[unlikely]] {
+                    if (!reach_end()) {
+                        return false;
+                    }
+                    if (again_.waiting()) {
+                        continue;
+                    }
+                }
                 break;
-            }
-            if (lines.cut()) {
+            } else if (lines.cut()) {
                 columns_.piece_cut(piece.size(), reporter_);
             }
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';' && !handle_line(*first)) {
-                report_failure();
-                return false;
+            if (first && first->front() != ';') {
+                if (going_on_ && step_before(*first, piece) != LineStep::handle) [[unlikely]] {
+                    if (stopped_) {
+                        return false;
+                    }
+                    continue;
+                }
+                if (!handle_line(*first)) [[unlikely]] {
+                    report_failure(*first);
+                    if (!going_on_ || !go_on_after_failure(*first)) {
+                        return false;
+                    }
+                    continue;
+                }
             }
             if (record != nullptr) {
                 record_line(*record, source_index, piece, offset_before);
             }
         }
         if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.report(msg::unexpected_end_of_block, {open_.label});
+            if (going_on_) {
+                reporter_.note_at({reporter_.place().file, open_.line}, msg::block_opened_here,
+                                  {open_.label});
+                close_failed_block();
+            }
             return false;
+        }
+        return !failed_;
+    }
+
+  private:
+    // Where the reporter keeps going, what becomes of the line whose first token is
+    // `first` before it is handled: after a failure the rest of its block is passed
+    // over to its `}`, a line whose meaning the next one decides is held, and the held
+    // line is decided by this one: a stray `}`, a `}` probably missing before a label,
+    // or a line to be read again, before this one.
+    [[gnu::cold, gnu::noinline]] LineStep step_before(std::string_view first,
+                                                      std::string_view piece) {
+        if (reading_held_) {
+            reading_held_ = false;
+            was_outside_ = reader_state_ == TrackReaderState::outside;
+            return LineStep::handle;
+        }
+        if (again_.holding()) {
+            const bool opens = is_single(first, '{');
+            if (reader_state_ == TrackReaderState::outside && !skipping_ && !opens) {
+                again_.drop();
+                report_held(msg::stray_brace, {});
+                if (!go_on_after_failure({})) {
+                    return LineStep::pass;
+                }
+            } else if (opens && (reader_state_ != TrackReaderState::outside || skipping_)) {
+                const std::string label(held_first());
+                report_held(msg::missing_brace, {label, "block"});
+                reporter_.note_at({reporter_.place().file, open_.line}, msg::block_opened_here,
+                                  {open_.label});
+                close_failed_block();
+                failed_ = true;
+                if (!reporter_.go_on()) {
+                    stopped_ = true;
+                    return LineStep::pass;
+                }
+                again_.read_held_again(piece, state_.line_number);
+                return LineStep::read_held_again;
+            } else if (!skipping_) {
+                again_.read_held_again(piece, state_.line_number);
+                return LineStep::read_held_again;
+            } else {
+                again_.drop();
+            }
+        }
+        if (reads_as_next_label(first)) {
+            again_.hold(piece, state_.line_number);
+            return LineStep::pass;
+        }
+        if (skipping_) {
+            if (is_single(first, '}')) {
+                close_failed_block();
+            }
+            return LineStep::pass;
+        }
+        was_outside_ = reader_state_ == TrackReaderState::outside;
+        return LineStep::handle;
+    }
+
+    // At the end of the source, where the reporter keeps going: a line still held is
+    // decided, a `}` as stray, another line by being read again, after which the end
+    // comes again, at the same line. False when the reporter's limit ends the reading.
+    [[gnu::cold, gnu::noinline]] bool reach_end() {
+        if (end_line_ != 0) {
+            state_.line_number = end_line_;
+        }
+        if (!again_.holding()) {
+            return true;
+        }
+        end_line_ = state_.line_number;
+        if (reader_state_ == TrackReaderState::outside && !skipping_) {
+            again_.drop();
+            report_held(msg::stray_brace, {});
+            return go_on_after_failure({});
+        }
+        if (skipping_) {
+            again_.drop();
+        } else {
+            again_.read_held_again();
         }
         return true;
     }
 
-  private:
-    // The loop of read_all where the reporter keeps going.
-    bool read_going_on(LineReader& lines, uint32_t source_index) {
-        LineRecord* record = context_.record;
-        std::string_view piece;
-        for (;;) {
-            ++state_.line_number;
-            if (!lines.read_line(piece)) {
-                context_.cursor.set_line({});
-                if (!read_to_end(lines.stop())) {
-                    return false;
-                }
-                break;
-            }
-            if (lines.cut()) {
-                columns_.piece_cut(piece.size(), reporter_);
-            }
-            context_.cursor.set_line(piece);
-            const int64_t offset_before = context_.lists.offset_after(open_);
-            const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';' && !handle_going_on(*first, piece)) {
-                return false;
-            }
-            // A failed source writes nothing: its lines need no record.
-            if (record != nullptr && !failed_) {
-                record_line(*record, source_index, piece, offset_before);
-            }
+    // The first token of the held line.
+    std::string_view held_first() const {
+        TokenCursor held;
+        held.set_line(again_.held());
+        return held.next_token().value_or(std::string_view());
+    }
+
+    // Reports `message` at the held line, at its first word.
+    void report_held(const Message& message, std::initializer_list<std::string_view> values) {
+        const int64_t line_now = state_.line_number;
+        state_.line_number = again_.held_line();
+        TokenCursor& cursor = context_.cursor;
+        const TokenCursor now = cursor;
+        cursor.set_line(again_.held());
+        (void)cursor.next_token();
+        reporter_.report(message, values);
+        cursor = now;
+        state_.line_number = line_now;
+    }
+
+    // After a failure on the line whose first token is `first`, while the reporter goes
+    // on: a label line that failed still defines its label, and the rest of the block is
+    // passed over, up to its `}`. False when the reporter's limit ends the reading.
+    [[gnu::cold, gnu::noinline]] bool go_on_after_failure(std::string_view first) {
+        failed_ = true;
+        if (was_outside_ && !first.empty() && !is_single(first, '}')) {
+            open_failed_block(first);
         }
-        if (held_ && !resolve_held({})) {
-            return false;
-        }
+        was_outside_ = false;
+        skipping_ = reader_state_ != TrackReaderState::outside;
+        stopped_ = !reporter_.go_on();
+        return !stopped_;
+    }
+
+    // A label line that failed opens its block all the same: its label is defined (a
+    // second time, if it was the fault: a failed build looks no block up again but for
+    // the calls), and its lines are passed over as those of a failed block.
+    void open_failed_block(std::string_view label) {
         if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
-            reporter_.note_at(opening_place(), msg::block_opened_here, {open_.label});
-            close_failed_block();
+            return;
+        }
+        open_.label.assign(label);
+        open_.bytes.clear();
+        open_.line = state_.line_number;
+        open_.track = static_cast<uint32_t>(state_.track_index);
+        reader_state_ = TrackReaderState::awaiting_brace;
+    }
+
+    // The `}` that ends a failed block: its label is defined, so that no `call` of it
+    // fails too.
+    void close_failed_block() {
+        if (!open_.label.empty()) {
+            std::optional<BlockFacts> facts;
+            if (reporter_.warns_at_all()) {
+                facts = state_.open_facts;
+            }
+            context_.lists.add_block(open_, facts);
+        }
+        open_.label.clear();
+        open_.bytes.clear();
+        state_.open_loops.clear();
+        reader_state_ = TrackReaderState::outside;
+        skipping_ = false;
+    }
+
+    // Whether the line, whose first token is `first`, is one whose meaning the next line
+    // decides: a `}` outside a block (a stray one, unless a `{` follows), or, in a block
+    // (or one passed over), a word that is no command and no note, written as a label
+    // line is (a `}` is probably missing before it, if a `{` follows).
+    bool reads_as_next_label(std::string_view first) const {
+        TokenCursor rest = context_.cursor;
+        const std::optional<std::string_view> second = rest.next_token();
+        const bool ends = !second || second->front() == ';';
+        if (reader_state_ == TrackReaderState::outside && !skipping_) {
+            return is_single(first, '}') && ends;
+        }
+        if ((reader_state_ != TrackReaderState::body && !skipping_) || is_single(first, '{') ||
+            is_single(first, '}') || names_command(track_commands, first) || reads_as_note(first)) {
             return false;
         }
-        return !failed_;
+        if (ends) {
+            return true;
+        }
+        const std::optional<std::string_view> third = rest.next_token();
+        return scan_decimal(*second) && (!third || third->front() == ';');
     }
 
     // Whether reading stopped at the end of the source. A source over the bound fails
@@ -118,10 +269,10 @@ class TrackReader {
             case LineReader::Stop::too_large:
                 return false;
             case LineReader::Stop::nul:
-                reporter_.report(msg::garbage_on_line);
+                reporter_.report(msg::nul_on_line);
                 [[fallthrough]];
             case LineReader::Stop::unreadable:
-                report_failure();
+                report_failure({});
                 return false;
         }
         return false;
@@ -149,7 +300,7 @@ class TrackReader {
                 return open_block(first);
             case TrackReaderState::awaiting_brace:
                 if (!is_single(first, '{')) {
-                    return fail(msg::expecting_brace);
+                    return fail(msg::expecting_brace, {open_.label, first});
                 }
                 reader_state_ = TrackReaderState::body;
                 return check_end();
@@ -166,7 +317,7 @@ class TrackReader {
         open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
-            if (priority && !set_main_block(priority->value)) {
+            if (priority && !set_main_block(label, *second, priority->value)) {
                 return false;
             }
             if (!priority) {
@@ -178,8 +329,10 @@ class TrackReader {
         if (!check_end()) {
             return false;
         }
-        if (context_.lists.find_block(label)) {
-            reporter_.report_line(msg::block_already_defined, {label});
+        if (const std::optional<std::size_t> earlier = context_.lists.find_block(label)) {
+            reporter_.report_line(msg::block_already_defined, {label},
+                                  {context_.lists.block_line(*earlier),
+                                   context_.lists.block_track(*earlier) + int64_t{1}});
             return false;
         }
         open_.label.assign(label);
@@ -195,13 +348,15 @@ class TrackReader {
         return true;
     }
 
-    bool set_main_block(int32_t priority) {
+    // The label's priority, read from `token`.
+    bool set_main_block(std::string_view label, std::string_view token, int32_t priority) {
         if (priority < 0 || priority > 255) {
-            return fail(msg::operand_out_of_range);
+            return fail(msg::operand_out_of_range,
+                        {token, msg::kLabelPrioritySubject, msg::kRangeByte});
         }
         if (!context_.lists.set_main_block(static_cast<std::size_t>(state_.track_index),
                                            priority)) {
-            return fail(msg::second_main_block);
+            return fail(msg::second_main_block, {label});
         }
         open_is_main_ = true;
         return true;
@@ -224,7 +379,9 @@ class TrackReader {
         return done && check_end();
     }
 
-    bool check_end() { return context_.cursor.check_line_end() || fail(msg::garbage_on_line); }
+    bool check_end() {
+        return context_.cursor.check_line_end() || report_garbage(reporter_, context_.cursor);
+    }
 
     // The warnings a block can tell of itself as it closes; gives what it leaves for the
     // warnings about the whole song.
@@ -246,156 +403,18 @@ class TrackReader {
         return facts;
     }
 
-    bool fail(const Message& message) {
-        reporter_.report(message);
+    bool fail(const Message& message, std::initializer_list<std::string_view> values) {
+        reporter_.report(message, values);
         return false;
     }
 
-    // Where the reporter keeps going: a line as handle_line takes it, except that after a
-    // failure the rest of the block is passed over to its `}`, and that a line whose
-    // meaning the next one decides is held until that one is read. False when the
-    // reporter's limit ends the reading.
-    bool handle_going_on(std::string_view first, std::string_view piece) {
-        if (held_) {
-            if (!resolve_held(first)) {
-                return false;
-            }
-            context_.cursor.set_line(piece);
-            (void)context_.cursor.next_token();
-        }
-        if (reads_as_next_label(first)) {
-            held_text_.assign(piece);
-            held_line_ = state_.line_number;
-            held_ = true;
-            return true;
-        }
-        if (skipping_) {
-            if (is_single(first, '}')) {
-                close_failed_block();
-            }
-            return true;
-        }
-        const bool was_outside = reader_state_ == TrackReaderState::outside;
-        if (handle_line(first)) {
-            return true;
-        }
-        if (was_outside) {
-            open_failed_block(first);
-        }
-        return go_on_after_failure();
-    }
-
-    // After a failure, while the reporter goes on: the rest of a block is passed over,
-    // up to its `}`.
-    bool go_on_after_failure() {
-        report_failure();
-        failed_ = true;
-        skipping_ = reader_state_ != TrackReaderState::outside;
-        return reporter_.go_on();
-    }
-
-    // A label line that failed opens its block all the same: its label is defined, and
-    // its lines are passed over as those of a failed block.
-    void open_failed_block(std::string_view label) {
+    // The lines that end a failure on a line that begins with `first`, or at a read
+    // that failed. The syntax line says what a command or note takes, where nothing
+    // was reported before it.
+    void report_failure(std::string_view first) {
+        report_track_syntax(context_, first);
         if (reader_state_ != TrackReaderState::outside) {
-            return;
-        }
-        open_.label.clear();
-        if (!context_.lists.has_block(label)) {
-            open_.label.assign(label);
-        }
-        open_.bytes.clear();
-        open_.line = state_.line_number;
-        open_.track = static_cast<uint32_t>(state_.track_index);
-        reader_state_ = TrackReaderState::awaiting_brace;
-    }
-
-    // The `}` that ends a failed block: its label is defined, so that no `call` of it
-    // fails too.
-    void close_failed_block() {
-        if (!open_.label.empty() && !context_.lists.has_block(open_.label)) {
-            std::optional<BlockFacts> facts;
-            if (reporter_.warns_at_all()) {
-                facts = state_.open_facts;
-            }
-            context_.lists.add_block(open_, facts);
-        }
-        open_.label.clear();
-        open_.bytes.clear();
-        state_.open_loops.clear();
-        reader_state_ = TrackReaderState::outside;
-        skipping_ = false;
-    }
-
-    // Whether the line, whose first token is `first`, is one whose meaning the next line
-    // decides: a `}` outside a block (a stray one, unless a `{` follows), or, in a block
-    // (or one passed over), a word that is no command and no note, written as a label
-    // line is (a `}` is probably missing before it, if a `{` follows).
-    bool reads_as_next_label(std::string_view first) const {
-        TokenCursor rest = context_.cursor;
-        if (reader_state_ == TrackReaderState::outside && !skipping_) {
-            const std::optional<std::string_view> more = rest.next_token();
-            return is_single(first, '}') && (!more || more->front() == ';');
-        }
-        if ((reader_state_ != TrackReaderState::body && !skipping_) || is_single(first, '{') ||
-            is_single(first, '}') || names_command(track_commands, first) ||
-            note_frequency(first)) {
-            return false;
-        }
-        const std::optional<std::string_view> second = rest.next_token();
-        if (!second || second->front() == ';') {
-            return true;
-        }
-        const std::optional<std::string_view> third = rest.next_token();
-        return scan_decimal(*second) && (!third || third->front() == ';');
-    }
-
-    // Decides the held line by the first token of the line after it (none at the end of
-    // the source); false when the reporter's limit ends the reading.
-    bool resolve_held(std::optional<std::string_view> next) {
-        held_ = false;
-        const int64_t line_now = state_.line_number;
-        state_.line_number = held_line_;
-        context_.cursor.set_line(held_text_);
-        const std::string_view first = *context_.cursor.next_token();
-        const bool opens = next && is_single(*next, '{');
-        bool going_on = true;
-        if (reader_state_ == TrackReaderState::outside && !skipping_) {
-            // A block follows a `}` that labels it; anything else finds it stray.
-            if (opens) {
-                going_on = open_block_or_fail(first);
-            } else {
-                reporter_.report(msg::stray_brace);
-                going_on = go_on_after_failure();
-            }
-        } else if (opens) {
-            reporter_.report(msg::missing_brace, {first, "block"});
-            reporter_.note_at(opening_place(), msg::block_opened_here, {open_.label});
-            close_failed_block();
-            going_on = go_on_after_failure() && open_block_or_fail(first);
-        } else if (!skipping_) {
-            going_on = handle_line(first) || go_on_after_failure();
-        }
-        state_.line_number = line_now;
-        return going_on;
-    }
-
-    // Opens the block of the label line under the cursor, or fails it as such; false
-    // when the reporter's limit ends the reading.
-    bool open_block_or_fail(std::string_view label) {
-        if (handle_line(label)) {
-            return true;
-        }
-        open_failed_block(label);
-        return go_on_after_failure();
-    }
-
-    SourcePlace opening_place() const { return {reporter_.place().file, open_.line}; }
-
-    void report_failure() {
-        reporter_.report(msg::invalid_syntax);
-        if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.report(msg::unexpected_end_of_block, {open_.label});
         }
     }
 
@@ -406,35 +425,30 @@ class TrackReader {
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
     bool open_is_main_ = false;  // the open block is the track's main block
-    // While the reporter keeps going: a failure was reported, the rest of a failed
-    // block is being passed over, and the line held until the next one decides it.
+    ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
+    // Where the reporter keeps going: a failure was reported, the rest of a failed block
+    // is being passed over, the reporter's limit ended the reading, where the source
+    // ended, the line being read is the held one read again, and the line being handled
+    // began outside a block.
+    bool going_on_;
     bool failed_ = false;
     bool skipping_ = false;
-    bool held_ = false;
-    std::string held_text_;
-    int64_t held_line_ = 0;
-    ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
+    bool stopped_ = false;
+    int64_t end_line_ = 0;  // the line after the last, once the end was reached
+    bool reading_held_ = false;
+    bool was_outside_ = false;
+    HeldLines again_;  // the line held, and the lines read again
 };
-
-// The reader that goes on after an error, out of line: most runs read in the standard
-// form, whose reader is inlined where it is used, and must not lose that to this one.
-[[gnu::cold, gnu::noinline]] bool read_going_on(SourceFile& source, Reporter& reporter,
-                                                const InstrumentTable& instruments,
-                                                MusicLists& lists, TrackState& state,
-                                                LineRecord* record) {
-    return TrackReader<true>(reporter, instruments, lists, state, record).read_all(source);
-}
 
 }  // namespace
 
-bool TrackSources::compile_next(SourceFile& source) {
+// Out of line, called once a source: the reading of every line is inlined here,
+// whatever the driver around it holds.
+[[gnu::noinline]] bool TrackSources::compile_next(SourceFile& source) {
     TrackState state;
     state.track_index = next_track_++;
     state.current_instrument_index = current_instrument_index_;
-    bool result =
-        reporter_.keeps_going()
-            ? read_going_on(source, reporter_, instruments_, lists_, state, record_)
-            : TrackReader<false>(reporter_, instruments_, lists_, state, record_).read_all(source);
+    bool result = TrackReader(reporter_, instruments_, lists_, state, record_).read_all(source);
     current_instrument_index_ = state.current_instrument_index;
     if (!source.close()) {
         reporter_.report(msg::cannot_close_track_source);

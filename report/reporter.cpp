@@ -1,5 +1,7 @@
 #include "report/reporter.h"
 
+#include <vector>
+
 #include "report/messages.h"
 #include "report/utf8.h"
 
@@ -41,6 +43,11 @@ SourcePlace Reporter::place() const {
     return now;
 }
 
+void Reporter::report_here(const Message& message, std::initializer_list<std::string_view> values,
+                           std::string_view hint) {
+    report_at(place(), message, values, hint);
+}
+
 int64_t Reporter::column() const {
     return shows_columns() ? column_source_->column() : 0;
 }
@@ -50,6 +57,28 @@ void Reporter::report_line(const Message& message, std::initializer_list<std::st
         return;
     }
     report_at(line_place(), message, values);
+}
+
+void Reporter::report_about(std::string_view word, const Message& message,
+                            std::initializer_list<std::string_view> values) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    report_at(place_of(word), message, values);
+}
+
+void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values,
+                           std::initializer_list<int64_t> numbers) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const int64_t number : numbers) {
+        texts.push_back(std::to_string(number));
+    }
+    std::vector<std::string_view> all(values);
+    all.insert(all.end(), texts.begin(), texts.end());
+    report_values(line_place(), message, all, {});
 }
 
 SourcePlace Reporter::line_place() const {
@@ -68,8 +97,8 @@ SourcePlace Reporter::place_of(std::string_view word) const {
     return now;
 }
 
-void Reporter::report_at(const SourcePlace& place, const Message& message,
-                         std::initializer_list<std::string_view> values, std::string_view hint) {
+void Reporter::report_values(const SourcePlace& place, const Message& message,
+                             std::span<const std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {
         if (!warns(message.warning)) {
             return;

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <string_view>
 
-// One command of a source language: its long name, its short alias, and what handles it.
+// One command of a source language: its long name, its short alias, what handles it,
+// and what it takes, as the one-line records say it (none for a command without values).
 template <typename Handler>
 struct Command {
     std::string_view long_name;
     std::string_view alias;
     Handler handler;
+    std::string_view takes = {};
 };
 
 // The commands of a source language in opcode order, with, for each byte, the entries

@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// What a reader that goes on after an error does with a line before handling it: handle
+// it, pass over it (a line of a failed block, or one held), or read the held line again
+// first.
+enum class LineStep { handle, pass, read_held_again };
+
 class HeldLines {
   public:
     // Keeps `piece`, line `line`, until the next line decides it.
