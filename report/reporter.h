@@ -125,8 +125,6 @@ class Reporter {
     // standard form, which stops at the first; in the one-line forms until the limit,
     // when the note that says so ends the run. The next error begins a record of its own.
     [[nodiscard]] bool go_on();
-    // The failures recorded by the one-line forms.
-    std::size_t errors() const { return errors_; }
 
     // Flushes both streams; false when either could not be written.
     bool flush();
