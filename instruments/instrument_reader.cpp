@@ -36,16 +36,17 @@ class InstrumentReader {
         const uint32_t source_index = record_ != nullptr ? record_->add_source(source.name()) : 0;
         for (;;) {
             ++line_number_;
-            bool again = false;
             if constexpr (kGoingOn) {
-                again = again_.waiting();
-                if (again) {
+                if (again_.waiting()) {
+                    // A line read again was cut, if at all, when it was first read.
                     piece = again_.next(line_number_, reading_held_);
+                    if (!step_and_handle(source_index, piece, result)) {
+                        break;
+                    }
+                    continue;
                 }
             }
-            if (again) {
-                // A line read again was cut, if at all, when it was first read.
-            } else if (!lines.read_line(piece)) {
+            if (!lines.read_line(piece)) {
                 // A message at the end names the line after the last, and no word of it.
                 cursor_.set_line({});
                 // A source over the bound fails with its message alone; one that can't
@@ -66,26 +67,22 @@ class InstrumentReader {
                     }
                 }
                 break;
-            } else if (lines.cut()) {
+            }
+            if (lines.cut()) {
                 columns_.piece_cut(piece.size(), reporter_);
             }
-            cursor_.set_line(piece);
             if constexpr (kGoingOn) {
-                if (step_before(piece) != LineStep::handle) {
-                    if (stopped_) {
-                        result = false;
-                        break;
-                    }
-                    continue;
+                if (!step_and_handle(source_index, piece, result)) {
+                    break;
                 }
+                continue;
             }
+            cursor_.set_line(piece);
             const bool handled =
                 record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
             if (!handled) {
                 result = false;
-                if (!kGoingOn || !go_on_after_failure()) {
-                    break;
-                }
+                break;
             }
         }
         if (state_ != ReaderState::outside) {
@@ -99,6 +96,23 @@ class InstrumentReader {
     }
 
   private:
+    // Where the reporter keeps going: the line in `piece` decided, then handled unless
+    // passed over; false when the reading ends.
+    bool step_and_handle(uint32_t source_index, std::string_view piece, bool& result) {
+        cursor_.set_line(piece);
+        if (step_before(piece) != LineStep::handle) {
+            result = result && !stopped_;
+            return !stopped_;
+        }
+        const bool handled =
+            record_ == nullptr ? handle_first_token() : handle_and_record(source_index, piece);
+        if (!handled) {
+            result = false;
+            return go_on_after_failure();
+        }
+        return true;
+    }
+
     // Where the reporter keeps going, what becomes of the line in `piece` before it is
     // handled: after a failure the rest of its definition is passed over to its `}`, a
     // line whose meaning the next one decides is held, and the held line is decided by
