@@ -60,9 +60,10 @@ class InstrumentReader {
                 }
                 result = result && lines.stop() == LineReader::Stop::end_of_file;
                 if constexpr (kGoingOn) {
-                    if (result && !reach_end()) {
+                    at_end_ = lines.stop() == LineReader::Stop::end_of_file;
+                    if (at_end_ && !reach_end()) {
                         result = false;
-                    } else if (result && again_.waiting()) {
+                    } else if (at_end_ && again_.waiting()) {
                         continue;
                     }
                 }
@@ -88,7 +89,11 @@ class InstrumentReader {
         if (state_ != ReaderState::outside) {
             reporter_.report(msg::unexpected_end_of_instrument, {open_.name});
             if constexpr (kGoingOn) {
-                end_open_definition();
+                // Only where the source was read to its end: a read that stopped
+                // before it is the failure.
+                if (at_end_) {
+                    end_open_definition();
+                }
             }
             result = false;
         }
@@ -431,12 +436,14 @@ class InstrumentReader {
     LineRecord* record_;
     // Where the reporter keeps going: a failure was reported, the rest of a failed
     // definition is being passed over, the reporter's limit ended the reading, where the
-    // source ended, the line being read is the held one read again, and the line being
-    // handled began outside a definition, with its first token.
+    // source ended and whether it was read to its end, the line being read is the held
+    // one read again, and the line being handled began outside a definition, with its
+    // first token.
     bool failed_ = false;
     bool skipping_ = false;
     bool stopped_ = false;
     int64_t end_line_ = 0;
+    bool at_end_ = false;
     bool reading_held_ = false;
     bool was_outside_ = false;
     std::string_view line_first_;
