@@ -18,7 +18,8 @@ bool warn_if_script_wraps(Run& run, bool with_priorities, std::size_t offset,
     const auto index = static_cast<std::size_t>(after - offsets.begin() - 1);
     const Instrument& instrument = run.instruments.instruments()[index];
     run.reporter.report_at(
-        {run.invocation.instrument_source, instrument.line}, msg::instrument_wraps,
+        {run.invocation.instrument_source, instrument.line, instrument.column},
+        msg::instrument_wraps,
         {instrument.name, address_text(block_address + static_cast<int64_t>(offsets[index]))});
     return true;
 }
@@ -53,7 +54,7 @@ void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_siz
         const std::size_t index = lists.block_at(static_cast<int64_t>(offset - data_start));
         const BlockFacts& facts = (*lists.facts())[index];
         run.reporter.report_at(
-            track_place(track_names, facts.track, facts.line), msg::block_wraps,
+            track_place(track_names, facts.track, facts.line, facts.column), msg::block_wraps,
             {lists.block_label(index),
              address_text(int64_t{base_address} + static_cast<int64_t>(data_start) +
                           lists.block_offset(index))});

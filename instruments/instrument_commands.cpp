@@ -42,6 +42,12 @@ bool fail_with(InstrumentCommandContext& ctx, const Message& message) {
     return false;
 }
 
+// Fails with `message` about the command itself, the line's first word.
+bool fail_command(InstrumentCommandContext& ctx, const Message& message) {
+    ctx.reporter.report_line(message);
+    return false;
+}
+
 void emit_opcode(Instrument& instrument, InstrumentOpcode opcode) {
     emit_instrument_byte(instrument, static_cast<uint8_t>(opcode));
 }
@@ -99,7 +105,7 @@ bool do_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrumen
 
 bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_with(ctx, msg::end_in_header);
+        return fail_command(ctx, msg::end_in_header);
     }
     emit_opcode(instrument, InstrumentOpcode::end);
     return true;
@@ -107,7 +113,7 @@ bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instru
 
 bool do_rest(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_with(ctx, msg::rest_in_header);
+        return fail_command(ctx, msg::rest_in_header);
     }
     const std::optional<Operand> count = required_operand(ctx);
     if (!count) {
@@ -132,13 +138,13 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
         return fail_with(ctx, msg::operand_out_of_range);
     }
     if (state == ReaderState::header) {
-        return fail_with(ctx, msg::loop_in_header);
+        return fail_command(ctx, msg::loop_in_header);
     }
     if (count->high != 0) {
         warn_cut_to_byte(ctx.reporter, msg::loop_count_cut, token, count->word());
     }
     if (ctx.reporter.warns(Warning::loop)) {
-        ctx.loops.lines.push_back(ctx.reporter.place().line);
+        ctx.loops.places.push_back(ctx.reporter.line_place());
     }
     emit_opcode(instrument, InstrumentOpcode::loop);
     emit_instrument_byte(instrument, count->low);
@@ -147,13 +153,13 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
 
 bool do_endloop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_with(ctx, msg::loop_in_header);
+        return fail_command(ctx, msg::loop_in_header);
     }
     if (ctx.reporter.warns(Warning::loop)) {
-        if (ctx.loops.lines.empty()) {
+        if (ctx.loops.places.empty()) {
             ctx.reporter.report(msg::endloop_without_loop, {instrument.name});
         } else {
-            ctx.loops.lines.pop_back();
+            ctx.loops.places.pop_back();
         }
     }
     emit_opcode(instrument, InstrumentOpcode::endloop);
@@ -162,7 +168,7 @@ bool do_endloop(InstrumentCommandContext& ctx, ReaderState state, Instrument& in
 
 bool do_noteoff(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_with(ctx, msg::note_end_in_header);
+        return fail_command(ctx, msg::note_end_in_header);
     }
     instrument.note_off = instrument.length();
     return true;
@@ -192,7 +198,7 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
         return fail_with(ctx, msg::operand_out_of_range);
     }
     if (state == ReaderState::body) {
-        return fail_with(ctx, msg::tuning_in_body);
+        return fail_command(ctx, msg::tuning_in_body);
     }
     instrument.tuning = *value;
     return true;

@@ -89,10 +89,10 @@ inline constexpr std::array<std::size_t, kScriptOpcodes> instrument_operand_byte
     0,                             // endloop
 };
 
-// The lines of the open definition's loops that no endloop has closed yet, kept
+// The places of the open definition's loops that no endloop has closed yet, kept
 // for the loop warning only.
 struct OpenLoops {
-    std::vector<int64_t> lines;
+    std::vector<SourcePlace> places;
 };
 
 // What an instrument command works with besides the open definition.

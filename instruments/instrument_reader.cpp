@@ -7,6 +7,7 @@
 #include "text/line_reader.h"
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
+#include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
 
@@ -20,7 +21,7 @@ class InstrumentReader {
 
     // Reads every line; false after the messages of the first failure.
     bool read_all(SourceFile& source) {
-        const ReadingPlace place(reporter_, source.name(), line_number_);
+        const ReadingPlace place(reporter_, source.name(), line_number_, &columns_);
         LineReader lines(source, reporter_);
         std::string_view piece;
         bool result = true;
@@ -28,6 +29,8 @@ class InstrumentReader {
         for (;;) {
             ++line_number_;
             if (!lines.read_line(piece)) {
+                // A message at the end names the line after the last, and no word of it.
+                cursor_.set_line({});
                 // A source over the bound fails with its message alone; one that can't
                 // be read to its end fails like a line of the open definition, and a
                 // NUL byte as garbage on its line.
@@ -41,7 +44,7 @@ class InstrumentReader {
                 break;
             }
             if (lines.cut()) {
-                reporter_.report(msg::line_too_long);
+                columns_.piece_cut(piece.size(), reporter_);
             }
             cursor_.set_line(piece);
             const bool handled =
@@ -102,6 +105,7 @@ class InstrumentReader {
 
     // A header line: the name, and in sfx mode a decimal priority after it.
     bool open_definition(std::string_view name) {
+        const int64_t name_column = reporter_.column();
         int32_t priority = 0;
         if (sfx_mode_) {
             const std::optional<std::string_view> number = cursor_.next_token();
@@ -117,7 +121,7 @@ class InstrumentReader {
             return fail(msg::garbage_on_line);
         }
         if (table_.find_instrument(name)) {
-            reporter_.report(msg::instrument_exists, {name});
+            reporter_.report_line(msg::instrument_exists, {name});
             return false;
         }
         open_ = Instrument{};
@@ -125,7 +129,8 @@ class InstrumentReader {
         open_.script.assign(kInstrumentHeaderSize, 0);
         open_.priority = priority;
         open_.line = line_number_;
-        loops_.lines.clear();
+        open_.column = name_column;
+        loops_.places.clear();
         state_ = ReaderState::header;
         return true;
     }
@@ -162,11 +167,10 @@ class InstrumentReader {
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {
-        for (const int64_t line : loops_.lines) {
-            reporter_.report_at({reporter_.place().file, line}, msg::loop_without_endloop,
-                                {open_.name});
+        for (const SourcePlace& loop : loops_.places) {
+            reporter_.report_at(loop, msg::loop_without_endloop, {open_.name});
         }
-        loops_.lines.clear();
+        loops_.places.clear();
     }
 
     bool fail(const Message& message) {
@@ -182,6 +186,7 @@ class InstrumentReader {
     Instrument open_;
     OpenLoops loops_;
     int64_t line_number_ = 0;
+    ReadingColumn columns_{cursor_, line_number_};  // the column messages name
     LineRecord* record_;
 };
 

@@ -25,6 +25,7 @@ struct Instrument {
     int32_t note_off = kInstrumentHeaderSize;  // script offset of the note-off position
     double tuning = kDefaultTuning;            // factor applied to every note's frequency
     int64_t line = 0;                          // the source line of its header
+    int64_t column = 0;                        // and the column of its name there
 
     int32_t length() const { return static_cast<int32_t>(script.size()); }
 };

@@ -28,6 +28,7 @@ struct MusicBlock {
 // The placeholder address of one `call`, to be filled in once every block is known.
 struct LabelFixup {
     int64_t line = 0;     // source line of the call
+    int64_t column = 0;   // and the label's column there
     std::string label;    // the called label
     uint16_t offset = 0;  // music offset of the first of the two address bytes
     uint8_t track = 0;    // the track whose source holds the call
@@ -37,7 +38,8 @@ struct LabelFixup {
 // What the warnings about a whole song need to know of a block: kept for each
 // closed block, beside the block list, only while a warning is on.
 struct BlockFacts {
-    int64_t line = 0;  // its label line
+    int64_t line = 0;    // its label line
+    int64_t column = 0;  // and the label's column there
     uint32_t track = 0;
     bool is_main = false;
     bool has_return = false;
@@ -63,8 +65,10 @@ class MusicLists {
     void add_block(MusicBlock& block, const std::optional<BlockFacts>& facts);
 
     // Records a call of `label` in the open block, which will close as the next block
-    // on the block list, by `track` at `line`; its address goes at music offset `offset`.
-    void add_call(std::string_view label, int64_t offset, int64_t line, int32_t track);
+    // on the block list, by `track` at `line`, the label at `column` (0 when no message
+    // form shows one); its address goes at music offset `offset`.
+    void add_call(std::string_view label, int64_t offset, int64_t line, int64_t column,
+                  int32_t track);
 
     // Makes the block that begins after the closed ones the main block of `track`;
     // false when the track has one already.
@@ -139,15 +143,15 @@ struct TrackState {
     bool instrument_chosen = false;  // a `using` of this source chose the current instrument
     bool instrument_sent = false;
     bool last_was_note = false;
-    BlockFacts open_facts;            // of the open block
-    std::vector<int64_t> open_loops;  // lines of the open block's loops not yet closed
+    BlockFacts open_facts;                // of the open block
+    std::vector<SourcePlace> open_loops;  // the open block's loops not yet closed
 };
 
-// The place of `line` in the source of `track`, as `track_names` (the command line's
-// track sources, in order) name it.
+// The place of `line` and `column` in the source of `track`, as `track_names` (the
+// command line's track sources, in order) name it.
 inline SourcePlace track_place(const std::vector<std::string>& track_names, std::size_t track,
-                               int64_t line) {
-    return {track < track_names.size() ? track_names[track] : std::string(), line};
+                               int64_t line, int64_t column) {
+    return {track < track_names.size() ? track_names[track] : std::string(), line, column};
 }
 
 // What the track reader, a track command or a note statement works with.

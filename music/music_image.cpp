@@ -52,8 +52,8 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
         const std::optional<std::size_t> found = lists.find_block(fixup.label);
         if (!found) {
             reporter.report_at(
-                track_place(track_names, fixup.track, fixup.line), msg::unresolved_label,
-                {fixup.label},
+                track_place(track_names, fixup.track, fixup.line, fixup.column),
+                msg::unresolved_label, {fixup.label},
                 reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
             return std::nullopt;
         }

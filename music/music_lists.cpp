@@ -25,9 +25,10 @@ void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& f
     block.bytes.clear();
 }
 
-void MusicLists::add_call(std::string_view label, int64_t offset, int64_t line, int32_t track) {
-    calls_.push_back(LabelFixup{line, std::string(label), static_cast<uint16_t>(offset & 0xFFFF),
-                                static_cast<uint8_t>(track),
+void MusicLists::add_call(std::string_view label, int64_t offset, int64_t line, int64_t column,
+                          int32_t track) {
+    calls_.push_back(LabelFixup{line, column, std::string(label),
+                                static_cast<uint16_t>(offset & 0xFFFF), static_cast<uint8_t>(track),
                                 static_cast<uint32_t>(blocks_.size())});
 }
 

@@ -15,7 +15,8 @@ void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments
         }
         for (std::size_t i = 0; i < lists.block_count(); ++i) {
             const BlockFacts& block = (*facts)[i];
-            const SourcePlace label = track_place(track_names, block.track, block.line);
+            const SourcePlace label =
+                track_place(track_names, block.track, block.line, block.column);
             if (called[i] && !block.has_return) {
                 reporter.report_at(label, msg::called_without_return, {lists.block_label(i)});
             }
@@ -28,7 +29,7 @@ void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments
         const std::vector<Instrument>& all = instruments.instruments();
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (!lists.instrument_used(i)) {
-                reporter.report_at({std::string(instrument_source), all[i].line},
+                reporter.report_at({std::string(instrument_source), all[i].line, all[i].column},
                                    msg::instrument_unused, {all[i].name});
             }
         }

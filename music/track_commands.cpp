@@ -140,7 +140,7 @@ bool do_loop(MusicContext& context, MusicBlock& block) {
         warn_cut_to_byte(context.reporter, msg::loop_count_cut, token, count->word());
     }
     if (context.reporter.warns(Warning::loop)) {
-        context.state.open_loops.push_back(context.state.line_number);
+        context.state.open_loops.push_back(context.reporter.line_place());
     }
     context.state.instrument_sent = false;
     emit_all(block, {op(TrackOpcode::loop), count->low});
@@ -192,7 +192,7 @@ bool do_call(MusicContext& context, MusicBlock& block) {
     }
     emit_all(block, {op(TrackOpcode::call)});
     context.lists.add_call(*label, context.lists.offset_after(block), context.state.line_number,
-                           context.state.track_index);
+                           context.reporter.column(), context.state.track_index);
     emit_all(block, {0, 0});
     context.state.instrument_sent = false;
     return true;

@@ -7,6 +7,7 @@
 #include "report/messages.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
+#include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
 
@@ -24,7 +25,7 @@ class TrackReader {
           reporter_(reporter) {}
 
     bool read_all(SourceFile& source) {
-        const ReadingPlace place(reporter_, source.name(), state_.line_number);
+        const ReadingPlace place(reporter_, source.name(), state_.line_number, &columns_);
         LineReader lines(source, reporter_);
         std::string_view piece;
         LineRecord* record = context_.record;
@@ -32,13 +33,15 @@ class TrackReader {
         for (;;) {
             ++state_.line_number;
             if (!lines.read_line(piece)) {
+                // A message at the end names the line after the last, and no word of it.
+                context_.cursor.set_line({});
                 if (!read_to_end(lines.stop())) {
                     return false;
                 }
                 break;
             }
             if (lines.cut()) {
-                reporter_.report(msg::line_too_long);
+                columns_.piece_cut(piece.size(), reporter_);
             }
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
@@ -112,6 +115,8 @@ class TrackReader {
 
     // A label line, with an optional decimal priority that makes the block the track's main one.
     bool open_block(std::string_view label) {
+        // Kept only for the warnings about the song.
+        const int64_t label_column = reporter_.warns_at_all() ? reporter_.column() : 0;
         open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
@@ -128,7 +133,7 @@ class TrackReader {
             return false;
         }
         if (context_.lists.find_block(label)) {
-            reporter_.report(msg::block_already_defined, {label});
+            reporter_.report_line(msg::block_already_defined, {label});
             return false;
         }
         open_.label.assign(label);
@@ -138,7 +143,7 @@ class TrackReader {
         reader_state_ = TrackReaderState::awaiting_brace;
         state_.instrument_sent = false;
         state_.last_was_note = false;
-        state_.open_facts = BlockFacts{state_.line_number,
+        state_.open_facts = BlockFacts{state_.line_number, label_column,
                                        static_cast<uint32_t>(state_.track_index), open_is_main_};
         state_.open_loops.clear();
         return true;
@@ -179,17 +184,18 @@ class TrackReader {
     // warnings about the whole song.
     BlockFacts close_facts() {
         const BlockFacts& facts = state_.open_facts;
-        const auto at_line = [this](int64_t line) {
+        const auto at_label = [this, &facts] {
             SourcePlace place = reporter_.place();
-            place.line = line;
+            place.line = facts.line;
+            place.column = facts.column;
             return place;
         };
-        for (const int64_t line : state_.open_loops) {
-            reporter_.report_at(at_line(line), msg::loop_without_endloop, {open_.label});
+        for (const SourcePlace& loop : state_.open_loops) {
+            reporter_.report_at(loop, msg::loop_without_endloop, {open_.label});
         }
         state_.open_loops.clear();
         if (facts.is_main && !facts.has_end) {
-            reporter_.report_at(at_line(facts.line), msg::main_without_end, {open_.label});
+            reporter_.report_at(at_label(), msg::main_without_end, {open_.label});
         }
         return facts;
     }
@@ -213,6 +219,7 @@ class TrackReader {
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
     bool open_is_main_ = false;  // the open block is the track's main block
+    ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
 };
 
 }  // namespace

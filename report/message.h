@@ -30,10 +30,12 @@ struct Message {
     bool is_error() const { return stream == Stream::err && !is_warning(); }
 };
 
-// Where in the sources a message points.
+// Where in the sources a message points: a file, a line and the 1-based byte column of
+// the word at fault in that line; 0 stands for no line, or no column.
 struct SourcePlace {
     std::string file;
     int64_t line = 0;
+    int64_t column = 0;
 };
 
 // How the values and the file go into a message: as given, or with their control

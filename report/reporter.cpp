@@ -31,6 +31,31 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+SourcePlace Reporter::place() const {
+    SourcePlace now = place_;
+    if (line_counter_ != nullptr) {
+        now.line = *line_counter_;
+    }
+    now.column = column();
+    return now;
+}
+
+SourcePlace Reporter::line_place() const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->first_word_column();
+    }
+    return now;
+}
+
+SourcePlace Reporter::place_of(std::string_view word) const {
+    SourcePlace now = place();
+    if (shows_columns()) {
+        now.column = column_source_->column_of(word);
+    }
+    return now;
+}
+
 void Reporter::report_at(const SourcePlace& place, const Message& message,
                          std::initializer_list<std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {
@@ -61,8 +86,14 @@ void Reporter::report_at(const SourcePlace& place, const Message& message,
 
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
                                  const std::string& text, std::string_view hint) const {
-    std::string record =
-        place.file.empty() ? std::string(program_) : place.file + ":" + std::to_string(place.line);
+    // FILE:LINE:COLUMN, FILE:LINE, FILE, or the program where no file is named.
+    std::string record = place.file.empty() ? std::string(program_) : place.file;
+    if (!place.file.empty() && place.line > 0) {
+        record += ":" + std::to_string(place.line);
+        if (place.column > 0) {
+            record += ":" + std::to_string(place.column);
+        }
+    }
     record += message.is_warning() ? ": warning: " : ": error: ";
     record += text;
     if (!hint.empty()) {
@@ -87,11 +118,16 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
 std::string Reporter::json_record(const SourcePlace& place, const Message& message,
                                   const std::string& text, std::string_view hint) {
     std::string record = "{\"file\":";
+    const auto number_or_null = [](int64_t number) {
+        return number > 0 ? std::to_string(number) : std::string("null");
+    };
     if (place.file.empty()) {
-        record += "null,\"line\":null";
+        record += "null,\"line\":null,\"column\":null";
     } else {
         append_json_string(record, place.file);
-        record += ",\"line\":" + std::to_string(place.line);
+        const bool has_line = place.line > 0;
+        record += ",\"line\":" + number_or_null(place.line);
+        record += ",\"column\":" + number_or_null(has_line ? place.column : 0);
     }
     record += message.is_warning() ? ",\"severity\":\"warning\",\"name\":"
                                    : ",\"severity\":\"error\",\"name\":";

@@ -17,8 +17,27 @@
 void append_json_string(std::string& out, std::string_view text);
 
 // How errors and warnings are written: as the catalogue spells them, or one record
-// per failure or warning, "FILE:LINE: error: text" or a JSON object, for editors.
+// per failure or warning, "FILE:LINE:COLUMN: error: text" or a JSON object, for editors.
 enum class MessageForm { standard, gnu, json };
+
+// What tells, while a source is read, the column of the word at fault on the line
+// being read: the reader's own, so that it need not hand the column to every message.
+class ColumnSource {
+  public:
+    ColumnSource() = default;
+    ColumnSource(const ColumnSource&) = delete;
+    ColumnSource& operator=(const ColumnSource&) = delete;
+
+    // 1-based byte columns, counted from the start of the physical line: of the word
+    // at fault, and of the line's first word, where the line as a whole is at fault.
+    virtual int64_t column() const = 0;
+    virtual int64_t first_word_column() const = 0;
+    // The column of `word`, a view into the line being read.
+    virtual int64_t column_of(std::string_view word) const = 0;
+
+  protected:
+    ~ColumnSource() = default;
+};
 
 class Reporter {
   public:
@@ -30,16 +49,18 @@ class Reporter {
         place_.file.assign(file);
         place_.line = line;
         line_counter_ = nullptr;
+        column_source_ = nullptr;
     }
     // No place: what is reported next belongs to no source line.
     void clear_place() { set_place({}, 0); }
-    SourcePlace place() const {
-        SourcePlace now = place_;
-        if (line_counter_ != nullptr) {
-            now.line = *line_counter_;
-        }
-        return now;
-    }
+    // The place of the word at fault on the line being read.
+    SourcePlace place() const;
+    // The place of the line being read as a whole: its first word.
+    SourcePlace line_place() const;
+    // The place of `word`, a view into the line being read.
+    SourcePlace place_of(std::string_view word) const;
+    // The column of the word at fault, where a message will show one; else 0.
+    int64_t column() const { return shows_columns() ? column_source_->column() : 0; }
 
     void set_form(MessageForm form) { form_ = form; }
     MessageForm form() const { return form_; }
@@ -68,6 +89,13 @@ class Reporter {
         }
         report_at(place(), message, values);
     }
+    // The same, about the line as a whole.
+    void report_line(const Message& message, std::initializer_list<std::string_view> values = {}) {
+        if (message.is_warning() && !warns(message.warning)) {
+            return;
+        }
+        report_at(line_place(), message, values);
+    }
     // The same, with a hint for the one-line forms.
     void report_with_hint(const Message& message, std::initializer_list<std::string_view> values,
                           std::string_view hint) {
@@ -86,6 +114,10 @@ class Reporter {
   private:
     friend class ReadingPlace;
 
+    // Only the one-line forms show a column, and only while a reader tells it.
+    bool shows_columns() const {
+        return column_source_ != nullptr && form_ != MessageForm::standard;
+    }
     void write(Stream stream, const std::string& text);
     std::string gnu_record(const SourcePlace& place, const Message& message,
                            const std::string& text, std::string_view hint) const;
@@ -100,6 +132,8 @@ class Reporter {
     // While a source is read, its reader's own line counter, so that the reader
     // need not hand every line number on.
     const int64_t* line_counter_ = nullptr;
+    // And the column of the word at fault, which the reader knows.
+    const ColumnSource* column_source_ = nullptr;
     MessageForm form_ = MessageForm::standard;
     WarningSet warnings_;
     bool warnings_are_errors_ = false;
@@ -107,14 +141,16 @@ class Reporter {
     bool error_recorded_ = false;  // one-line forms: the failure's first message is out
 };
 
-// While it lives, messages name `file` at the line that `line` counts; afterwards
-// they name no place.
+// While it lives, messages name `file` at the line that `line` counts, and at the
+// column `columns` tells; afterwards they name no place.
 class ReadingPlace {
   public:
-    ReadingPlace(Reporter& reporter, std::string_view file, const int64_t& line)
+    ReadingPlace(Reporter& reporter, std::string_view file, const int64_t& line,
+                 const ColumnSource* columns = nullptr)
         : reporter_(reporter) {
         reporter_.set_place(file, line);
         reporter_.line_counter_ = &line;
+        reporter_.column_source_ = columns;
     }
     ~ReadingPlace() { reporter_.clear_place(); }
     ReadingPlace(const ReadingPlace&) = delete;

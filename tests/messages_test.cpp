@@ -220,7 +220,8 @@ class JsonObjectReader {
 };
 
 void expect_json_records(const std::string& err, const std::string& what) {
-    const std::set<std::string> kKeys = {"file", "line", "severity", "name", "text", "hint"};
+    const std::set<std::string> kKeys = {"file", "line", "column", "severity",
+                                         "name", "text", "hint"};
     const std::vector<std::string> lines = lines_of(err);
     EXPECT_FALSE(lines.empty()) << what;
     for (const std::string& line : lines) {
@@ -265,29 +266,29 @@ TEST(MessageForms, AFailureIsOneRecord) {
          "bvxc: error: Unknown option: -Wfoo (did you mean '-Wloop'?)\n"},
         {{"$10000", "fx.txt"}, {}, "bvxc: error: Invalid Base Address\n"},
         {{"0", "none.txt"}, {}, "bvxc: error: Can't Open Source File:  none.txt\n"},
-        {{}, {"0", "fx\n{\n}\n", ""}, "fx.txt:1: error: Unable to parse instrument/sfx header\n"},
+        {{}, {"0", "fx\n{\n}\n", ""}, "fx.txt:1:1: error: Unable to parse instrument/sfx header\n"},
         {{},
          {"0", "fx 1\n{\nvolum 3\n}\n", ""},
-         "fx.txt:3: error: Invalid command 'volum' (did you mean 'volume'?)\n"},
-        {{}, {"0", "fx 1\n{\nrest 256\n}\n", ""}, "fx.txt:3: error: Operand out of range.\n"},
+         "fx.txt:3:1: error: Invalid command 'volum' (did you mean 'volume'?)\n"},
+        {{}, {"0", "fx 1\n{\nrest 256\n}\n", ""}, "fx.txt:3:6: error: Operand out of range.\n"},
         {{}, {"0", "; nothing\n", ""}, "bvxc: error: No instruments/sfx found in source.\n"},
         {{},
          {"$4000", lead, "song 1\n{\nusing laed\n}\n"},
-         "trk.txt:3: error: Instrument not defined : laed (did you mean 'lead'?)\n"},
+         "trk.txt:3:7: error: Instrument not defined : laed (did you mean 'lead'?)\n"},
         {{},
          {"$4000", lead, "song 1\n{\nusing lead\nretrun\n}\n"},
-         "trk.txt:4: error: note parse failure. (did you mean 'return'?)\n"},
+         "trk.txt:4:1: error: note parse failure. (did you mean 'return'?)\n"},
         {{},
          {"$4000", lead, "song 1\n{\nusing lead\nh.4 2\n}\n"},
-         "trk.txt:4: error: note parse failure. (a note is a letter a-g, then '.', 's' (sharp) "
+         "trk.txt:4:1: error: note parse failure. (a note is a letter a-g, then '.', 's' (sharp) "
          "or 'b' (flat), then the octave: c.4, cs4, db3)\n"},
         {{},
          {"$4000", lead, "song 1\n{\ncall hok\n}\nhook\n{\nreturn\n}\n"},
-         "trk.txt:3: error: Unable to resolve label 'hok' (did you mean 'hook'?)\n"},
+         "trk.txt:3:6: error: Unable to resolve label 'hok' (did you mean 'hook'?)\n"},
         // A word with control characters and bytes that are not UTF-8 stays one line.
         {{},
          {"0", "fx 1\n{\nw\x01\xff\n}\n", ""},
-         "fx.txt:3: error: Invalid command 'w?\xff' (did you mean 'w'?)\n"},
+         "fx.txt:3:1: error: Invalid command 'w?\xff' (did you mean 'w'?)\n"},
     };
     for (const auto& c : cases) {
         for (const std::string form : {"gnu", "json"}) {
@@ -325,32 +326,32 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
          {},
          "Error- Invalid command '?]0;pwn?' in : fx.txt,3\n"
          "Error- Unexpected end of instrument in : fx.txt,3\n",
-         "fx.txt:3: error: Invalid command '?]0;pwn?'\n",
-         R"("file":"fx.txt","line":3,"severity":"error","name":null,)"
+         "fx.txt:3:1: error: Invalid command '?]0;pwn?'\n",
+         R"("file":"fx.txt","line":3,"column":1,"severity":"error","name":null,)"
          R"("text":"Invalid command '\u001b]0;pwn\u0007'")"},
         {"fx.txt",
          "fx 12" + esc + "\n{\n}\n",
          {"-Wtrailing"},
          "Warning- Characters '?]0;pwn?' after the number in '12?]0;pwn?' are ignored in : "
          "fx.txt,1 [-Wtrailing]\n",
-         "fx.txt:1: warning: Characters '?]0;pwn?' after the number in '12?]0;pwn?' are "
+         "fx.txt:1:4: warning: Characters '?]0;pwn?' after the number in '12?]0;pwn?' are "
          "ignored [-Wtrailing]\n",
-         R"("file":"fx.txt","line":1,"severity":"warning","name":"trailing",)"
+         R"("file":"fx.txt","line":1,"column":4,"severity":"warning","name":"trailing",)"
          R"("text":"Characters '\u001b]0;pwn\u0007' after the number in '12\u001b]0;pwn\u0007' )"
          R"(are ignored")"},
         {"f\tx\x7f.txt",
          "fx\n{\n}\n",
          {},
          "Error- Unable to parse instrument/sfx header in :  f?x?.txt,1\n",
-         "f?x?.txt:1: error: Unable to parse instrument/sfx header\n",
-         "\"file\":\"f\\tx\x7f.txt\",\"line\":1,\"severity\":\"error\",\"name\":null,"
+         "f?x?.txt:1:1: error: Unable to parse instrument/sfx header\n",
+         "\"file\":\"f\\tx\x7f.txt\",\"line\":1,\"column\":1,\"severity\":\"error\",\"name\":null,"
          R"("text":"Unable to parse instrument/sfx header")"},
         {"no" + esc + ".txt",
          "",
          {},
          "ERROR- Can't Open Source File:  no?]0;pwn?.txt\n",
          "bvxc: error: Can't Open Source File:  no?]0;pwn?.txt\n",
-         R"("file":null,"line":null,"severity":"error","name":null,)"
+         R"("file":null,"line":null,"column":null,"severity":"error","name":null,)"
          R"("text":"Can't Open Source File:  no\u001b]0;pwn\u0007.txt")"},
     };
     for (const auto& c : cases) {
@@ -386,7 +387,7 @@ TEST(MessageOrder, BothStreamsInOnePipeKeepTheirOrder) {
         {"standard",
          "Error- Unable to resolve label 'nowhere' in : 3\n"
          "ERROR- Couldn't generate music binary block.\n"},
-        {"gnu", "t1.txt:3: error: Unable to resolve label 'nowhere'\n"},
+        {"gnu", "t1.txt:3:6: error: Unable to resolve label 'nowhere'\n"},
     };
     for (const auto& c : cases) {
         const RunResult run = run_binary(

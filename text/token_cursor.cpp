@@ -43,6 +43,28 @@ std::optional<std::string_view> TokenCursor::next_token() {
     return token;
 }
 
+std::size_t TokenCursor::first_token_start() const {
+    std::size_t at = 0;
+    while (at < line_.size() && class_of(line_[at]) == separator) {
+        ++at;
+    }
+    return at;
+}
+
+std::size_t TokenCursor::token_start() const {
+    // Every token is a whole run of text bytes, and after the last one only separators
+    // were passed over. (A NUL byte would end that run early, but the line reader hands
+    // no piece that holds one to a reader.)
+    std::size_t at = pos_;
+    while (at > 0 && class_of(line_[at - 1]) == separator) {
+        --at;
+    }
+    while (at > 0 && class_of(line_[at - 1]) == text) {
+        --at;
+    }
+    return at;
+}
+
 bool TokenCursor::check_line_end() {
     const std::optional<std::string_view> token = next_token();
     return !token || token->front() == ';';

@@ -27,6 +27,17 @@ class TokenCursor {
     // nothing but a comment follows a statement.
     [[nodiscard]] bool check_line_end();
 
+    // Where in the line the last token given begins, 0 before the first: the word a
+    // message about the line points at. Found when asked, by going back from the end
+    // of that token, so that taking a token costs nothing more.
+    std::size_t token_start() const;
+    // Where the line's first token begins, or its end when it has none.
+    std::size_t first_token_start() const;
+    // Where `token`, a token of this line, begins in it.
+    std::size_t start_of(std::string_view token) const {
+        return static_cast<std::size_t>(token.data() - line_.data());
+    }
+
   private:
     std::string_view line_;
     std::size_t pos_ = 0;
