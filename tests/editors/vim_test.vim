@@ -174,11 +174,16 @@ function s:check_golden_records() abort
   endfor
 endfunction
 
-call s:check_detection()
-call s:check_syntax('tune.bvt', s:track_rows, 'bvxctrack')
-call s:check_syntax('fx.bvi', s:instrument_rows, 'bvxcinst')
-call s:check_errorformat()
-call s:check_golden_records()
+" A Vim error shows no message in silent Ex mode: it is kept with the failures.
+try
+  call s:check_detection()
+  call s:check_syntax('tune.bvt', s:track_rows, 'bvxctrack')
+  call s:check_syntax('fx.bvi', s:instrument_rows, 'bvxcinst')
+  call s:check_errorformat()
+  call s:check_golden_records()
+catch
+  call add(v:errors, v:throwpoint . ': ' . v:exception)
+endtry
 
 cd /
 call delete(s:scratch, 'rf')
