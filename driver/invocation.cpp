@@ -52,7 +52,7 @@ std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter) 
     reporter.report(invocation.sfx_mode() ? msg::sfx_mode : msg::music_mode);
     const std::optional<uint16_t> base = parse_base_address(args[0]);
     if (!base) {
-        reporter.report(msg::invalid_base_address);
+        reporter.report(msg::invalid_base_address, {args[0]});
         return std::nullopt;
     }
     invocation.base_address = *base;

@@ -29,7 +29,8 @@ bool build_music(Run& run) {
         return false;
     }
     const std::optional<InstrumentBlock> block =
-        lay_out_instruments(run.instruments, false, run.invocation.block_base(), run.reporter);
+        lay_out_instruments(run.instruments, run.invocation.instrument_source, false,
+                            run.invocation.block_base(), run.reporter);
     if (!block) {
         run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;

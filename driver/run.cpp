@@ -89,11 +89,12 @@ std::optional<SourceFile> open_source(const std::string& name, Reporter& reporte
 }
 
 std::optional<InstrumentBlock> lay_out_instruments(const InstrumentTable& instruments,
-                                                   bool with_priorities, int32_t block_base,
-                                                   Reporter& reporter) {
+                                                   std::string_view source, bool with_priorities,
+                                                   int32_t block_base, Reporter& reporter) {
     const std::size_t count = instruments.instrument_count();
     if (count == 0) {
-        reporter.report(msg::no_instruments);
+        // The one-line forms name the source, which has no line to point at.
+        reporter.report_at({std::string(source)}, msg::no_instruments, {});
         return std::nullopt;
     }
     const std::size_t size = instrument_block_size(instruments, with_priorities);

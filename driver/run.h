@@ -54,11 +54,12 @@ std::optional<std::vector<OutputTarget>> check_outputs(const Invocation& invocat
 // Opens a source for reading, or reports the open failure and gives none.
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
 
-// The instrument table laid out for `block_base`, after its two progress lines; none
-// after reporting that the table is empty or that its block would not fit the target.
+// The instrument table read from `source` laid out for `block_base`, after its two
+// progress lines; none after reporting that the table is empty or that its block would
+// not fit the target.
 std::optional<InstrumentBlock> lay_out_instruments(const InstrumentTable& instruments,
-                                                   bool with_priorities, int32_t block_base,
-                                                   Reporter& reporter);
+                                                   std::string_view source, bool with_priorities,
+                                                   int32_t block_base, Reporter& reporter);
 
 // Reports, with the wrap warning on, where the sfx block laid out at `block_base` runs
 // past $FFFF: in the script that holds address $10000, or in its tables.

@@ -18,8 +18,8 @@ bool build_sfx(Run& run) {
                       })) {
         return false;
     }
-    const std::optional<InstrumentBlock> block =
-        lay_out_instruments(run.instruments, true, block_base, run.reporter);
+    const std::optional<InstrumentBlock> block = lay_out_instruments(
+        run.instruments, run.invocation.instrument_source, true, block_base, run.reporter);
     if (!block) {
         run.reporter.report(msg::couldnt_generate_instrument_block);
         return false;

@@ -22,11 +22,6 @@ std::optional<Operand> required_operand(InstrumentCommandContext& ctx, std::stri
     return read_operand(token, ctx.reporter);
 }
 
-std::optional<Operand> required_operand(InstrumentCommandContext& ctx) {
-    std::string_view token;
-    return required_operand(ctx, token);
-}
-
 // The next token, whatever it is, read as an operand; all zero without a token.
 std::optional<Operand> optional_operand(InstrumentCommandContext& ctx, std::string_view& token) {
     const std::optional<std::string_view> next = ctx.cursor.next_token();
@@ -37,15 +32,32 @@ std::optional<Operand> optional_operand(InstrumentCommandContext& ctx, std::stri
     return read_operand(token, ctx.reporter);
 }
 
-bool fail_with(InstrumentCommandContext& ctx, const Message& message) {
-    ctx.reporter.report(message);
+// Fails with `message` about the value `token`.
+bool fail_with(InstrumentCommandContext& ctx, const Message& message, std::string_view token,
+               std::initializer_list<std::string_view> values) {
+    ctx.reporter.report_about(token, message, values);
     return false;
 }
 
 // Fails with `message` about the command itself, the line's first word.
-bool fail_command(InstrumentCommandContext& ctx, const Message& message) {
-    ctx.reporter.report_line(message);
+bool fail_command(InstrumentCommandContext& ctx, const Message& message,
+                  std::initializer_list<std::string_view> values) {
+    ctx.reporter.report_line(message, values);
     return false;
+}
+
+std::string_view command_name(InstrumentOpcode opcode) {
+    return instrument_commands[static_cast<std::size_t>(opcode)].long_name;
+}
+
+// The value of a whole count, 0 to 255, that is none: out of range, or with a fraction.
+bool fail_small_count(InstrumentCommandContext& ctx, const Operand& count, std::string_view token,
+                      InstrumentOpcode opcode) {
+    if (count.fraction != 0) {
+        return fail_with(ctx, msg::count_fraction, token, {token});
+    }
+    return fail_with(ctx, msg::operand_out_of_range, token,
+                     {token, command_name(opcode), msg::kRangeByte});
 }
 
 void emit_opcode(Instrument& instrument, InstrumentOpcode opcode) {
@@ -65,7 +77,8 @@ uint8_t byte_of(const std::array<uint8_t, 6>& bytes, OperandByte which) {
 // the header slot or after the opcode in the body, as the command's layout says.
 bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument,
                         const HeaderValueLayout& layout) {
-    const std::optional<Operand> a = required_operand(ctx);
+    std::string_view a_token;
+    const std::optional<Operand> a = required_operand(ctx, a_token);
     if (!a) {
         return false;
     }
@@ -76,8 +89,15 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     }
     const std::array<uint8_t, 6> bytes = operand_bytes(*a, *b);
     for (std::size_t i = 0; i < layout.zero_count; ++i) {
-        if (byte_of(bytes, layout.must_be_zero[i]) != 0) {
-            return fail_with(ctx, msg::operand_out_of_range);
+        const OperandByte which = layout.must_be_zero[i];
+        if (byte_of(bytes, which) != 0) {
+            const bool of_a = which <= OperandByte::a_fraction;
+            const std::string_view token = of_a ? a_token : b_token;
+            // Of A, volume keeps the low byte alone; every other byte tested is a fraction.
+            if (which == OperandByte::a_high) {
+                return fail_with(ctx, msg::volume_out_of_range, token, {token});
+            }
+            return fail_with(ctx, msg::value_fraction, token, {command_name(layout.opcode), token});
         }
     }
     // B keeps its low byte only, which holds -128 to 255 whole.
@@ -105,7 +125,7 @@ bool do_header_value(InstrumentCommandContext& ctx, ReaderState state, Instrumen
 
 bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_command(ctx, msg::end_in_header);
+        return fail_command(ctx, msg::end_in_header, {instrument.name});
     }
     emit_opcode(instrument, InstrumentOpcode::end);
     return true;
@@ -113,14 +133,15 @@ bool do_end(InstrumentCommandContext& ctx, ReaderState state, Instrument& instru
 
 bool do_rest(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_command(ctx, msg::rest_in_header);
+        return fail_command(ctx, msg::rest_in_header, {instrument.name});
     }
-    const std::optional<Operand> count = required_operand(ctx);
+    std::string_view token;
+    const std::optional<Operand> count = required_operand(ctx, token);
     if (!count) {
         return false;
     }
     if (count->high != 0 || count->fraction != 0) {
-        return fail_with(ctx, msg::operand_out_of_range);
+        return fail_small_count(ctx, *count, token, InstrumentOpcode::rest);
     }
     emit_opcode(instrument, InstrumentOpcode::rest);
     emit_instrument_byte(instrument, count->low);
@@ -135,10 +156,11 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
         return false;
     }
     if (count->fraction != 0) {
-        return fail_with(ctx, msg::operand_out_of_range);
+        return fail_with(ctx, msg::count_fraction, token, {token});
     }
     if (state == ReaderState::header) {
-        return fail_command(ctx, msg::loop_in_header);
+        return fail_command(ctx, msg::loop_in_header,
+                            {command_name(InstrumentOpcode::loop), instrument.name});
     }
     if (count->high != 0) {
         warn_cut_to_byte(ctx.reporter, msg::loop_count_cut, token, count->word());
@@ -153,7 +175,8 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
 
 bool do_endloop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_command(ctx, msg::loop_in_header);
+        return fail_command(ctx, msg::loop_in_header,
+                            {command_name(InstrumentOpcode::endloop), instrument.name});
     }
     if (ctx.reporter.warns(Warning::loop)) {
         if (ctx.loops.places.empty()) {
@@ -168,7 +191,7 @@ bool do_endloop(InstrumentCommandContext& ctx, ReaderState state, Instrument& in
 
 bool do_noteoff(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     if (state == ReaderState::header) {
-        return fail_command(ctx, msg::note_end_in_header);
+        return fail_command(ctx, msg::note_end_in_header, {instrument.name});
     }
     instrument.note_off = instrument.length();
     return true;
@@ -195,10 +218,11 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
     }
     // NaN and the infinities would make every note's timer setting meaningless.
     if (!std::isfinite(*value) || *value < 0) {
-        return fail_with(ctx, msg::operand_out_of_range);
+        return fail_with(ctx, msg::operand_out_of_range, *token,
+                         {*token, command_name(InstrumentOpcode::tuning), msg::kRangeTuning});
     }
     if (state == ReaderState::body) {
-        return fail_command(ctx, msg::tuning_in_body);
+        return fail_command(ctx, msg::tuning_in_body, {instrument.name});
     }
     instrument.tuning = *value;
     return true;
@@ -208,12 +232,12 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
 
 const CommandTable<InstrumentHandler, 9> instrument_commands{{{
     {"end", "e", do_end},
-    {"rest", "r", do_rest},
-    {"waveform", "w", do_header_value<InstrumentOpcode::waveform>},
-    {"volume", "v", do_header_value<InstrumentOpcode::volume>},
-    {"frequency", "f", do_header_value<InstrumentOpcode::frequency>},
-    {"loop", "l", do_loop},
+    {"rest", "r", do_rest, msg::kTakesSmallCount},
+    {"waveform", "w", do_header_value<InstrumentOpcode::waveform>, msg::kTakesTwoNumbers},
+    {"volume", "v", do_header_value<InstrumentOpcode::volume>, msg::kTakesTwoNumbers},
+    {"frequency", "f", do_header_value<InstrumentOpcode::frequency>, msg::kTakesTwoNumbers},
+    {"loop", "l", do_loop, msg::kTakesCount},
     {"endloop", "el", do_endloop},
     {"noteoff", "n", do_noteoff},
-    {"tuning", "t", do_tuning},
+    {"tuning", "t", do_tuning, msg::kTakesReal},
 }}};

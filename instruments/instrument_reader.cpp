@@ -7,6 +7,7 @@
 #include "text/line_reader.h"
 #include "text/nearest_name.h"
 #include "text/number_scan.h"
+#include "text/operand_errors.h"
 #include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
@@ -38,7 +39,7 @@ class InstrumentReader {
                     return false;
                 }
                 if (lines.stop() == LineReader::Stop::nul) {
-                    reporter_.report(msg::garbage_on_line);
+                    reporter_.report(msg::nul_on_line);
                 }
                 result = lines.stop() == LineReader::Stop::end_of_file;
                 break;
@@ -55,7 +56,7 @@ class InstrumentReader {
             }
         }
         if (state_ != ReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_instrument);
+            reporter_.report(msg::unexpected_end_of_instrument, {open_.name});
             result = false;
         }
         return result;
@@ -111,17 +112,23 @@ class InstrumentReader {
             const std::optional<std::string_view> number = cursor_.next_token();
             const std::optional<IntegerField> field = number ? scan_decimal(*number) : std::nullopt;
             if (!field) {
-                return fail(msg::header_unparsable);
+                if (!number) {
+                    reporter_.report(msg::header_unparsable, {name});
+                } else {
+                    reporter_.report(msg::header_priority_unparsable, {*number});
+                }
+                return false;
             }
             priority = field->value & 0xFF;
             warn_ignored_characters(reporter_, *number, field->next);
             warn_cut_to_byte(reporter_, msg::priority_cut, *number, field->value);
         }
-        if (!cursor_.check_line_end()) {
-            return fail(msg::garbage_on_line);
+        if (!check_end()) {
+            return false;
         }
-        if (table_.find_instrument(name)) {
-            reporter_.report_line(msg::instrument_exists, {name});
+        if (const std::optional<std::size_t> earlier = table_.find_instrument(name)) {
+            reporter_.report_line(msg::instrument_exists,
+                                  {name, std::to_string(table_.instruments()[*earlier].line)});
             return false;
         }
         open_ = Instrument{};
@@ -139,7 +146,8 @@ class InstrumentReader {
         if (const auto* command = instrument_commands.find(first)) {
             InstrumentCommandContext context{cursor_, reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
-                return fail(msg::invalid_syntax);
+                report_invalid_syntax(reporter_, cursor_, command->long_name, command->takes);
+                return false;
             }
             return check_end();
         }
@@ -163,7 +171,13 @@ class InstrumentReader {
         return false;
     }
 
-    bool check_end() { return cursor_.check_line_end() || fail(msg::garbage_on_line); }
+    bool check_end() {
+        if (cursor_.check_line_end()) {
+            return true;
+        }
+        reporter_.report(msg::garbage_on_line, {cursor_.rest_of_line()});
+        return false;
+    }
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {
@@ -171,11 +185,6 @@ class InstrumentReader {
             reporter_.report_at(loop, msg::loop_without_endloop, {open_.name});
         }
         loops_.places.clear();
-    }
-
-    bool fail(const Message& message) {
-        reporter_.report(message);
-        return false;
     }
 
     bool sfx_mode_;

@@ -186,13 +186,13 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
     const std::optional<double> frequency = note_frequency(token);
     if (!frequency) {
         context.reporter.report_with_hint(
-            msg::note_parse_failure, {},
+            msg::note_parse_failure, {token},
             context.reporter.wants_hints() ? note_hint(token) : std::string());
         return false;
     }
     TrackState& state = context.state;
     if (!state.instrument_chosen) {
-        context.reporter.report(msg::instrument_not_set);
+        context.reporter.report(msg::instrument_not_set, {token});
         return false;
     }
     // `using` takes only defined names, so the index it chose numbers an instrument.
@@ -213,7 +213,7 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
         return false;
     }
     if (duration->fraction != 0) {
-        context.reporter.report(msg::operand_out_of_range);
+        context.reporter.report(msg::duration_fraction, {*duration_token});
         return false;
     }
     emit_music_byte(block, low_byte(setting));

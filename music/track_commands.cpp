@@ -45,19 +45,26 @@ std::string nearest_instrument_hint(const MusicContext& context, std::string_vie
     return nearest.hint();
 }
 
-bool out_of_range(MusicContext& context) {
-    context.reporter.report(msg::operand_out_of_range);
+// Fails with `message` about the value `token`.
+bool fail_with(MusicContext& context, const Message& message, std::string_view token,
+               std::initializer_list<std::string_view> values) {
+    context.reporter.report_about(token, message, values);
     return false;
 }
 
 // priority, pan and sample: one opcode and an 8-bit value.
 bool emit_byte_value(MusicContext& context, MusicBlock& block, TrackOpcode opcode) {
-    const std::optional<Operand> value = take_operand(context);
+    std::string_view token;
+    const std::optional<Operand> value = take_operand(context, token);
     if (!value) {
         return false;
     }
-    if (value->high != 0 || value->fraction != 0) {
-        return out_of_range(context);
+    const std::string_view name = track_opcodes[static_cast<std::size_t>(opcode)].keyword;
+    if (value->high != 0) {
+        return fail_with(context, msg::operand_out_of_range, token, {token, name, msg::kRangeByte});
+    }
+    if (value->fraction != 0) {
+        return fail_with(context, msg::value_fraction, token, {name, token});
     }
     if (opcode == TrackOpcode::priority && value->low == 0) {
         context.state.open_facts.has_end = true;
@@ -66,19 +73,20 @@ bool emit_byte_value(MusicContext& context, MusicBlock& block, TrackOpcode opcod
     return true;
 }
 
-// A count or duration: any 16-bit integer without a fraction.
-std::optional<Operand> take_whole(MusicContext& context, std::string_view& token) {
+// A count or duration: any 16-bit integer without a fraction, which `fraction` reports.
+std::optional<Operand> take_whole(MusicContext& context, std::string_view& token,
+                                  const Message& fraction) {
     std::optional<Operand> value = take_operand(context, token);
     if (value && value->fraction != 0) {
-        out_of_range(context);
+        fail_with(context, fraction, token, {token});
         return std::nullopt;
     }
     return value;
 }
 
-std::optional<Operand> take_whole(MusicContext& context) {
+std::optional<Operand> take_duration(MusicContext& context) {
     std::string_view token;
-    return take_whole(context, token);
+    return take_whole(context, token, msg::duration_fraction);
 }
 
 bool do_using(MusicContext& context, MusicBlock&) {
@@ -95,7 +103,7 @@ bool do_using(MusicContext& context, MusicBlock&) {
     }
     // The instrument-select prefix holds the number in one byte.
     if (*index > 255) {
-        context.reporter.report(msg::instrument_number_too_large, {*name});
+        context.reporter.report(msg::instrument_number_too_large, {*name, std::to_string(*index)});
         return false;
     }
     TrackState& state = context.state;
@@ -132,7 +140,7 @@ bool do_pitch(MusicContext& context, MusicBlock& block) {
 
 bool do_loop(MusicContext& context, MusicBlock& block) {
     std::string_view token;
-    const std::optional<Operand> count = take_whole(context, token);
+    const std::optional<Operand> count = take_whole(context, token, msg::count_fraction);
     if (!count) {
         return false;
     }
@@ -160,7 +168,7 @@ bool do_endloop(MusicContext& context, MusicBlock& block) {
 }
 
 bool do_sfx(MusicContext& context, MusicBlock& block) {
-    const std::optional<Operand> duration = take_whole(context);
+    const std::optional<Operand> duration = take_duration(context);
     if (!duration) {
         return false;
     }
@@ -171,7 +179,7 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
             return false;
         }
         if (given->fraction != 0) {
-            return out_of_range(context);
+            return fail_with(context, msg::value_fraction, *token, {msg::kSfxValueSubject, *token});
         }
         value = *given;
     }
@@ -210,7 +218,7 @@ bool do_break(MusicContext&, MusicBlock& block) {
 }
 
 bool do_rest(MusicContext& context, MusicBlock& block) {
-    const std::optional<Operand> duration = take_whole(context);
+    const std::optional<Operand> duration = take_duration(context);
     if (!duration) {
         return false;
     }
@@ -225,7 +233,7 @@ bool do_rest(MusicContext& context, MusicBlock& block) {
 }
 
 bool do_wait(MusicContext& context, MusicBlock& block) {
-    const std::optional<Operand> duration = take_whole(context);
+    const std::optional<Operand> duration = take_duration(context);
     if (!duration) {
         return false;
     }
@@ -242,19 +250,19 @@ bool do_end(MusicContext& context, MusicBlock& block) {
 }  // namespace
 
 const CommandTable<TrackHandler, 14> track_commands{{{
-    {"using", "u", do_using},
-    {"priority", "pr", do_priority},
-    {"pan", "p", do_pan},
-    {"pitch", "pt", do_pitch},
-    {"loop", "l", do_loop},
+    {"using", "u", do_using, msg::kTakesInstrument},
+    {"priority", "pr", do_priority, msg::kTakesByte},
+    {"pan", "p", do_pan, msg::kTakesByte},
+    {"pitch", "pt", do_pitch, msg::kTakesNumber},
+    {"loop", "l", do_loop, msg::kTakesCount},
     {"endloop", "el", do_endloop},
-    {"sample", "smp", do_sample},
-    {"sfx", "s", do_sfx},
-    {"call", "c", do_call},
+    {"sample", "smp", do_sample, msg::kTakesByte},
+    {"sfx", "s", do_sfx, msg::kTakesSfx},
+    {"call", "c", do_call, msg::kTakesLabel},
     {"return", "rt", do_return},
     {"break", "b", do_break},
-    {"rest", "r", do_rest},
-    {"wait", "w", do_wait},
+    {"rest", "r", do_rest, msg::kTakesDuration},
+    {"wait", "w", do_wait, msg::kTakesDuration},
     {"end", "e", do_end},
 }}};
 

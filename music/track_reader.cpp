@@ -7,6 +7,7 @@
 #include "report/messages.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
+#include "text/operand_errors.h"
 #include "text/reading_column.h"
 #include "text/reading_warnings.h"
 #include "text/token_cursor.h"
@@ -47,7 +48,7 @@ class TrackReader {
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
             if (first && first->front() != ';' && !handle_line(*first)) {
-                report_failure();
+                report_failure(*first);
                 return false;
             }
             if (record != nullptr) {
@@ -55,7 +56,7 @@ class TrackReader {
             }
         }
         if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.report(msg::unexpected_end_of_block, {open_.label});
             return false;
         }
         return true;
@@ -72,10 +73,10 @@ class TrackReader {
             case LineReader::Stop::too_large:
                 return false;
             case LineReader::Stop::nul:
-                reporter_.report(msg::garbage_on_line);
+                reporter_.report(msg::nul_on_line);
                 [[fallthrough]];
             case LineReader::Stop::unreadable:
-                report_failure();
+                report_failure({});
                 return false;
         }
         return false;
@@ -103,7 +104,8 @@ class TrackReader {
                 return open_block(first);
             case TrackReaderState::awaiting_brace:
                 if (!is_single(first, '{')) {
-                    return fail(msg::expecting_brace);
+                    reporter_.report(msg::expecting_brace, {open_.label, first});
+                    return false;
                 }
                 reader_state_ = TrackReaderState::body;
                 return check_end();
@@ -120,7 +122,7 @@ class TrackReader {
         open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
-            if (priority && !set_main_block(priority->value)) {
+            if (priority && !set_main_block(label, *second, priority->value)) {
                 return false;
             }
             if (!priority) {
@@ -132,8 +134,10 @@ class TrackReader {
         if (!check_end()) {
             return false;
         }
-        if (context_.lists.find_block(label)) {
-            reporter_.report_line(msg::block_already_defined, {label});
+        if (const std::optional<std::size_t> earlier = context_.lists.find_block(label)) {
+            reporter_.report_line(msg::block_already_defined,
+                                  {label, std::to_string(context_.lists.block_line(*earlier)),
+                                   std::to_string(context_.lists.block_track(*earlier) + 1)});
             return false;
         }
         open_.label.assign(label);
@@ -149,13 +153,17 @@ class TrackReader {
         return true;
     }
 
-    bool set_main_block(int32_t priority) {
+    // The label's priority, read from `token`.
+    bool set_main_block(std::string_view label, std::string_view token, int32_t priority) {
         if (priority < 0 || priority > 255) {
-            return fail(msg::operand_out_of_range);
+            reporter_.report(msg::operand_out_of_range,
+                             {token, msg::kLabelPrioritySubject, msg::kRangeByte});
+            return false;
         }
         if (!context_.lists.set_main_block(static_cast<std::size_t>(state_.track_index),
                                            priority)) {
-            return fail(msg::second_main_block);
+            reporter_.report(msg::second_main_block, {label});
+            return false;
         }
         open_is_main_ = true;
         return true;
@@ -178,7 +186,13 @@ class TrackReader {
         return done && check_end();
     }
 
-    bool check_end() { return context_.cursor.check_line_end() || fail(msg::garbage_on_line); }
+    bool check_end() {
+        if (context_.cursor.check_line_end()) {
+            return true;
+        }
+        reporter_.report(msg::garbage_on_line, {context_.cursor.rest_of_line()});
+        return false;
+    }
 
     // The warnings a block can tell of itself as it closes; gives what it leaves for the
     // warnings about the whole song.
@@ -200,15 +214,16 @@ class TrackReader {
         return facts;
     }
 
-    bool fail(const Message& message) {
-        reporter_.report(message);
-        return false;
-    }
-
-    void report_failure() {
-        reporter_.report(msg::invalid_syntax);
+    // The lines that end a failure on a line that begins with `first`, or at a read
+    // that failed. The syntax line says what a command or note takes, where nothing
+    // was reported before it.
+    void report_failure(std::string_view first) {
+        const auto* command = track_commands.find(first);
+        report_invalid_syntax(reporter_, context_.cursor,
+                              command != nullptr ? command->long_name : msg::kNoteSubject,
+                              command != nullptr ? command->takes : msg::kTakesDuration);
         if (reader_state_ != TrackReaderState::outside) {
-            reporter_.report(msg::unexpected_end_of_block);
+            reporter_.report(msg::unexpected_end_of_block, {open_.label});
         }
     }
 

@@ -23,6 +23,25 @@ inline constexpr std::string_view kArgumentCountRecord =
 inline constexpr std::string_view kOptionAfterBaseRecord =
     "Option after the base address: {}: options go before it. {}";
 
+// What a command takes, as the one-line records name it: "rest needs a duration".
+inline constexpr std::string_view kTakesDuration = "a duration";
+inline constexpr std::string_view kTakesCount = "a count";
+inline constexpr std::string_view kTakesSmallCount = "a count, 0 to 255";
+inline constexpr std::string_view kTakesByte = "a value, 0 to 255";
+inline constexpr std::string_view kTakesNumber = "a number";
+inline constexpr std::string_view kTakesTwoNumbers = "a number, then an optional second";
+inline constexpr std::string_view kTakesReal = "a real number, 0 or more";
+inline constexpr std::string_view kTakesInstrument = "an instrument name";
+inline constexpr std::string_view kTakesLabel = "a label";
+inline constexpr std::string_view kTakesSfx = "a duration, then an optional value";
+// What takes a value, where the record names no command.
+inline constexpr std::string_view kNoteSubject = "a note";
+inline constexpr std::string_view kLabelPrioritySubject = "a label's priority";
+inline constexpr std::string_view kSfxValueSubject = "sfx's value";
+// The ranges out-of-range records name.
+inline constexpr std::string_view kRangeByte = "0 to 255";
+inline constexpr std::string_view kRangeTuning = "a finite number, 0 or more";
+
 // Where a warning names its source line, and where it has none.
 inline constexpr std::string_view kWarningPlace = " in : {file},{line} [-W{warning}]\n";
 inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
@@ -44,7 +63,9 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(option_value_no_name, \
       {Stream::err, "ERROR- ", "Option value is no assembler name: {}", "\n"}) \
     X(option_needs_symbols, {Stream::err, "ERROR- ", "Option needs --symbols: {}", "\n"}) \
-    X(invalid_base_address, {Stream::err, "", "Invalid Base Address", "\n"}) \
+    X(invalid_base_address, \
+      {Stream::err, "", "Invalid Base Address", "\n", \
+       "Invalid Base Address: '{}' (an address is a number from 0 to $FFFF, such as $C000)"}) \
     X(cant_open_source, {Stream::err, "ERROR- ", "Can't Open Source File:  {}", "\n"}) \
     X(output_overwrites_source, \
       {Stream::err, "ERROR- ", "Output file would overwrite a source file: {}", "\n"}) \
@@ -54,42 +75,92 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(output_holds_source, \
       {Stream::err, "ERROR- ", "Output file holds a source, not replaced: {}", "\n"}) \
     /* Instrument sources. */ \
+    /* Each row whose standard text is another's says what else went wrong. */ \
     X(header_unparsable, \
-      {Stream::err, "Error- ", "Unable to parse instrument/sfx header", " in :  {file},{line}\n"}) \
-    X(garbage_on_line, {Stream::err, "Error- ", "Garbage on line", " in : {file},{line}\n"}) \
+      {Stream::err, "Error- ", "Unable to parse instrument/sfx header", " in :  {file},{line}\n", \
+       "Unable to parse instrument/sfx header: '{}' needs a decimal priority after it"}) \
+    X(header_priority_unparsable, \
+      {Stream::err, "Error- ", "Unable to parse instrument/sfx header", " in :  {file},{line}\n", \
+       "Unable to parse instrument/sfx header: '{}' is no decimal priority"}) \
+    X(garbage_on_line, \
+      {Stream::err, "Error- ", "Garbage on line", " in : {file},{line}\n", \
+       "Garbage on line: '{}'"}) \
+    X(nul_on_line, \
+      {Stream::err, "Error- ", "Garbage on line", " in : {file},{line}\n", \
+       "Garbage on line: a NUL byte"}) \
     X(instrument_exists, \
-      {Stream::err, "Error- ", "Instrument '{}' already exists", " : {file},{line}\n"}) \
+      {Stream::err, "Error- ", "Instrument '{}' already exists", " : {file},{line}\n", \
+       "Instrument '{}' already exists: it is defined on line {}"}) \
     X(invalid_command, {Stream::err, "Error- ", "Invalid command '{}'", " in : {file},{line}\n"}) \
-    X(invalid_syntax, {Stream::err, "Error- ", "Invalid command syntax", " in : {file},{line}\n"}) \
+    X(invalid_syntax, \
+      {Stream::err, "Error- ", "Invalid command syntax", " in : {file},{line}\n", \
+       "{} needs {}"}) \
+    X(operand_no_number, \
+      {Stream::err, "Error- ", "Invalid command syntax", " in : {file},{line}\n", \
+       "'{}' is no number ({} takes {})"}) \
     X(unexpected_end_of_instrument, \
-      {Stream::err, "Error- ", "Unexpected end of instrument", " in : {file},{line}\n"}) \
-    X(operand_out_of_range, {Stream::err, "Error- ", "Operand out of range.", "\n"}) \
-    X(end_in_header, {Stream::err, "Error- ", "Can't END in instrument header.", "\n"}) \
-    X(rest_in_header, {Stream::err, "Error- ", "Can't REST in instrument header.", "\n"}) \
-    X(loop_in_header, {Stream::err, "Error- ", "Can't LOOP in instrument header.", "\n"}) \
+      {Stream::err, "Error- ", "Unexpected end of instrument", " in : {file},{line}\n", \
+       "Unexpected end of instrument: the file ends before the '}' of '{}'"}) \
+    X(operand_out_of_range, \
+      {Stream::err, "Error- ", "Operand out of range.", "\n", \
+       "Operand out of range: {} ({} takes {})"}) \
+    X(volume_out_of_range, \
+      {Stream::err, "Error- ", "Operand out of range.", "\n", \
+       "Operand out of range: {} (volume takes 0 to 255 first)"}) \
+    X(duration_fraction, \
+      {Stream::err, "Error- ", "Operand out of range.", "\n", "durations take no fraction: {}"}) \
+    X(count_fraction, \
+      {Stream::err, "Error- ", "Operand out of range.", "\n", "counts take no fraction: {}"}) \
+    X(value_fraction, \
+      {Stream::err, "Error- ", "Operand out of range.", "\n", "{} takes no fraction: {}"}) \
+    X(end_in_header, \
+      {Stream::err, "Error- ", "Can't END in instrument header.", "\n", \
+       "Can't END in instrument header: 'end' goes after the '{' of '{}'"}) \
+    X(rest_in_header, \
+      {Stream::err, "Error- ", "Can't REST in instrument header.", "\n", \
+       "Can't REST in instrument header: 'rest' goes after the '{' of '{}'"}) \
+    X(loop_in_header, \
+      {Stream::err, "Error- ", "Can't LOOP in instrument header.", "\n", \
+       "Can't LOOP in instrument header: '{}' goes after the '{' of '{}'"}) \
     X(note_end_in_header, \
-      {Stream::err, "Error- ", "Can't set NOTE END in instrument header.", "\n"}) \
-    X(tuning_in_body, {Stream::err, "Error- ", "Can only set TUNING in instrument header.", "\n"}) \
+      {Stream::err, "Error- ", "Can't set NOTE END in instrument header.", "\n", \
+       "Can't set NOTE END in instrument header: 'noteoff' goes after the '{' of '{}'"}) \
+    X(tuning_in_body, \
+      {Stream::err, "Error- ", "Can only set TUNING in instrument header.", "\n", \
+       "Can only set TUNING in instrument header: 'tuning' goes before the '{' of '{}'"}) \
     /* Instrument table block and equates file. */ \
-    X(no_instruments, {Stream::err, "Error- ", "No instruments/sfx found in source.", "\n"}) \
+    X(no_instruments, \
+      {Stream::err, "Error- ", "No instruments/sfx found in source.", "\n", \
+       "No instruments/sfx found in source: a definition is a name line, then '{' and '}'"}) \
     X(instrument_table_too_large, \
       {Stream::err, "Error- ", \
        "Instrument/sfx table is larger than 65536 bytes.", \
        "\n", "Instrument/sfx table is larger than 65536 bytes, by {} bytes."}) \
     X(cant_create_equates, {Stream::err, "Error- ", "Couldn't create equate file for sfx.", "\n"}) \
     /* Track sources. */ \
-    X(expecting_brace, {Stream::err, "Error- ", "Expecting '{'", "\n"}) \
+    X(expecting_brace, \
+      {Stream::err, "Error- ", "Expecting '{'", "\n", \
+       "Expecting '{' on the line after label '{}', not '{}'"}) \
     X(unexpected_end_of_block, \
-      {Stream::err, "Error- ", "Unexpected end of music block", " in : {file},{line}\n"}) \
+      {Stream::err, "Error- ", "Unexpected end of music block", " in : {file},{line}\n", \
+       "Unexpected end of music block: the file ends before the '}' of '{}'"}) \
     X(second_main_block, \
-      {Stream::err, "Error- ", "Second main block defined", " in : {file},{line}\n"}) \
+      {Stream::err, "Error- ", "Second main block defined", " in : {file},{line}\n", \
+       "Second main block defined: '{}' has a priority, and so has an earlier label of this " \
+       "track source"}) \
     X(block_already_defined, \
-      {Stream::err, "Error- ", "Block already defined with label : {}", "\n"}) \
+      {Stream::err, "Error- ", "Block already defined with label : {}", "\n", \
+       "Block already defined with label : {} (on line {} of track source {})"}) \
     X(instrument_not_defined, {Stream::err, "Error- ", "Instrument not defined : {}", "\n"}) \
     X(instrument_number_too_large, \
-      {Stream::err, "Error- ", "Instrument number above 255 : {}", "\n"}) \
-    X(instrument_not_set, {Stream::err, "Error- ", "Instrument not set", "\n"}) \
-    X(note_parse_failure, {Stream::err, "Error- ", "note parse failure.", "\n"}) \
+      {Stream::err, "Error- ", "Instrument number above 255 : {}", "\n", \
+       "Instrument number above 255 : {} is instrument {}, and a track can use 0 to 255"}) \
+    X(instrument_not_set, \
+      {Stream::err, "Error- ", "Instrument not set", "\n", \
+       "Instrument not set: '{}' comes before any 'using' in this track source"}) \
+    X(note_parse_failure, \
+      {Stream::err, "Error- ", "note parse failure.", "\n", \
+       "'{}' is neither a note nor a track command"}) \
     /* Music image. */ \
     X(unresolved_label, \
       {Stream::err, "Error- ", "Unable to resolve label '{}'", " in : {line}\n"}) \
@@ -226,7 +297,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(option_messages, \
       {Stream::out, "", \
        "write errors and warnings as FORM: standard (the default),\n" \
-       "                        gnu (FILE:LINE: error: text) or json (an object per line)", \
+       "                        gnu (FILE:LINE:COLUMN: error: text) or json (an object per line)", \
        ""}) \
     X(sfx_mode, {Stream::out, "", "Sound Effects Mode...", "\n"}) \
     X(music_mode, {Stream::out, "", "Music Mode...", "\n"}) \

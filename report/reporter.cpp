@@ -40,6 +40,25 @@ SourcePlace Reporter::place() const {
     return now;
 }
 
+int64_t Reporter::column() const {
+    return shows_columns() ? column_source_->column() : 0;
+}
+
+void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    report_at(line_place(), message, values);
+}
+
+void Reporter::report_about(std::string_view word, const Message& message,
+                            std::initializer_list<std::string_view> values) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    report_at(place_of(word), message, values);
+}
+
 SourcePlace Reporter::line_place() const {
     SourcePlace now = place();
     if (shows_columns()) {

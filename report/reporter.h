@@ -60,7 +60,7 @@ class Reporter {
     // The place of `word`, a view into the line being read.
     SourcePlace place_of(std::string_view word) const;
     // The column of the word at fault, where a message will show one; else 0.
-    int64_t column() const { return shows_columns() ? column_source_->column() : 0; }
+    int64_t column() const;
 
     void set_form(MessageForm form) { form_ = form; }
     MessageForm form() const { return form_; }
@@ -89,13 +89,11 @@ class Reporter {
         }
         report_at(place(), message, values);
     }
+    // The same, about `word`, a word of the line being read.
+    void report_about(std::string_view word, const Message& message,
+                      std::initializer_list<std::string_view> values);
     // The same, about the line as a whole.
-    void report_line(const Message& message, std::initializer_list<std::string_view> values = {}) {
-        if (message.is_warning() && !warns(message.warning)) {
-            return;
-        }
-        report_at(line_place(), message, values);
-    }
+    void report_line(const Message& message, std::initializer_list<std::string_view> values = {});
     // The same, with a hint for the one-line forms.
     void report_with_hint(const Message& message, std::initializer_list<std::string_view> values,
                           std::string_view hint) {

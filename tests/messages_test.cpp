@@ -236,6 +236,36 @@ TEST(MessageForms, EveryJsonRecordOfTheWarningsIsJson) {
     }
 }
 
+// The message form a case folder's command line asks for: the last --messages given.
+std::string form_of_case(const fs::path& dir) {
+    const std::vector<std::string> args = lines_of(read_file(dir / "args"));
+    std::string form = "standard";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--messages=", 0) == 0) {
+            form = args[i].substr(std::string("--messages=").size());
+        } else if (args[i] == "--messages" && i + 1 < args.size()) {
+            form = args[++i];
+        }
+    }
+    return form;
+}
+
+// Every record that a JSON case folder expects is one JSON object with exactly the
+// seven keys, whatever the message: with a place, a column, a hint or none.
+TEST(MessageForms, EveryJsonRecordOfEveryCaseIsJson) {
+    bool any = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kCases)) {
+        const fs::path& dir = entry.path();
+        if (!fs::exists(dir / "args") || !fs::exists(dir / "stderr") ||
+            form_of_case(dir) != "json") {
+            continue;
+        }
+        expect_json_records(read_file(dir / "stderr"), dir.string());
+        any = true;
+    }
+    EXPECT_TRUE(any) << "no case folder runs the json form";
+}
+
 // Failures as one record each: the first message, with the place of the line being
 // handled, and a hint where there is one.
 TEST(MessageForms, AFailureIsOneRecord) {
@@ -264,23 +294,36 @@ TEST(MessageForms, AFailureIsOneRecord) {
         {{"-Wfoo", "0", "fx.txt"},
          {},
          "bvxc: error: Unknown option: -Wfoo (did you mean '-Wloop'?)\n"},
-        {{"$10000", "fx.txt"}, {}, "bvxc: error: Invalid Base Address\n"},
+        {{"$10000", "fx.txt"},
+         {},
+         "bvxc: error: Invalid Base Address: '$10000' (an address is a number from 0 to $FFFF, "
+         "such as $C000)\n"},
         {{"0", "none.txt"}, {}, "bvxc: error: Can't Open Source File:  none.txt\n"},
-        {{}, {"0", "fx\n{\n}\n", ""}, "fx.txt:1:1: error: Unable to parse instrument/sfx header\n"},
+        {{},
+         {"0", "fx\n{\n}\n", ""},
+         "fx.txt:1:1: error: Unable to parse instrument/sfx header: 'fx' needs a decimal "
+         "priority after it\n"},
         {{},
          {"0", "fx 1\n{\nvolum 3\n}\n", ""},
          "fx.txt:3:1: error: Invalid command 'volum' (did you mean 'volume'?)\n"},
-        {{}, {"0", "fx 1\n{\nrest 256\n}\n", ""}, "fx.txt:3:6: error: Operand out of range.\n"},
-        {{}, {"0", "; nothing\n", ""}, "bvxc: error: No instruments/sfx found in source.\n"},
+        {{},
+         {"0", "fx 1\n{\nrest 256\n}\n", ""},
+         "fx.txt:3:6: error: Operand out of range: 256 (rest takes 0 to 255)\n"},
+        {{},
+         {"0", "; nothing\n", ""},
+         "fx.txt: error: No instruments/sfx found in source: a definition is a name line, then "
+         "'{' and '}'\n"},
         {{},
          {"$4000", lead, "song 1\n{\nusing laed\n}\n"},
          "trk.txt:3:7: error: Instrument not defined : laed (did you mean 'lead'?)\n"},
         {{},
          {"$4000", lead, "song 1\n{\nusing lead\nretrun\n}\n"},
-         "trk.txt:4:1: error: note parse failure. (did you mean 'return'?)\n"},
+         "trk.txt:4:1: error: 'retrun' is neither a note nor a track command (did you mean "
+         "'return'?)\n"},
         {{},
          {"$4000", lead, "song 1\n{\nusing lead\nh.4 2\n}\n"},
-         "trk.txt:4:1: error: note parse failure. (a note is a letter a-g, then '.', 's' (sharp) "
+         "trk.txt:4:1: error: 'h.4' is neither a note nor a track command (a note is a letter "
+         "a-g, then '.', 's' (sharp) "
          "or 'b' (flat), then the octave: c.4, cs4, db3)\n"},
         {{},
          {"$4000", lead, "song 1\n{\ncall hok\n}\nhook\n{\nreturn\n}\n"},
@@ -343,9 +386,10 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
          "fx\n{\n}\n",
          {},
          "Error- Unable to parse instrument/sfx header in :  f?x?.txt,1\n",
-         "f?x?.txt:1:1: error: Unable to parse instrument/sfx header\n",
+         "f?x?.txt:1:1: error: Unable to parse instrument/sfx header: 'fx' needs a decimal "
+         "priority after it\n",
          "\"file\":\"f\\tx\x7f.txt\",\"line\":1,\"column\":1,\"severity\":\"error\",\"name\":null,"
-         R"("text":"Unable to parse instrument/sfx header")"},
+         R"("text":"Unable to parse instrument/sfx header: 'fx' needs a decimal priority after it")"},
         {"no" + esc + ".txt",
          "",
          {},

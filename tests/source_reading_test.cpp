@@ -2,8 +2,10 @@
 // byte order mark they skip at its start.
 #include <gtest/gtest.h>
 
+#include "report/messages.h"
 #include "tests/support.h"
 #include "text/line_reader.h"
+#include "text/reading_column.h"
 #include "text/token_cursor.h"
 
 namespace fs = std::filesystem;
@@ -172,6 +174,68 @@ TEST(TokenCursor, CheckLineEnd) {
         cursor.set_line(c.rest);
         EXPECT_EQ(cursor.check_line_end(), c.ends) << "rest '" << c.rest << "'";
     }
+}
+
+// What messages about a line point at: the last token taken (the word at fault), the
+// line's first word, and the rest of the line from the last token on.
+TEST(TokenCursor, WhereTheLastTokenBegins) {
+    const struct {
+        std::string line;
+        int taken;  // calls of next_token, the last of which may find none
+        std::size_t start;
+        std::string last;
+        std::string rest;
+        std::size_t first;
+    } cases[] = {
+        {"", 1, 0, "", "", 0},
+        {"  rest", 0, 0, "", "  rest", 2},
+        {"  rest", 1, 2, "rest", "rest", 2},
+        {"  rest  ", 2, 2, "rest", "rest", 2},
+        {"pan 300", 2, 4, "300", "300", 0},
+        {"\tc.4 12, d.4 12 \t", 3, 9, "d.4", "d.4 12", 1},
+        {"c.4 12 d.4 12 ; two notes", 3, 7, "d.4", "d.4 12 ; two notes", 0},
+        {"wait 5 ,\n", 3, 5, "5", "5", 0},
+    };
+    for (const auto& c : cases) {
+        TokenCursor cursor;
+        cursor.set_line(c.line);
+        for (int i = 0; i < c.taken; ++i) {
+            static_cast<void>(cursor.next_token());
+        }
+        EXPECT_EQ(cursor.token_start(), c.start) << "line '" << c.line << "'";
+        EXPECT_EQ(cursor.last_token(), c.last) << "line '" << c.line << "'";
+        EXPECT_EQ(cursor.rest_of_line(), c.rest) << "line '" << c.line << "'";
+        EXPECT_EQ(cursor.first_token_start(), c.first) << "line '" << c.line << "'";
+    }
+}
+
+// Columns count from the start of the physical line: the pieces after the first of a
+// long line add the lengths of those before them, and the next line starts again.
+TEST(ReadingColumn, PiecesOfALongLineCountFromItsStart) {
+    CapturedReporter captured;
+    Reporter& reporter = captured.reporter();
+    reporter.set_form(MessageForm::gnu);
+    const std::string line(254, ' ');
+    const std::string text = "a\n" + line + "b" + line + "c d\ne\n";
+    SourceFile source = source_of(text, "fx.txt");
+    LineReader lines(source, reporter);
+    TokenCursor cursor;
+    int64_t number = 0;
+    ReadingColumn columns(cursor, number);
+    std::vector<int64_t> found;
+    for (std::string_view piece; lines.read_line(piece);) {
+        ++number;
+        if (lines.cut()) {
+            columns.piece_cut(piece.size(), reporter);
+        }
+        cursor.set_line(piece);
+        while (cursor.next_token()) {
+            found.push_back(columns.column());
+        }
+    }
+    // a; b, last of the first piece; c, last of the second; d in the third; e.
+    EXPECT_EQ(found, (std::vector<int64_t>{1, 255, 510, 512, 1}));
+    EXPECT_EQ(captured.err(), "");
 }
 
 TEST(SourceText, ByteOrderMarkAndControlCharacters) {

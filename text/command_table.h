@@ -5,14 +5,17 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
-// One command of a source language: its long name, its short alias, and what handles it.
+// One command of a source language: its long name, its short alias, what handles it,
+// and what it takes, as the one-line records say it (none for a command without values).
 template <typename Handler>
 struct Command {
     std::string_view long_name;
     std::string_view alias;
     Handler handler;
+    std::string_view takes = {};
 };
 
 // The commands of a source language in opcode order, with, for each byte, the entries
@@ -42,7 +45,7 @@ class CommandTable {
             const auto last = static_cast<std::size_t>(std::bit_width(candidates) - 1);
             candidates &= ~(1U << last);
             const Command<Handler>& entry = entries_[last];
-            if (token == entry.long_name || token == entry.alias) {
+            if (same_bytes(token, entry.long_name) || same_bytes(token, entry.alias)) {
                 return &entry;
             }
         }
@@ -55,6 +58,12 @@ class CommandTable {
     auto end() const { return entries_.end(); }
 
   private:
+    // Whether the two hold the same bytes, compared here rather than through
+    // string_view's compare, which the compiler may leave out of line in a reader.
+    static bool same_bytes(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
     std::array<Command<Handler>, N> entries_;
     std::array<uint16_t, 256> starting_with_{};  // bit i: entry i
 };

@@ -31,10 +31,19 @@ class ReadingColumn final : public ColumnSource {
 
   private:
     // Where the current piece begins in its physical line.
-    int64_t piece_offset() const { return line_ == continued_line_ ? continued_offset_ : 0; }
+    int64_t piece_offset() const {
+        if (line_ == continued_line_) {
+            return continued_offset_;
+        }
+        return line_ == cut_line_ ? cut_offset_ : 0;
+    }
 
     const TokenCursor& cursor_;
     const int64_t& line_;
-    int64_t continued_line_ = 0;  // the line that goes on with a cut piece, if any
+    // The last piece that was cut, which is still read while it is the current line, and
+    // the line that goes on with it; each with where it begins in the physical line.
+    int64_t cut_line_ = 0;
+    int64_t cut_offset_ = 0;
+    int64_t continued_line_ = 0;
     int64_t continued_offset_ = 0;
 };

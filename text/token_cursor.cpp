@@ -43,6 +43,24 @@ std::optional<std::string_view> TokenCursor::next_token() {
     return token;
 }
 
+std::string_view TokenCursor::last_token() const {
+    const std::size_t start = token_start();
+    std::size_t end = start;
+    while (end < line_.size() && class_of(line_[end]) == text) {
+        ++end;
+    }
+    return line_.substr(start, end - start);
+}
+
+std::string_view TokenCursor::rest_of_line() const {
+    std::size_t end = line_.size();
+    while (end > 0 && class_of(line_[end - 1]) != text) {
+        --end;
+    }
+    const std::size_t start = token_start();
+    return start < end ? line_.substr(start, end - start) : std::string_view();
+}
+
 std::size_t TokenCursor::first_token_start() const {
     std::size_t at = 0;
     while (at < line_.size() && class_of(line_[at]) == separator) {

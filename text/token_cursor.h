@@ -33,6 +33,11 @@ class TokenCursor {
     std::size_t token_start() const;
     // Where the line's first token begins, or its end when it has none.
     std::size_t first_token_start() const;
+    // The last token given, or nothing before the first.
+    std::string_view last_token() const;
+    // The line from the last token given (from its start before the first) to its last
+    // word, as written.
+    std::string_view rest_of_line() const;
     // Where `token`, a token of this line, begins in it.
     std::size_t start_of(std::string_view token) const {
         return static_cast<std::size_t>(token.data() - line_.data());
