@@ -123,12 +123,12 @@ class InstrumentReader {
             warn_ignored_characters(reporter_, *number, field->next);
             warn_cut_to_byte(reporter_, msg::priority_cut, *number, field->value);
         }
-        if (!check_end()) {
-            return false;
+        if (!cursor_.check_line_end()) {
+            return report_garbage(reporter_, cursor_);
         }
         if (const std::optional<std::size_t> earlier = table_.find_instrument(name)) {
-            reporter_.report_line(msg::instrument_exists,
-                                  {name, std::to_string(table_.instruments()[*earlier].line)});
+            reporter_.report_line(msg::instrument_exists, {name},
+                                  {table_.instruments()[*earlier].line});
             return false;
         }
         open_ = Instrument{};
@@ -171,13 +171,7 @@ class InstrumentReader {
         return false;
     }
 
-    bool check_end() {
-        if (cursor_.check_line_end()) {
-            return true;
-        }
-        reporter_.report(msg::garbage_on_line, {cursor_.rest_of_line()});
-        return false;
-    }
+    bool check_end() { return cursor_.check_line_end() || report_garbage(reporter_, cursor_); }
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {

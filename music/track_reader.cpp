@@ -4,6 +4,7 @@
 #include "music/music.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
+#include "music/track_errors.h"
 #include "report/messages.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
@@ -47,7 +48,7 @@ class TrackReader {
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';' && !handle_line(*first)) {
+            if (first && first->front() != ';' && !handle_line(*first)) [[unlikely]] {
                 report_failure(*first);
                 return false;
             }
@@ -104,8 +105,7 @@ class TrackReader {
                 return open_block(first);
             case TrackReaderState::awaiting_brace:
                 if (!is_single(first, '{')) {
-                    reporter_.report(msg::expecting_brace, {open_.label, first});
-                    return false;
+                    return fail(msg::expecting_brace, {open_.label, first});
                 }
                 reader_state_ = TrackReaderState::body;
                 return check_end();
@@ -135,9 +135,9 @@ class TrackReader {
             return false;
         }
         if (const std::optional<std::size_t> earlier = context_.lists.find_block(label)) {
-            reporter_.report_line(msg::block_already_defined,
-                                  {label, std::to_string(context_.lists.block_line(*earlier)),
-                                   std::to_string(context_.lists.block_track(*earlier) + 1)});
+            reporter_.report_line(msg::block_already_defined, {label},
+                                  {context_.lists.block_line(*earlier),
+                                   context_.lists.block_track(*earlier) + int64_t{1}});
             return false;
         }
         open_.label.assign(label);
@@ -156,14 +156,12 @@ class TrackReader {
     // The label's priority, read from `token`.
     bool set_main_block(std::string_view label, std::string_view token, int32_t priority) {
         if (priority < 0 || priority > 255) {
-            reporter_.report(msg::operand_out_of_range,
-                             {token, msg::kLabelPrioritySubject, msg::kRangeByte});
-            return false;
+            return fail(msg::operand_out_of_range,
+                        {token, msg::kLabelPrioritySubject, msg::kRangeByte});
         }
         if (!context_.lists.set_main_block(static_cast<std::size_t>(state_.track_index),
                                            priority)) {
-            reporter_.report(msg::second_main_block, {label});
-            return false;
+            return fail(msg::second_main_block, {label});
         }
         open_is_main_ = true;
         return true;
@@ -187,11 +185,7 @@ class TrackReader {
     }
 
     bool check_end() {
-        if (context_.cursor.check_line_end()) {
-            return true;
-        }
-        reporter_.report(msg::garbage_on_line, {context_.cursor.rest_of_line()});
-        return false;
+        return context_.cursor.check_line_end() || report_garbage(reporter_, context_.cursor);
     }
 
     // The warnings a block can tell of itself as it closes; gives what it leaves for the
@@ -214,14 +208,16 @@ class TrackReader {
         return facts;
     }
 
+    bool fail(const Message& message, std::initializer_list<std::string_view> values) {
+        reporter_.report(message, values);
+        return false;
+    }
+
     // The lines that end a failure on a line that begins with `first`, or at a read
     // that failed. The syntax line says what a command or note takes, where nothing
     // was reported before it.
     void report_failure(std::string_view first) {
-        const auto* command = track_commands.find(first);
-        report_invalid_syntax(reporter_, context_.cursor,
-                              command != nullptr ? command->long_name : msg::kNoteSubject,
-                              command != nullptr ? command->takes : msg::kTakesDuration);
+        report_track_syntax(context_, first);
         if (reader_state_ != TrackReaderState::outside) {
             reporter_.report(msg::unexpected_end_of_block, {open_.label});
         }

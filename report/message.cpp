@@ -5,10 +5,10 @@ namespace {
 // Fills patterns one after another, taking the values in order across all of them.
 class Filler {
   public:
-    Filler(std::initializer_list<std::string_view> values, const SourcePlace& place,
-           Warning warning, Fill fill = Fill::as_given)
-        : next_(values.begin()),
-          end_(values.end()),
+    Filler(std::span<const std::string_view> values, const SourcePlace& place, Warning warning,
+           Fill fill = Fill::as_given)
+        : next_(values.data()),
+          end_(values.data() + values.size()),
           place_(place),
           warning_(warning),
           fill_(fill) {}
@@ -59,7 +59,7 @@ class Filler {
 
 }  // namespace
 
-std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
+std::string message_text(const Message& message, std::span<const std::string_view> values,
                          const SourcePlace& place, Fill fill) {
     std::string result(message.prefix);
     Filler filler(values, place, message.warning, fill);
@@ -68,7 +68,7 @@ std::string message_text(const Message& message, std::initializer_list<std::stri
     return result;
 }
 
-std::string record_text(const Message& message, std::initializer_list<std::string_view> values) {
+std::string record_text(const Message& message, std::span<const std::string_view> values) {
     std::string result;
     const SourcePlace no_place;
     Filler filler(values, no_place, message.warning);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,18 @@ enum class Fill { as_given, printable };
 
 // The whole message: prefix, text and place, with each "{}" replaced by the next of
 // `values` and "{file}" and "{line}" by `place`; other braces stand for themselves.
-std::string message_text(const Message& message, std::initializer_list<std::string_view> values,
+std::string message_text(const Message& message, std::span<const std::string_view> values,
                          const SourcePlace& place = {}, Fill fill = Fill::as_given);
+inline std::string message_text(const Message& message,
+                                std::initializer_list<std::string_view> values,
+                                const SourcePlace& place = {}, Fill fill = Fill::as_given) {
+    return message_text(message, std::span(values.begin(), values.size()), place, fill);
+}
 
 // The text alone, or the record text where there is one, filled in with `values`: what
 // the one-line forms show.
-std::string record_text(const Message& message, std::initializer_list<std::string_view> values);
+std::string record_text(const Message& message, std::span<const std::string_view> values);
+inline std::string record_text(const Message& message,
+                               std::initializer_list<std::string_view> values) {
+    return record_text(message, std::span(values.begin(), values.size()));
+}

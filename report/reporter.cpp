@@ -1,5 +1,7 @@
 #include "report/reporter.h"
 
+#include <vector>
+
 #include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -40,6 +42,11 @@ SourcePlace Reporter::place() const {
     return now;
 }
 
+void Reporter::report_here(const Message& message, std::initializer_list<std::string_view> values,
+                           std::string_view hint) {
+    report_at(place(), message, values, hint);
+}
+
 int64_t Reporter::column() const {
     return shows_columns() ? column_source_->column() : 0;
 }
@@ -59,6 +66,20 @@ void Reporter::report_about(std::string_view word, const Message& message,
     report_at(place_of(word), message, values);
 }
 
+void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values,
+                           std::initializer_list<int64_t> numbers) {
+    if (message.is_warning() && !warns(message.warning)) {
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const int64_t number : numbers) {
+        texts.push_back(std::to_string(number));
+    }
+    std::vector<std::string_view> all(values);
+    all.insert(all.end(), texts.begin(), texts.end());
+    report_values(line_place(), message, all, {});
+}
+
 SourcePlace Reporter::line_place() const {
     SourcePlace now = place();
     if (shows_columns()) {
@@ -75,8 +96,8 @@ SourcePlace Reporter::place_of(std::string_view word) const {
     return now;
 }
 
-void Reporter::report_at(const SourcePlace& place, const Message& message,
-                         std::initializer_list<std::string_view> values, std::string_view hint) {
+void Reporter::report_values(const SourcePlace& place, const Message& message,
+                             std::span<const std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {
         if (!warns(message.warning)) {
             return;

@@ -87,22 +87,27 @@ class Reporter {
         if (message.is_warning() && !warns(message.warning)) {
             return;
         }
-        report_at(place(), message, values);
+        report_here(message, values);
     }
     // The same, about `word`, a word of the line being read.
     void report_about(std::string_view word, const Message& message,
                       std::initializer_list<std::string_view> values);
     // The same, about the line as a whole.
     void report_line(const Message& message, std::initializer_list<std::string_view> values = {});
+    // The same, with `numbers` as the values after `values`.
+    void report_line(const Message& message, std::initializer_list<std::string_view> values,
+                     std::initializer_list<int64_t> numbers);
     // The same, with a hint for the one-line forms.
     void report_with_hint(const Message& message, std::initializer_list<std::string_view> values,
                           std::string_view hint) {
-        report_at(place(), message, values, hint);
+        report_here(message, values, hint);
     }
     // The same, naming `place` instead of the current place; a place without a file
     // names none.
     void report_at(const SourcePlace& place, const Message& message,
-                   std::initializer_list<std::string_view> values, std::string_view hint = {});
+                   std::initializer_list<std::string_view> values, std::string_view hint = {}) {
+        report_values(place, message, std::span(values.begin(), values.size()), hint);
+    }
 
     // Flushes both streams; false when either could not be written.
     bool flush();
@@ -112,6 +117,12 @@ class Reporter {
   private:
     friend class ReadingPlace;
 
+    void report_values(const SourcePlace& place, const Message& message,
+                       std::span<const std::string_view> values, std::string_view hint);
+    // report_at the current place: out of line, so that the place is made in one spot
+    // rather than wherever a message may be reported.
+    void report_here(const Message& message, std::initializer_list<std::string_view> values,
+                     std::string_view hint = {});
     // Only the one-line forms show a column, and only while a reader tells it.
     bool shows_columns() const {
         return column_source_ != nullptr && form_ != MessageForm::standard;

@@ -2,6 +2,11 @@
 
 #include "report/messages.h"
 
+bool report_garbage(Reporter& reporter, const TokenCursor& cursor) {
+    reporter.report(msg::garbage_on_line, {cursor.rest_of_line()});
+    return false;
+}
+
 void report_invalid_syntax(Reporter& reporter, const TokenCursor& cursor, std::string_view subject,
                            std::string_view takes) {
     // A word read after the command's own is the value that did not read as a number.

@@ -1,5 +1,5 @@
-// The failures of a command's values that its handler leaves to the reader: a value
-// missing, or one that is no number.
+// The failures of a line that its reader reports: a value missing, or one that is no
+// number, which a command's handler leaves to it, and words after the statement.
 #pragma once
 
 #include <string_view>
@@ -12,3 +12,8 @@
 // that the last word read is no number.
 void report_invalid_syntax(Reporter& reporter, const TokenCursor& cursor, std::string_view subject,
                            std::string_view takes);
+
+// Reports "Garbage on line" at the word the cursor took last, the one-line forms with
+// the rest of the line from it; false, for the reader to pass on. Out of line, as each
+// reader tests every line's end where it would be inlined.
+bool report_garbage(Reporter& reporter, const TokenCursor& cursor);
