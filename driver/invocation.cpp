@@ -6,6 +6,7 @@
 #include "driver/run.h"
 #include "files/output_name.h"
 #include "report/messages.h"
+#include "text/base_address.h"
 
 std::vector<std::string> Invocation::output_names() const {
     std::vector<std::string> names;

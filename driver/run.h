@@ -40,11 +40,6 @@ struct Run {
     LineRecord* line_record() { return record ? &*record : nullptr; }
 };
 
-// The base address as the command line must write it: one operand and nothing else,
-// whose integer part as written lies in -32768 to 65535 and whose fraction is 0.
-// Negative addresses count from the top: -1 is 65535.
-std::optional<uint16_t> parse_base_address(std::string_view text);
-
 // The outputs as the system resolves them; none, after reporting the first fault,
 // when one can't be resolved, is the same file as a source or as another output, or,
 // in music mode, when the image's name holds a source.

@@ -11,12 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-
-inline void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
+#include "fuzz/fuzz_check.h"
 
 inline std::filesystem::path make_scratch_dir(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";

@@ -120,10 +120,15 @@ void warn_about_note(MusicContext& context, std::string_view token, double frequ
         }
     }
     const double b = frequency * tuning;
-    if (b > kHighestPlayable) {
-        reporter.report(msg::pitch_too_high, {token, hertz_text(b)});
-    } else if (!(b > kLowestPlayable)) {
-        reporter.report(msg::pitch_too_low, {token, hertz_text(b)});
+    switch (pitch_reach(frequency, tuning)) {
+        case PitchReach::playable:
+            break;
+        case PitchReach::too_high:
+            reporter.report(msg::pitch_too_high, {token, hertz_text(b)});
+            break;
+        case PitchReach::too_low:
+            reporter.report(msg::pitch_too_low, {token, hertz_text(b)});
+            break;
     }
 }
 
@@ -167,6 +172,14 @@ std::optional<double> note_frequency(std::string_view token) {
 
 double semitone_frequency(int64_t semitones) {
     return std::pow(2.0, static_cast<double>(semitones) * kSemitoneStep) * kReferenceFrequency;
+}
+
+PitchReach pitch_reach(double frequency, double tuning) {
+    const double b = frequency * tuning;
+    if (b > kHighestPlayable) {
+        return PitchReach::too_high;
+    }
+    return b > kLowestPlayable ? PitchReach::playable : PitchReach::too_low;
 }
 
 uint16_t timer_setting(double frequency, double tuning) {

@@ -43,5 +43,10 @@ double semitone_frequency(int64_t semitones);
 // The 0-1023 timer setting of frequency × tuning: high pitches give low settings.
 uint16_t timer_setting(double frequency, double tuning);
 
+// Whether the timer plays frequency × tuning, or holds it at an end of its settings:
+// above the highest pitch at 0, at or below the lowest at 1023.
+enum class PitchReach { playable, too_high, too_low };
+PitchReach pitch_reach(double frequency, double tuning);
+
 // Compiles one note statement whose first token is `token` into the open block.
 [[nodiscard]] bool compile_note(MusicContext& context, std::string_view token, MusicBlock& block);

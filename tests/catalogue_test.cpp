@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "bvxmidi/messages.h"
 #include "report/messages.h"
 #include "tests/support.h"
 
@@ -131,6 +132,31 @@ TEST(Catalogue, ErrorTableQuotesOnlyTheCatalogue) {
         }
     }
     EXPECT_GT(quoted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// bvxmidi's catalogue: every error it holds is shown in the manual's section on it,
+// and so are the reasons a MIDI file is refused.
+TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
+    const std::string section = manual_section("## Importing a MIDI file");
+    for (const Message* message : midi_msg::kCatalogue) {
+        if (message->stream != Stream::err || message == &midi_msg::usage) {
+            continue;
+        }
+        // A reason stands alone, in quotes, "..." standing for a value.
+        std::string reason(message->text);
+        for (std::size_t at; (at = reason.find("{}")) != std::string::npos;) {
+            reason.replace(at, 2, "...");
+        }
+        const bool shown = message->prefix.empty()
+                               ? section.find("\"" + reason + "\"") != std::string::npos
+                               : std::regex_search(section, message_pattern(*message));
+        EXPECT_TRUE(shown) << "the manual's section on bvxmidi does not show '"
+                           << message_text(*message, {"NAME", "NAME"}) << "'";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Walks the case folders under tests/cases/PROGRAM/NAME, where PROGRAM is bvxc or
-// bvxdis. Each folder holds the inputs of one run (an input NAME.hex is written as
+// Walks the case folders under tests/cases/PROGRAM/NAME, where PROGRAM is bvxc,
+// bvxdis or bvxmidi. Each folder holds the inputs of one run (an input NAME.hex is written as
 // the bytes it lists, under NAME), `args` (one argument per line), the expected
 // `stdout`, `stderr` and `exit` (empty, empty and 0 when absent), and under
 // `expected/` every file the run must leave behind: compared byte for byte, or, for
@@ -20,10 +20,10 @@ namespace {
 
 const std::set<std::string> kCaseFiles = {"args", "stdout", "stderr", "exit", "expected"};
 
-// "bvxc/NAME" and "bvxdis/NAME", one per case folder.
+// "PROGRAM/NAME", one per case folder.
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
-    for (const std::string program : {"bvxc", "bvxdis"}) {
+    for (const std::string program : {"bvxc", "bvxdis", "bvxmidi"}) {
         const fs::path dir = fs::path(BVXC_CASES_DIR) / program;
         if (!fs::is_directory(dir)) {
             continue;
@@ -79,8 +79,10 @@ TEST_P(GoldenCase, MatchesExpectedOutput) {
     ScratchDir scratch;
     const std::set<std::string> inputs = place_inputs(case_dir, scratch.path());
 
-    const RunResult run = run_binary(program == "bvxdis" ? BVXDIS_BINARY : BVXC_BINARY,
-                                     scratch.path(), read_args(case_dir / "args"));
+    const std::string binary = program == "bvxdis"    ? BVXDIS_BINARY
+                               : program == "bvxmidi" ? BVXMIDI_BINARY
+                                                      : BVXC_BINARY;
+    const RunResult run = run_binary(binary, scratch.path(), read_args(case_dir / "args"));
     EXPECT_EQ(run.out, optional_text(case_dir / "stdout", ""));
     EXPECT_EQ(run.err, optional_text(case_dir / "stderr", ""));
     ASSERT_TRUE(run.exit_status.has_value()) << "crashed or hung";

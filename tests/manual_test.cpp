@@ -136,10 +136,12 @@ TEST(Manual, ByteCommentsShowWhatIsBuilt) {
     EXPECT_GT(shown, 0) << "no byte comments found in the manual";
 }
 
-// The arguments of a "$ bvxc ARGS" line, single quotes taken away as the shell does.
-std::vector<std::string> console_arguments(const std::string& line) {
+// The arguments of a "$ bvxc ARGS" line (or of another `command`), single quotes
+// taken away as the shell does.
+std::vector<std::string> console_arguments(const std::string& line,
+                                           const std::string& command = "$ bvxc ") {
     std::vector<std::string> args;
-    std::istringstream words(line.substr(std::string("$ bvxc ").size()));
+    std::istringstream words(line.substr(command.size()));
     for (std::string word; words >> word;) {
         if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'') {
             word = word.substr(1, word.size() - 2);
@@ -153,7 +155,8 @@ TEST(Manual, ConsoleRunsShowWhatIsPrinted) {
     const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
     int shown = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (blocks[i].tag != "console") {
+        // Runs of bvxmidi are held to what they print by MidiImportShowsWhatIsWritten.
+        if (blocks[i].tag != "console" || blocks[i].text.rfind("$ bvxmidi ", 0) == 0) {
             continue;
         }
         ScratchDir dir;
@@ -181,6 +184,48 @@ TEST(Manual, ConsoleRunsShowWhatIsPrinted) {
         }
     }
     EXPECT_GT(shown, 0) << "no console runs found in the manual";
+}
+
+// A block tagged `midi` lists the bytes of a MIDI file (as a .hex listing), saved as
+// song.mid; the `console` block after it holds runs "$ bvxmidi ARGS", each followed by
+// exactly what the run prints on standard output; each `converted` block after those is
+// exactly the source its first comment names, as the last run wrote it.
+TEST(Manual, MidiImportShowsWhatIsWritten) {
+    const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
+    int shown = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].tag != "midi") {
+            continue;
+        }
+        ScratchDir dir;
+        write_file(dir.path() / "song.mid", decode_hex(blocks[i].text, "the manual's MIDI file"));
+        for (std::size_t b = i + 1; b < blocks.size() && blocks[b].tag != "midi"; ++b) {
+            if (blocks[b].tag == "console" && blocks[b].text.rfind("$ bvxmidi ", 0) == 0) {
+                std::vector<std::pair<std::string, std::string>> runs;
+                for (const std::string& line : lines_of(blocks[b].text)) {
+                    if (line.rfind("$ bvxmidi ", 0) == 0) {
+                        runs.emplace_back(line, "");
+                    } else {
+                        runs.back().second += line + "\n";
+                    }
+                }
+                for (const auto& [command, printed] : runs) {
+                    std::vector<std::string> args = console_arguments(command, "$ bvxmidi ");
+                    args.insert(args.begin(), "--force");
+                    const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(), args);
+                    EXPECT_EQ(run.out, printed) << command << "\n" << run.err;
+                    ++shown;
+                }
+            } else if (blocks[b].tag == "converted") {
+                const std::string first = lines_of(blocks[b].text).at(0);
+                const std::string name = first.substr(2, first.find(':') - 2);
+                EXPECT_EQ(read_file(dir.path() / name), blocks[b].text)
+                    << "block at line " << blocks[b].line;
+                ++shown;
+            }
+        }
+    }
+    EXPECT_GT(shown, 0) << "no MIDI import shown in the manual";
 }
 
 TEST(Manual, EquatesShownAreWritten) {

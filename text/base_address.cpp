@@ -1,6 +1,7 @@
+#include "text/base_address.h"
+
 #include <optional>
 
-#include "driver/run.h"
 #include "text/number_scan.h"
 
 std::optional<uint16_t> parse_base_address(std::string_view text) {

@@ -1,0 +1,87 @@
+#include "bvxmidi/bvxmidi.h"
+#include "bvxmidi/messages.h"
+#include "music/music.h"
+
+namespace bvxmidi {
+
+std::optional<InstrumentTable> compile_instruments(SourceFile source, Reporter& reporter) {
+    InstrumentTable table;
+    if (!compile_instrument_source(false, source, table, reporter)) {
+        return std::nullopt;
+    }
+    return table;
+}
+
+std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
+                                       const std::vector<std::string>& names,
+                                       const std::vector<std::string>& texts, Reporter& reporter) {
+    MusicLists lists;
+    TrackSources sources(reporter, instruments, lists);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::optional<SourceFile> source = SourceFile::from_text(texts[i], names[i]);
+        if (!source || !sources.compile_next(*source)) {
+            reporter.report(midi_msg::not_built, {names[i]});
+            return std::nullopt;
+        }
+    }
+    Compiled compiled;
+    for (std::size_t block = 0; block < lists.block_count(); ++block) {
+        compiled.block_bytes.push_back(lists.block_bytes(block).size());
+        compiled.block_track.push_back(lists.block_track(block));
+    }
+    compiled.music_bytes = lists.music_data().size();
+    return compiled;
+}
+
+std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
+                                       const std::vector<int64_t>& bars,
+                                       const InstrumentTable& instruments,
+                                       const std::vector<std::string>& names,
+                                       std::string_view label, Reporter& reporter) {
+    VoicePlan plain = plan_without_calls(statements);
+    const VoicePlan repeats = plan_repeats(statements, bars);
+    if (repeats.blocks.empty()) {
+        return plain;
+    }
+    const std::vector<std::string> source_name = {std::string(label) + ".txt"};
+    const auto bytes_of = [&](const VoicePlan& plan) -> std::optional<Compiled> {
+        return compile_tracks(instruments, source_name,
+                              {track_source_text(plan, names, label, 1, "")}, reporter);
+    };
+    // Each called block weighed by its own bytes against what its uses cost in the
+    // main block: there it needs no `return`, and its first note the shorter instrument
+    // prefix; each call costs its three bytes and the longer prefix after it.
+    const std::optional<Compiled> called = bytes_of(repeats);
+    if (!called) {
+        return std::nullopt;
+    }
+    std::vector<std::size_t> uses(repeats.blocks.size(), 0);
+    for (const VoicePlan::Piece& piece : repeats.main) {
+        if (piece.call >= 0) {
+            ++uses[static_cast<std::size_t>(piece.call)];
+        }
+    }
+    std::vector<bool> keep(repeats.blocks.size());
+    bool any = false;
+    for (std::size_t block = 0; block < repeats.blocks.size(); ++block) {
+        const std::size_t size = called->block_bytes[block + 1];
+        keep[block] =
+            uses[block] * (size - std::min<std::size_t>(size, 2)) > size + 4 * uses[block];
+        any = any || keep[block];
+    }
+    if (!any) {
+        return plain;
+    }
+    VoicePlan candidate = renumber_blocks(repeats, keep);
+    const std::optional<Compiled> with_calls = bytes_of(candidate);
+    const std::optional<Compiled> without = bytes_of(plain);
+    if (!with_calls || !without) {
+        return std::nullopt;
+    }
+    if (with_calls->music_bytes < without->music_bytes) {
+        return candidate;
+    }
+    return plain;
+}
+
+}  // namespace bvxmidi

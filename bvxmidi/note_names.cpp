@@ -1,0 +1,102 @@
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "bvxmidi/bvxmidi.h"
+#include "music/notes.h"
+
+namespace bvxmidi {
+
+namespace {
+
+// MIDI key 60 is c.4: key 0 is the c of octave -1.
+constexpr int kKeyOfC0 = 12;
+
+// The name of a semitone within the octave from the music layer's note table: the
+// natural where there is one, else the sharp.
+std::string_view semitone_name(int semitone) {
+    for (const char sign : {'.', 's'}) {
+        for (const NoteName& note : note_table) {
+            if (note.name[1] == sign && note.semitone == semitone && note.octave_adjustment == 0) {
+                return note.name;
+            }
+        }
+    }
+    return "c.";
+}
+
+int floor_div(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The lowest and highest keys the timer plays at `tuning`; none when it plays none.
+std::optional<std::pair<int, int>> playable_keys(double tuning) {
+    constexpr int kLowest = -240;
+    constexpr int kHighest = 480;
+    std::optional<std::pair<int, int>> keys;
+    for (int key = kLowest; key <= kHighest; ++key) {
+        if (pitch_reach(key_frequency(key), tuning) == PitchReach::playable) {
+            keys = std::pair{keys ? keys->first : key, key};
+        }
+    }
+    return keys;
+}
+
+// The shift within [low, high] nearest 0, a whole number of octaves where one fits.
+int nearest_shift(int low, int high) {
+    const auto nearest = [](int lo, int hi) { return lo > 0 ? lo : (hi < 0 ? hi : 0); };
+    const int octave_low = -floor_div(-low, 12);
+    const int octave_high = floor_div(high, 12);
+    if (octave_low <= octave_high) {
+        return 12 * nearest(octave_low, octave_high);
+    }
+    return nearest(low, high);
+}
+
+}  // namespace
+
+std::string note_name(int key) {
+    const int semitone = key - floor_div(key, 12) * 12;
+    const int octave = floor_div(key - kKeyOfC0, 12);
+    return std::string(semitone_name(semitone)) + std::to_string(octave);
+}
+
+double key_frequency(int key) {
+    return note_frequency(note_name(key)).value_or(0.0);
+}
+
+PitchReport check_pitches(const std::vector<Played>& notes, const std::vector<double>& tunings,
+                          int transpose) {
+    PitchReport report;
+    std::map<double, std::optional<std::pair<int, int>>> ranges;  // by tuning
+    int low = -100000;
+    int high = 100000;
+    std::map<int, bool> named;
+    for (const Played& note : notes) {
+        const double tuning = note.instrument < tunings.size() ? tunings[note.instrument] : 2.0;
+        auto range = ranges.find(tuning);
+        if (range == ranges.end()) {
+            range = ranges.emplace(tuning, playable_keys(tuning)).first;
+        }
+        if (!range->second) {
+            low = 1;
+            high = 0;
+        } else {
+            low = std::max(low, range->second->first - note.key);
+            high = std::min(high, range->second->second - note.key);
+        }
+        if (pitch_reach(key_frequency(note.key), tuning) != PitchReach::playable) {
+            ++report.out_of_range;
+            named[note.key] = true;
+        }
+    }
+    for (const auto& [key, yes] : named) {
+        report.names.push_back(note_name(key));
+    }
+    if (report.out_of_range > 0 && low <= high) {
+        report.transpose = transpose + nearest_shift(low, high);
+    }
+    return report;
+}
+
+}  // namespace bvxmidi

@@ -1,0 +1,246 @@
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "bvxmidi/bvxmidi.h"
+
+namespace bvxmidi {
+
+namespace {
+
+// Appends a statement, joining a rest to a rest before it: one rest plays as both.
+void append_statement(std::vector<Statement>& to, const Statement& statement) {
+    if (!statement.is_note && !to.empty() && !to.back().is_note) {
+        to.back().duration += statement.duration;
+        return;
+    }
+    to.push_back(statement);
+}
+
+// The places a voice is cut at: each bar line inside a rest after a note that ended
+// before it, or where a note begins. Where a note ends on a bar line and a rest
+// follows, the cut comes after the rest instead, so that the rest that ends the
+// note stays in the note's block (a rest at the start of a block ends no note).
+std::vector<int64_t> cut_times(const std::vector<Statement>& statements,
+                               const std::vector<int64_t>& bars) {
+    std::vector<int64_t> cuts;
+    std::size_t i = 0;
+    int64_t start = 0;  // of statement i
+    for (const int64_t bar : bars) {
+        while (i < statements.size() && start + statements[i].duration <= bar) {
+            start += statements[i++].duration;
+        }
+        if (i == statements.size()) {
+            break;
+        }
+        const Statement& here = statements[i];
+        const bool after_note = i > 0 && statements[i - 1].is_note;
+        int64_t cut = -1;
+        if (start == bar) {
+            cut = here.is_note || !after_note ? bar : start + here.duration;
+        } else if (!here.is_note) {
+            cut = bar;
+        }
+        if (cut > 0 && (cuts.empty() || cut > cuts.back())) {
+            cuts.push_back(cut);
+        }
+    }
+    return cuts;
+}
+
+// The statements between the cuts, a rest split where a cut falls inside it.
+std::vector<std::vector<Statement>> cut_units(const std::vector<Statement>& statements,
+                                              const std::vector<int64_t>& cuts) {
+    std::vector<std::vector<Statement>> units(1);
+    std::size_t next = 0;
+    int64_t now = 0;
+    for (Statement statement : statements) {
+        while (next < cuts.size() && cuts[next] < now + statement.duration) {
+            if (cuts[next] > now) {
+                Statement part = statement;
+                part.duration = cuts[next] - now;
+                units.back().push_back(part);
+                statement.duration -= part.duration;
+                now = cuts[next];
+            }
+            if (!units.back().empty()) {
+                units.emplace_back();
+            }
+            ++next;
+        }
+        units.back().push_back(statement);
+        now += statement.duration;
+    }
+    if (units.back().empty()) {
+        units.pop_back();
+    }
+    return units;
+}
+
+void append_bytes(std::string& key, const void* value, std::size_t size) {
+    key.append(static_cast<const char*>(value), size);
+}
+
+std::string unit_key(const std::vector<Statement>& unit) {
+    std::string key;
+    for (const Statement& s : unit) {
+        const char kind = s.is_note ? 'n' : 'r';
+        append_bytes(key, &kind, 1);
+        append_bytes(key, &s.key, sizeof s.key);
+        append_bytes(key, &s.instrument, sizeof s.instrument);
+        append_bytes(key, &s.duration, sizeof s.duration);
+    }
+    return key;
+}
+
+// The longest runs of units tried first; a bounded set, so the search stays linear.
+constexpr std::array<std::size_t, 8> kRunLengths = {16, 12, 8, 6, 4, 3, 2, 1};
+
+}  // namespace
+
+VoicePlan plan_without_calls(const std::vector<Statement>& statements) {
+    VoicePlan plan;
+    plan.main.push_back({statements, -1});
+    return plan;
+}
+
+VoicePlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    const std::vector<std::vector<Statement>> units =
+        cut_units(statements, cut_times(statements, bars));
+    std::vector<int32_t> ids(units.size());
+    {
+        std::unordered_map<std::string, int32_t> by_key;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            ids[u] = by_key.try_emplace(unit_key(units[u]), static_cast<int32_t>(by_key.size()))
+                         .first->second;
+        }
+    }
+    // For each unit, the block its run is called as (at the run's first unit), or -1;
+    // the run's other units are marked -2.
+    std::vector<int32_t> claimed(units.size(), -1);
+    std::vector<std::size_t> run_length(units.size(), 0);
+    int32_t blocks = 0;
+    for (const std::size_t length : kRunLengths) {
+        if (units.size() < 2 * length) {
+            continue;
+        }
+        const auto free_run = [&](std::size_t at) {
+            for (std::size_t u = at; u < at + length; ++u) {
+                if (claimed[u] != -1) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto run_key = [&](std::size_t at) {
+            std::string key;
+            append_bytes(key, &ids[at], length * sizeof(int32_t));
+            return key;
+        };
+        // Occurrences that don't overlap, counted left to right.
+        struct Seen {
+            std::size_t count = 0;
+            std::size_t last = 0;
+            int32_t block = -1;
+            std::vector<std::size_t> claims;
+        };
+        std::unordered_map<std::string, Seen> seen;
+        for (std::size_t at = 0; at + length <= units.size(); ++at) {
+            if (!free_run(at)) {
+                continue;
+            }
+            Seen& s = seen[run_key(at)];
+            if (s.count == 0 || at >= s.last + length) {
+                ++s.count;
+                s.last = at;
+            }
+        }
+        for (std::size_t at = 0; at + length <= units.size();) {
+            if (!free_run(at)) {
+                ++at;
+                continue;
+            }
+            Seen& s = seen[run_key(at)];
+            if (s.count < 2) {
+                ++at;
+                continue;
+            }
+            s.claims.push_back(at);
+            for (std::size_t u = at; u < at + length; ++u) {
+                claimed[u] = -2;
+            }
+            at += length;
+        }
+        // A run claimed once is no repeat: it goes back to the main block.
+        for (auto& [key, s] : seen) {
+            if (s.claims.size() == 1) {
+                for (std::size_t u = s.claims[0]; u < s.claims[0] + length; ++u) {
+                    claimed[u] = -1;
+                }
+            } else if (s.claims.size() > 1) {
+                s.block = blocks++;
+                for (const std::size_t at : s.claims) {
+                    claimed[at] = s.block;
+                    run_length[at] = length;
+                }
+            }
+        }
+    }
+    VoicePlan plan;
+    plan.blocks.resize(static_cast<std::size_t>(blocks));
+    std::vector<bool> filled(plan.blocks.size(), false);
+    plan.main.emplace_back();
+    for (std::size_t u = 0; u < units.size();) {
+        if (claimed[u] < 0) {
+            for (const Statement& s : units[u]) {
+                append_statement(plan.main.back().statements, s);
+            }
+            ++u;
+            continue;
+        }
+        const auto block = static_cast<std::size_t>(claimed[u]);
+        if (!filled[block]) {
+            for (std::size_t v = u; v < u + run_length[u]; ++v) {
+                for (const Statement& s : units[v]) {
+                    append_statement(plan.blocks[block], s);
+                }
+            }
+            filled[block] = true;
+        }
+        plan.main.push_back({{}, claimed[u]});
+        plan.main.emplace_back();
+        u += run_length[u];
+    }
+    return renumber_blocks(plan, std::vector<bool>(plan.blocks.size(), true));
+}
+
+VoicePlan renumber_blocks(const VoicePlan& plan, const std::vector<bool>& keep) {
+    VoicePlan kept;
+    std::vector<int> number(plan.blocks.size(), -1);
+    kept.main.emplace_back();
+    for (const VoicePlan::Piece& piece : plan.main) {
+        if (piece.call < 0) {
+            for (const Statement& s : piece.statements) {
+                append_statement(kept.main.back().statements, s);
+            }
+            continue;
+        }
+        const auto block = static_cast<std::size_t>(piece.call);
+        if (!keep[block]) {
+            for (const Statement& s : plan.blocks[block]) {
+                append_statement(kept.main.back().statements, s);
+            }
+            continue;
+        }
+        // Blocks are numbered in the order the main block first calls them.
+        if (number[block] < 0) {
+            number[block] = static_cast<int>(kept.blocks.size());
+            kept.blocks.push_back(plan.blocks[block]);
+        }
+        kept.main.push_back({{}, number[block]});
+        kept.main.emplace_back();
+    }
+    return kept;
+}
+
+}  // namespace bvxmidi

@@ -1,0 +1,129 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "bvxmidi/bvxmidi.h"
+#include "text/one_line.h"
+
+namespace bvxmidi {
+
+namespace {
+
+// The most ticks one duration holds: a longer one goes on in waits.
+constexpr int64_t kLongestDuration = 65535;
+
+void append_line(std::string& text, std::string_view word, int64_t value) {
+    text += word;
+    text += ' ';
+    text += std::to_string(value);
+    text += '\n';
+}
+
+void append_waits(std::string& text, int64_t ticks) {
+    while (ticks > 0) {
+        const int64_t part = std::min(ticks, kLongestDuration);
+        append_line(text, "wait", part);
+        ticks -= part;
+    }
+}
+
+}  // namespace
+
+std::string options_used(const Settings& settings) {
+    std::string text;
+    const auto add = [&text](std::string_view option) {
+        text += ' ';
+        append_one_line(text, option);
+    };
+    if (settings.ticks_per_beat) {
+        add("--ticks-per-beat " + std::to_string(*settings.ticks_per_beat));
+    } else {
+        std::array<char, 32> rate{};
+        std::snprintf(rate.data(), rate.size(), "%g",
+                      settings.tick_rate.value_or(kDefaultTickRate));
+        add(std::string("--tick-rate ") + rate.data());
+    }
+    add(settings.chords == ChordRule::highest ? "--chords highest" : "--chords lowest");
+    if (settings.transpose != 0) {
+        add("--transpose " + std::to_string(settings.transpose));
+    }
+    for (const VoiceSpec& voice : settings.voices) {
+        add("--voice " + voice.written);
+    }
+    if (settings.instruments_file) {
+        add("--instruments " + *settings.instruments_file);
+    }
+    for (const ProgramName& mapping : settings.map) {
+        add("--map " + std::to_string(mapping.program + 1) + "=" + mapping.name);
+    }
+    if (!settings.calls) {
+        add("--no-calls");
+    }
+    return text;
+}
+
+std::string header_text(std::string_view file, std::string_view what, const Settings& settings) {
+    std::string text = "; ";
+    text += file;
+    text += ": ";
+    append_one_line(text, what);
+    text += ", converted by bvxmidi from ";
+    append_one_line(text, settings.midi_file);
+    text += "\n; options:" + options_used(settings) + "\n";
+    return text;
+}
+
+std::string block_label(std::string_view label, std::size_t number) {
+    return std::string(label) + "_p" + std::to_string(number + 1);
+}
+
+void append_statement_text(std::string& text, const Statement& statement,
+                           const std::vector<std::string>& instruments, int64_t& current,
+                           bool released) {
+    const int64_t first = std::min(statement.duration, kLongestDuration);
+    if (statement.is_note) {
+        if (current != statement.instrument) {
+            text += "using " + instruments[statement.instrument] + "\n";
+            current = statement.instrument;
+        }
+        append_line(text, note_name(statement.key), first);
+    } else {
+        append_line(text, released ? "wait" : "rest", first);
+    }
+    append_waits(text, statement.duration - first);
+}
+
+std::string track_source_text(const VoicePlan& plan, const std::vector<std::string>& instruments,
+                              std::string_view label, int priority, std::string_view header) {
+    std::string text(header);
+    text += std::string(label) + " " + std::to_string(priority) + "\n{\n";
+    int64_t current = -1;
+    // A called block ends its last note itself: a rest right after the call is written
+    // as a wait, where the source reader would make a rest that follows a note before
+    // the call release a note a second time.
+    bool after_call = false;
+    for (const VoicePlan::Piece& piece : plan.main) {
+        if (piece.call >= 0) {
+            text += "call " + block_label(label, static_cast<std::size_t>(piece.call)) + "\n";
+            after_call = true;
+        }
+        for (const Statement& statement : piece.statements) {
+            append_statement_text(text, statement, instruments, current, after_call);
+            after_call = false;
+        }
+    }
+    text += "end\n}\n";
+    for (std::size_t block = 0; block < plan.blocks.size(); ++block) {
+        // A called block chooses its instrument itself: the source reads it after the
+        // main block, whatever the main block chose last.
+        int64_t chosen = -1;
+        text += "\n" + block_label(label, block) + "\n{\n";
+        for (const Statement& statement : plan.blocks[block]) {
+            append_statement_text(text, statement, instruments, chosen, false);
+        }
+        text += "return\n}\n";
+    }
+    return text;
+}
+
+}  // namespace bvxmidi

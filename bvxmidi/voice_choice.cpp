@@ -1,0 +1,132 @@
+#include <algorithm>
+
+#include "bvxmidi/bvxmidi.h"
+#include "bvxmidi/messages.h"
+#include "text/one_line.h"
+
+namespace bvxmidi {
+
+namespace {
+
+std::string track_description(const midi::Song& song, std::size_t track) {
+    std::string text = "track " + std::to_string(track + 1);
+    if (!song.tracks[track].name.empty()) {
+        text += " \"";
+        append_one_line(text, song.tracks[track].name);
+        text += '"';
+    }
+    return text;
+}
+
+Voice track_voice(const midi::Song& song, std::size_t track, bool with_percussion) {
+    Voice voice{track_description(song, track), {}};
+    for (const midi::Note& note : song.notes) {
+        if (note.track == track && (with_percussion || note.channel != kPercussionChannel)) {
+            voice.notes.push_back(note);
+        }
+    }
+    return voice;
+}
+
+Voice channel_voice(const midi::Song& song, uint8_t channel) {
+    Voice voice{"channel " + std::to_string(channel + 1), {}};
+    for (const midi::Note& note : song.notes) {
+        if (note.channel == channel) {
+            voice.notes.push_back(note);
+        }
+    }
+    return voice;
+}
+
+std::optional<Voice> named_voice(const midi::Song& song, const VoiceSpec& spec,
+                                 std::string_view file, Reporter& reporter) {
+    switch (spec.kind) {
+        case VoiceSpec::Kind::track:
+            if (spec.number > song.tracks.size()) {
+                reporter.report(midi_msg::no_such_track, {std::to_string(spec.number), file,
+                                                          std::to_string(song.tracks.size())});
+                return std::nullopt;
+            }
+            return track_voice(song, spec.number - 1, true);
+        case VoiceSpec::Kind::channel:
+            return channel_voice(song, static_cast<uint8_t>(spec.number - 1));
+        case VoiceSpec::Kind::name:
+            break;
+    }
+    for (std::size_t track = 0; track < song.tracks.size(); ++track) {
+        if (song.tracks[track].name == spec.name) {
+            return track_voice(song, track, true);
+        }
+    }
+    std::string quoted = "\"";
+    append_one_line(quoted, spec.name);
+    reporter.report(midi_msg::no_track_named, {quoted + "\"", file});
+    return std::nullopt;
+}
+
+// Up to four voices with the most notes, ties by file order, then in file order:
+// tracks of a file with several, channels of a file of one track; percussion left out.
+std::vector<Voice> busiest_voices(const midi::Song& song) {
+    std::vector<Voice> candidates;
+    if (song.tracks.size() > 1) {
+        for (std::size_t track = 0; track < song.tracks.size(); ++track) {
+            candidates.push_back(track_voice(song, track, false));
+        }
+    } else {
+        for (uint8_t channel = 0; channel < 16; ++channel) {
+            if (channel != kPercussionChannel) {
+                candidates.push_back(channel_voice(song, channel));
+            }
+        }
+    }
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return candidates[a].notes.size() > candidates[b].notes.size();
+    });
+    std::vector<std::size_t> chosen;
+    for (const std::size_t i : order) {
+        if (chosen.size() < kMaxVoices && !candidates[i].notes.empty()) {
+            chosen.push_back(i);
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<Voice> voices;
+    for (const std::size_t i : chosen) {
+        voices.push_back(std::move(candidates[i]));
+    }
+    return voices;
+}
+
+}  // namespace
+
+std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
+                                                const std::vector<VoiceSpec>& specs,
+                                                std::string_view file, Reporter& reporter) {
+    if (specs.empty()) {
+        std::vector<Voice> voices = busiest_voices(song);
+        if (voices.empty()) {
+            reporter.report(midi_msg::no_notes, {file});
+            return std::nullopt;
+        }
+        return voices;
+    }
+    std::vector<Voice> voices;
+    for (const VoiceSpec& spec : specs) {
+        std::optional<Voice> voice = named_voice(song, spec, file, reporter);
+        if (!voice) {
+            return std::nullopt;
+        }
+        if (voice->notes.empty()) {
+            reporter.report(midi_msg::voice_without_notes,
+                            {std::to_string(voices.size() + 1), spec.written});
+            return std::nullopt;
+        }
+        voices.push_back(std::move(*voice));
+    }
+    return voices;
+}
+
+}  // namespace bvxmidi

@@ -1,0 +1,521 @@
+// bvxmidi end to end: MIDI files made with known notes are converted, built with bvxc
+// through the command bvxmidi prints, and read back with bvxdis, calls followed; the
+// notes played are the notes written, at the driver ticks the rounding rule gives.
+#include "bvxmidi/bvxmidi.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "music/notes.h"
+#include "tests/midi_writer.h"
+#include "tests/support.h"
+
+namespace {
+
+using midi_test::MidiWriter;
+using midi_test::TrackWriter;
+
+// A note as the image plays it: its timer setting and driver ticks.
+struct Heard {
+    int timer = 0;
+    int64_t start = 0;
+    int64_t end = 0;
+    bool operator==(const Heard&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Heard& note) {
+    return out << "{timer " << note.timer << ", " << note.start << "-" << note.end << "}";
+}
+
+// What one track of a listing plays: its notes, and its length in driver ticks.
+struct TrackHeard {
+    std::vector<Heard> notes;
+    int64_t length = 0;
+    bool called = false;  // a block was called
+};
+
+// The events of a bvxdis listing of a .mus file, by address.
+class Listing {
+  public:
+    explicit Listing(const std::string& text) {
+        for (const std::string& line : lines_of(text)) {
+            unsigned address = 0;
+            if (line.rfind("; track ", 0) == 0) {
+                const std::size_t at = line.find("main block at $");
+                mains_.push_back(std::stoul(line.substr(at + 15, 4), nullptr, 16));
+            } else if (line.rfind("  $", 0) == 0 && std::sscanf(line.c_str(), "  $%4x", &address)) {
+                // The event's text follows the bytes, after a run of two blanks or more.
+                const std::size_t bytes_end = line.find("  ", 9);
+                const std::size_t text_at = bytes_end == std::string::npos
+                                                ? line.size()
+                                                : line.find_first_not_of(' ', bytes_end);
+                index_[address] = events_.size();
+                events_.push_back(text_at == std::string::npos ? "" : line.substr(text_at));
+            }
+        }
+    }
+
+    TrackHeard track(std::size_t number) const {
+        TrackHeard heard;
+        std::optional<Heard> sounding;
+        play(mains_.at(number), heard, sounding, 0);
+        if (sounding) {
+            sounding->end = heard.length;
+            heard.notes.push_back(*sounding);
+        }
+        return heard;
+    }
+
+  private:
+    // Plays from `address` to `end` or `return`, following calls.
+    void play(unsigned address, TrackHeard& heard, std::optional<Heard>& sounding,
+              int depth) const {
+        ASSERT_LT(depth, 8) << "calls nested too deep";
+        const auto found = index_.find(address);
+        ASSERT_NE(found, index_.end()) << "no event at $" << std::hex << address;
+        const auto end_note = [&] {
+            if (sounding) {
+                sounding->end = heard.length;
+                heard.notes.push_back(*sounding);
+                sounding.reset();
+            }
+        };
+        for (std::size_t i = found->second; i < events_.size(); ++i) {
+            const std::string& event = events_[i];
+            int timer = 0;
+            long long ticks = 0;
+            unsigned target = 0;
+            if (event.rfind("event, ", 0) == 0) {
+                const std::size_t at = event.find("timer ");
+                ASSERT_EQ(std::sscanf(event.c_str() + at, "timer %d", &timer), 1) << event;
+                ASSERT_EQ(
+                    std::sscanf(event.c_str() + event.find("duration "), "duration %lld", &ticks),
+                    1)
+                    << event;
+                end_note();
+                sounding = Heard{timer, heard.length, 0};
+                heard.length += ticks;
+            } else if (std::sscanf(event.c_str(), "rest %lld", &ticks) == 1) {
+                end_note();
+                heard.length += ticks;
+            } else if (std::sscanf(event.c_str(), "wait %lld", &ticks) == 1) {
+                heard.length += ticks;
+            } else if (std::sscanf(event.c_str(), "call $%x", &target) == 1) {
+                heard.called = true;
+                play(target, heard, sounding, depth + 1);
+            } else if (event == "return" || event == "end") {
+                return;
+            } else {
+                FAIL() << "unexpected event: " << event;
+            }
+        }
+    }
+
+    std::vector<unsigned> mains_;
+    std::map<unsigned, std::size_t> index_;
+    std::vector<std::string> events_;
+};
+
+// The words of the printed command, quotes taken away as a POSIX shell does.
+std::vector<std::string> shell_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool any = false;
+    for (const char c : line) {
+        if (c == '\'') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) {
+                words.push_back(word);
+            }
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+struct Converted {
+    RunResult conversion;
+    RunResult build;
+    std::vector<TrackHeard> tracks;
+    std::vector<std::string> sources;  // song_1.txt on
+};
+
+// Converts `song` with `options`, builds it with the printed command and reads the
+// image back.
+Converted convert_and_build(const midi_test::Bytes& song, std::vector<std::string> options) {
+    ScratchDir dir;
+    write_file(dir.path() / "song.mid", std::string(song.begin(), song.end()));
+    options.push_back("song.mid");
+    Converted result;
+    result.conversion = run_binary(BVXMIDI_BINARY, dir.path(), options);
+    const std::vector<std::string> printed = lines_of(result.conversion.out);
+    if (result.conversion.exit_status != 0 || printed.empty()) {
+        return result;
+    }
+    std::vector<std::string> command = shell_words(printed.back());
+    EXPECT_EQ(command.at(0), "bvxc");
+    command.erase(command.begin());
+    result.build = run_bvxc_binary(dir.path(), command);
+    const RunResult listing = run_binary(BVXDIS_BINARY, dir.path(), {"song.mus"});
+    EXPECT_EQ(listing.exit_status, 0) << listing.err;
+    const Listing events(listing.out);
+    for (std::size_t track = 0; track + 3 < command.size(); ++track) {
+        result.tracks.push_back(events.track(track));
+    }
+    for (std::size_t track = 0; track < result.tracks.size(); ++track) {
+        result.sources.push_back(
+            read_file(dir.path() / ("song_" + std::to_string(track + 1) + ".txt")));
+    }
+    return result;
+}
+
+// A note written into a test file: its key and MIDI ticks.
+struct Written {
+    int key;
+    uint64_t start;
+    uint64_t end;
+};
+
+// Writes `notes` on `channel` of `track`, note-ons and note-offs in time order.
+void write_notes(TrackWriter& track, uint8_t channel, const std::vector<Written>& notes) {
+    std::multimap<uint64_t, std::pair<bool, int>> events;  // tick: (on, key), offs first
+    for (const Written& note : notes) {
+        events.emplace(note.start, std::pair{true, note.key});
+        events.emplace(note.end, std::pair{false, note.key});
+    }
+    uint64_t now = 0;
+    std::vector<std::tuple<uint64_t, bool, int>> ordered;
+    for (const auto& [tick, event] : events) {
+        ordered.emplace_back(tick, event.first, event.second);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b)
+                                                : !std::get<1>(a) && std::get<1>(b);
+    });
+    for (const auto& [tick, on, key] : ordered) {
+        const auto k = static_cast<uint8_t>(key);
+        if (on) {
+            track.note_on(tick - now, channel, k, 100);
+        } else {
+            track.note_off(tick - now, channel, k);
+        }
+        now = tick;
+    }
+}
+
+int timer_of(int key) {
+    return timer_setting(semitone_frequency(key - 69), 2.0);
+}
+
+// Driver ticks of a MIDI tick at a fixed number per quarter note, halves up.
+std::function<int64_t(uint64_t)> per_beat(uint64_t per_quarter, uint64_t driver_ticks) {
+    return [=](uint64_t tick) {
+        return static_cast<int64_t>((2 * tick * driver_ticks + per_quarter) / (2 * per_quarter));
+    };
+}
+
+std::vector<Heard> heard(const std::vector<Written>& notes,
+                         const std::function<int64_t(uint64_t)>& clock) {
+    std::vector<Heard> expected;
+    for (const Written& note : notes) {
+        expected.push_back({timer_of(note.key), clock(note.start), clock(note.end)});
+    }
+    return expected;
+}
+
+struct Song {
+    std::string name;
+    midi_test::Bytes bytes;
+    std::vector<std::string> options;
+    std::vector<std::vector<Heard>> voices;  // what each track plays, in order
+    int64_t length;
+};
+
+// A melody with rests and a note longer than one duration holds (65535 ticks).
+Song melody_with_rests_and_a_long_note() {
+    MidiWriter file(1, 96);
+    file.track().tempo(0, 500000).end();
+    const std::vector<Written> notes = {
+        {60, 0, 96}, {62, 96, 144}, {64, 240, 288}, {67, 288, 96 * 400}, {72, 96 * 401, 96 * 402}};
+    TrackWriter& track = file.track().name("Lead");
+    write_notes(track, 0, notes);
+    track.end(96);
+    return {"melody",
+            file.bytes(),
+            {"--ticks-per-beat", "240"},
+            {heard(notes, per_beat(96, 240))},
+            per_beat(96, 240)(96 * 403)};
+}
+
+// Four tracks, one with program changes and running status; ticks that round.
+Song four_voices() {
+    MidiWriter file(1, 120);
+    // A program change in another track applies to its channel all the same.
+    file.track().program(240, 2, 40).end();
+    std::vector<std::vector<Heard>> voices;
+    const auto clock = per_beat(120, 7);
+    for (uint8_t voice = 0; voice < 4; ++voice) {
+        std::vector<Written> notes;
+        for (uint64_t n = 0; n < 6U + voice; ++n) {
+            notes.push_back({48 + 5 * voice + static_cast<int>(n), 120 * n + 13 * voice,
+                             120 * n + 13 * voice + 70});
+        }
+        TrackWriter& track = file.track().running_status(voice == 1);
+        track.program(0, voice, static_cast<uint8_t>(8 * voice));
+        write_notes(track, voice, notes);
+        track.end(120);
+        voices.push_back(heard(notes, clock));
+    }
+    return {
+        "four", file.bytes(), {"--ticks-per-beat", "7"}, voices, clock(120 * 8 + 39 + 70 + 120)};
+}
+
+// A chord and overlapping notes: the highest kept, a cut note ends where the higher
+// one begins; a note that rounds to nothing is dropped.
+Song overlapping_notes() {
+    MidiWriter file(1, 96);
+    TrackWriter& track = file.track();
+    write_notes(
+        track, 0,
+        {{60, 0, 96}, {64, 0, 96}, {67, 0, 48}, {55, 96, 288}, {59, 192, 240}, {50, 300, 301}});
+    track.end(0);
+    const auto clock = per_beat(96, 24);
+    return {"chords",
+            file.bytes(),
+            {"--ticks-per-beat", "24"},
+            {{{timer_of(67), 0, 12}, {timer_of(55), 24, 48}, {timer_of(59), 48, 60}}},
+            clock(301)};
+}
+
+// The same notes, the lowest kept.
+Song overlapping_notes_lowest() {
+    Song song = overlapping_notes();
+    song.name = "chords-lowest";
+    song.options.insert(song.options.end(), {"--chords", "lowest"});
+    song.voices = {{{timer_of(60), 0, 24}, {timer_of(55), 24, 72}}};
+    return song;
+}
+
+// The tempo map followed: 120 bpm, then twice as fast from tick 192.
+Song tempo_change() {
+    MidiWriter file(1, 96);
+    file.track().tempo(0, 500000).tempo(192, 250000).end();
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{69, 0, 96}, {71, 96, 192}, {72, 192, 288}, {74, 288, 384}});
+    track.end(0);
+    // At 50 ticks a second: a quarter is 25 ticks, then 12.5.
+    const std::vector<Heard> notes = {{timer_of(69), 0, 25},
+                                      {timer_of(71), 25, 50},
+                                      {timer_of(72), 50, 63},
+                                      {timer_of(74), 63, 75}};
+    return {"tempo", file.bytes(), {"--tick-rate", "50"}, {notes}, 75};
+}
+
+// Format 0: the channels are the voices.
+Song format_0() {
+    MidiWriter file(0, 48);
+    TrackWriter& track = file.track().running_status();
+    track.note_on(0, 0, 60, 90).note_on(0, 1, 40, 90).note_off(48, 0, 60).note_on(0, 0, 62, 90);
+    track.note_off(48, 0, 62).note_off(0, 1, 40).end(0);
+    return {"format0",
+            file.bytes(),
+            {"--ticks-per-beat", "12"},
+            {{{timer_of(60), 0, 12}, {timer_of(62), 12, 24}}, {{timer_of(40), 0, 24}}},
+            24};
+}
+
+// SMPTE division: 25 frames of 40 ticks, 1000 MIDI ticks a second.
+Song smpte_division() {
+    MidiWriter file(1);
+    file.smpte(25, 40);
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{57, 0, 500}, {59, 1000, 1250}});
+    track.end(750);
+    return {"smpte",
+            file.bytes(),
+            {"--tick-rate", "100"},
+            {{{timer_of(57), 0, 50}, {timer_of(59), 100, 125}}},
+            200};
+}
+
+// A bar played eight times: it is called, and plays as written.
+Song repeated_bars() {
+    MidiWriter file(1, 24);
+    std::vector<Written> notes;
+    for (uint64_t bar = 0; bar < 8; ++bar) {
+        for (uint64_t beat = 0; beat < 4; ++beat) {
+            const uint64_t start = 96 * bar + 24 * beat;
+            notes.push_back({60 + 2 * static_cast<int>(beat), start, start + 12});
+        }
+    }
+    TrackWriter& track = file.track();
+    track.time_signature(0, 4, 2);
+    write_notes(track, 0, notes);
+    track.end(12);
+    return {
+        "repeats", file.bytes(), {"--ticks-per-beat", "24"}, {heard(notes, per_beat(24, 24))}, 768};
+}
+
+// A long silence of bars a MIDI tick long: waits to the end, and a bounded search.
+Song long_silence() {
+    MidiWriter file(0, 1);
+    TrackWriter& track = file.track();
+    track.time_signature(0, 1, 7).note_on(0, 0, 60, 100).note_off(1, 0, 60);
+    track.note_on(uint64_t{1} << 27, 0, 62, 100).note_off(1, 0, 62).end();
+    // At 120 beats a minute and 1 driver tick a second, a MIDI tick is half a tick: the
+    // second note begins and ends on the same driver tick and is dropped.
+    return {"silence", file.bytes(), {"--tick-rate", "1"}, {{{timer_of(60), 0, 1}}}, 67108865};
+}
+
+TEST(Bvxmidi, SongsPlayBackAsWritten) {
+    for (const Song& song : {melody_with_rests_and_a_long_note(), four_voices(),
+                             overlapping_notes(), overlapping_notes_lowest(), tempo_change(),
+                             format_0(), smpte_division(), repeated_bars(), long_silence()}) {
+        SCOPED_TRACE(song.name);
+        const Converted converted = convert_and_build(song.bytes, song.options);
+        ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
+        ASSERT_EQ(converted.build.exit_status, 0) << converted.build.err;
+        EXPECT_EQ(converted.build.err, "");
+        ASSERT_EQ(converted.tracks.size(), song.voices.size());
+        for (std::size_t v = 0; v < song.voices.size(); ++v) {
+            EXPECT_EQ(converted.tracks[v].notes, song.voices[v]) << "voice " << v + 1;
+            EXPECT_EQ(converted.tracks[v].length, song.length) << "voice " << v + 1;
+        }
+    }
+}
+
+TEST(Bvxmidi, RepeatsAreCalledUnlessAskedNot) {
+    const Song song = repeated_bars();
+    const Converted calls = convert_and_build(song.bytes, song.options);
+    ASSERT_EQ(calls.tracks.size(), 1U);
+    EXPECT_TRUE(calls.tracks[0].called);
+    std::vector<std::string> options = song.options;
+    options.emplace_back("--no-calls");
+    const Converted plain = convert_and_build(song.bytes, options);
+    ASSERT_EQ(plain.tracks.size(), 1U);
+    EXPECT_FALSE(plain.tracks[0].called);
+    EXPECT_EQ(plain.tracks[0].notes, calls.tracks[0].notes);
+    EXPECT_NE(plain.sources.at(0).find("--no-calls"), std::string::npos);
+}
+
+// The summary's image size is the size bvxc builds; a voice that changes program
+// changes instrument.
+TEST(Bvxmidi, SummaryGivesTheImageBvxcBuilds) {
+    const Converted converted = convert_and_build(four_voices().bytes, {"--ticks-per-beat", "7"});
+    ASSERT_EQ(converted.sources.size(), 4U);
+    EXPECT_NE(converted.sources[2].find("using organ\n"), std::string::npos);
+    EXPECT_NE(converted.sources[2].find("using strings\n"), std::string::npos);
+    EXPECT_EQ(converted.sources[1].find("using strings\n"), std::string::npos);
+    const auto after = [](const std::string& text, const std::string& words) {
+        const std::string rest = text.substr(text.find(words) + words.size());
+        return rest.substr(0, rest.find(' '));
+    };
+    EXPECT_EQ(after(converted.conversion.out, "Music image: "),
+              after(converted.build.out, "The current music binary size is : "));
+}
+
+}  // namespace
+
+namespace {
+
+// Sources written into another directory build there with the printed command, an
+// instrument source given from the current directory included.
+TEST(Bvxmidi, OutputDirectoryHoldsASongThatBuildsThere) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "out");
+    const midi_test::Bytes song = format_0().bytes;
+    write_file(dir.path() / "tune.mid", std::string(song.begin(), song.end()));
+    write_file(dir.path() / "inst.txt", "lead\n{\nend\n}\n");
+    const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(),
+                                     {"-o", "out", "--instruments", "inst.txt", "tune.mid"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::string command = lines_of(run.out).back();
+    EXPECT_EQ(command, "bvxc '$4000' tune.mus ../inst.txt tune_1.txt tune_2.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "tune_inst.txt"));
+    std::vector<std::string> args = shell_words(command);
+    args.erase(args.begin());
+    const RunResult build = run_bvxc_binary(dir.path() / "out", args);
+    EXPECT_EQ(build.exit_status, 0) << build.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "tune.mus"));
+}
+
+}  // namespace
+
+namespace {
+
+// MIDI keys named as a track source writes them, each name reading back, through the
+// music layer, as the key's own frequency.
+TEST(Bvxmidi, KeysAreNamedAsNotes) {
+    const struct {
+        int key;
+        std::string_view name;
+    } cases[] = {{69, "a.4"},  {60, "c.4"}, {61, "cs4"},  {70, "as4"},  {0, "c.-1"},
+                 {11, "b.-1"}, {12, "c.0"}, {127, "g.9"}, {-1, "b.-2"}, {-13, "b.-3"}};
+    for (const auto& row : cases) {
+        EXPECT_EQ(bvxmidi::note_name(row.key), row.name) << "key " << row.key;
+        EXPECT_EQ(note_frequency(row.name), semitone_frequency(row.key - 69)) << row.name;
+    }
+}
+
+// Notes the timer can't play are counted and named, with the transpose that plays them
+// all: whole octaves where they fit, else the nearest shift; none when nothing fits.
+TEST(Bvxmidi, PitchesOutOfRangeGetATranspose) {
+    const auto report = [](std::vector<int> keys, int transpose) {
+        std::vector<bvxmidi::Played> notes;
+        for (const int key : keys) {
+            notes.push_back({key, 0, 0, 1});
+        }
+        return bvxmidi::check_pitches(notes, {2.0}, transpose);
+    };
+    const bvxmidi::PitchReport low = report({20, 21, 48}, 0);
+    EXPECT_EQ(low.out_of_range, 2U);
+    EXPECT_EQ(low.names, (std::vector<std::string>{"gs0", "a.0"}));
+    EXPECT_EQ(low.transpose, 12);
+    EXPECT_EQ(report({20, 48}, 5).transpose, 17);
+    EXPECT_EQ(report({60, 72}, 0).out_of_range, 0U);
+    // Notes further apart than the timer's range: no transpose plays them all.
+    const bvxmidi::PitchReport squeezed = report({22, 22 + 12 * 19}, 0);
+    EXPECT_FALSE(squeezed.transpose.has_value());
+}
+
+// The note kept where notes overlap, for both rules: a note cut by another ends where
+// the other begins; one that loses where it begins is not played.
+TEST(Bvxmidi, ChordsKeepOneNote) {
+    using bvxmidi::Played;
+    const std::vector<Played> notes = {
+        {60, 0, 0, 10}, {64, 0, 0, 10}, {55, 0, 10, 30}, {59, 0, 20, 25}, {50, 0, 22, 40}};
+    std::size_t reduced = 0;
+    const std::vector<Played> highest =
+        bvxmidi::reduce_chords(notes, bvxmidi::ChordRule::highest, reduced);
+    const auto keys_and_times = [](const std::vector<Played>& kept) {
+        std::vector<std::tuple<int, int64_t, int64_t>> shown;
+        for (const Played& note : kept) {
+            shown.emplace_back(note.key, note.start, note.end);
+        }
+        return shown;
+    };
+    using Row = std::tuple<int, int64_t, int64_t>;
+    EXPECT_EQ(keys_and_times(highest), (std::vector<Row>{{64, 0, 10}, {55, 10, 20}, {59, 20, 25}}));
+    EXPECT_EQ(reduced, 3U);
+    reduced = 0;
+    const std::vector<Played> lowest =
+        bvxmidi::reduce_chords(notes, bvxmidi::ChordRule::lowest, reduced);
+    EXPECT_EQ(keys_and_times(lowest), (std::vector<Row>{{60, 0, 10}, {55, 10, 22}, {50, 22, 40}}));
+    EXPECT_EQ(reduced, 3U);
+}
+
+}  // namespace
