@@ -33,11 +33,16 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-SourcePlace Reporter::place() const {
+SourcePlace Reporter::source_line() const {
     SourcePlace now = place_;
     if (line_counter_ != nullptr) {
         now.line = *line_counter_;
     }
+    return now;
+}
+
+SourcePlace Reporter::place() const {
+    SourcePlace now = source_line();
     now.column = column();
     return now;
 }
@@ -49,6 +54,11 @@ void Reporter::report_here(const Message& message, std::initializer_list<std::st
 
 int64_t Reporter::column() const {
     return shows_columns() ? column_source_->column() : 0;
+}
+
+void Reporter::report_reading(const Message& message,
+                              std::initializer_list<std::string_view> values) {
+    report_at(source_line(), message, values);
 }
 
 void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values) {

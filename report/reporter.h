@@ -92,6 +92,8 @@ class Reporter {
     // The same, about `word`, a word of the line being read.
     void report_about(std::string_view word, const Message& message,
                       std::initializer_list<std::string_view> values);
+    // The same, naming the line being read and no column, where reading itself failed.
+    void report_reading(const Message& message, std::initializer_list<std::string_view> values);
     // The same, about the line as a whole.
     void report_line(const Message& message, std::initializer_list<std::string_view> values = {});
     // The same, with `numbers` as the values after `values`.
@@ -117,6 +119,8 @@ class Reporter {
   private:
     friend class ReadingPlace;
 
+    // The file and line being read, with no column.
+    SourcePlace source_line() const;
     void report_values(const SourcePlace& place, const Message& message,
                        std::span<const std::string_view> values, std::string_view hint);
     // report_at the current place: out of line, so that the place is made in one spot

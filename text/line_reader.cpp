@@ -19,8 +19,9 @@ void LineReader::fill(std::size_t wanted) {
         const std::size_t got = source_.read(buffer_.get() + end_, kBufferSize - end_);
         if (source_.read_error() != 0) {
             // What was read may end in the middle of a line: nothing more is handed out.
-            reporter_.report(msg::cant_read_source,
-                             {source_.name(), std::strerror(source_.read_error())});
+            // The line being read has no word yet: the record names no column.
+            reporter_.report_reading(msg::cant_read_source,
+                                     {source_.name(), std::strerror(source_.read_error())});
             stop_ = Stop::unreadable;
             at_eof_ = true;
             begin_ = end_;
@@ -82,7 +83,7 @@ bool LineReader::at_end() {
     if (limit_ != Stop::end_of_file && stop_ == Stop::end_of_file) {
         stop_ = limit_;
         if (stop_ == Stop::too_large) {
-            reporter_.report(msg::source_too_large, {source_.name()});
+            reporter_.report_reading(msg::source_too_large, {source_.name()});
         }
         begin_ = end_;
     }

@@ -11,6 +11,9 @@ if exists(':CompilerSet') != 2
   command -nargs=* CompilerSet setlocal <args>
 endif
 
+let s:cpo_save = &cpo
+set cpo&vim
+
 CompilerSet makeprg=make
 " The records with a line come first: a whole-file pattern would take "FILE:LINE"
 " for the file's name. make's directory lines keep the names of "make -C DIR" right.
@@ -31,3 +34,6 @@ CompilerSet errorformat=
       \%X%*\\a[%*\\d]:\ Leaving\ directory\ %*[`']%f',
       \%D%*\\a:\ Entering\ directory\ %*[`']%f',
       \%X%*\\a:\ Leaving\ directory\ %*[`']%f'
+
+let &cpo = s:cpo_save
+unlet s:cpo_save
