@@ -7,25 +7,41 @@
 namespace {
 
 // Compiles the track sources in command-line order as tracks 0 to 3, opening each
-// only after the ones before it compiled.
+// only after the ones before it compiled, or, while the reporter keeps going, after
+// they failed too.
 bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
     TrackSources tracks(run.reporter, run.instruments, run.lists, run.line_record());
+    bool all_read = true;
     for (const std::string& name : track_names) {
         std::optional<SourceFile> source = open_source(name, run.reporter);
-        if (!source || !tracks.compile_next(*source)) {
+        if (source && tracks.compile_next(*source)) {
+            continue;
+        }
+        if (source) {
+            explain_failed_source(name, SourceKind::track, run.reporter);
+        } else {
+            tracks.pass_over();
+        }
+        all_read = false;
+        if (!run.reporter.go_on()) {
             return false;
         }
     }
-    return true;
+    return all_read;
 }
 
 }  // namespace
 
-bool build_music(Run& run) {
+bool build_music(Run& run, bool instruments_read) {
     const uint16_t base_address = run.invocation.base_address;
     const std::string& output_name = run.invocation.image;
     const std::vector<std::string>& track_names = run.invocation.tracks;
-    if (!compile_tracks(run, track_names)) {
+    const bool tracks_read = compile_tracks(run, track_names);
+    if (!instruments_read || !tracks_read) {
+        // Going on after errors: the calls of labels no source defines are errors too.
+        if (tracks_read || run.reporter.go_on()) {
+            (void)report_unresolved_labels(run.lists, track_names, run.reporter);
+        }
         return false;
     }
     const std::optional<InstrumentBlock> block =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ enum Row : std::size_t {
     symbols_format,
     prefix,
     warning,
-    messages
+    messages,
+    max_errors
 };
 
-constexpr std::array<OptionInfo, 8> kOptions = {{
+constexpr std::array<OptionInfo, 9> kOptions = {{
     {"help", 'h', "", &msg::option_help, true},
     {"version", '\0', "", &msg::option_version, true},
     {"listing", 'l', "FILE", &msg::option_listing, false},
@@ -33,6 +35,7 @@ constexpr std::array<OptionInfo, 8> kOptions = {{
     {"prefix", '\0', "NAME", &msg::option_prefix, false},
     {"", 'W', "NAME", &msg::option_warning, false},
     {"messages", '\0', "FORM", &msg::option_messages, false},
+    {"max-errors", '\0', "N", &msg::option_max_errors, false},
 }};
 
 constexpr std::array<std::pair<std::string_view, SymbolsForm>, 4> kSymbolsForms = {{
@@ -123,6 +126,19 @@ bool fail(Reporter& reporter, const Message& message, std::string_view argument)
     return false;
 }
 
+// The value of --max-errors: decimal digits alone; none when it is no whole number
+// (or one too large to count).
+std::optional<std::size_t> error_limit(std::string_view value) {
+    std::size_t limit = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || limit > (SIZE_MAX - 9) / 10) {
+            return std::nullopt;
+        }
+        limit = limit * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return limit;
+}
+
 // Sets the file of an output option; an output named twice is an error, since only
 // one of the two files could be written.
 bool set_output(std::optional<std::string>& file, GivenOption& option, Reporter& reporter) {
@@ -200,6 +216,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                 break;
             case messages:
                 break;
+            case max_errors: {
+                const std::optional<std::size_t> limit = error_limit(option.value);
+                if (!limit) {
+                    fail(reporter, msg::option_value_no_number, option.argument);
+                    return std::nullopt;
+                }
+                line.options.max_errors = *limit;
+                break;
+            }
         }
     }
     if (symbols_form_given && !line.options.symbols) {

@@ -24,6 +24,7 @@ struct Options {
     WarningSet warnings;                          // -Wall, -WNAME, -Wno-NAME
     bool warnings_are_errors = false;             // -Werror
     MessageForm form = MessageForm::standard;     // --messages FORM
+    std::size_t max_errors = kDefaultMaxErrors;   // --max-errors N, for the one-line forms
 };
 
 // What the command line says: its options, and the arguments after them.

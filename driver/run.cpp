@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "driver/driver.h"
@@ -11,15 +13,37 @@
 
 namespace {
 
-// Reading and building, once the outputs are checked; false after any failure.
+// Reading and building, once the outputs are checked; false after any failure. While
+// the reporter keeps going, a music build reads its track sources after an instrument
+// source that failed, for their errors, and builds nothing.
 bool compile_and_build(Run& run) {
     const Invocation& invocation = run.invocation;
-    std::optional<SourceFile> source = open_source(invocation.instrument_source, run.reporter);
-    if (!source || !compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
-                                              run.reporter, run.line_record())) {
-        return false;
+    const std::string& name = invocation.instrument_source;
+    std::optional<SourceFile> source = open_source(name, run.reporter);
+    const bool read =
+        source && compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
+                                            run.reporter, run.line_record());
+    if (!read) {
+        if (source) {
+            explain_failed_source(name,
+                                  invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
+                                  run.reporter);
+        }
+        if (invocation.sfx_mode() || !run.reporter.go_on()) {
+            return false;
+        }
     }
-    return invocation.sfx_mode() ? build_sfx(run) : build_music(run);
+    return invocation.sfx_mode() ? build_sfx(run) : build_music(run, read);
+}
+
+// Reports the lines that say the output `name` failed: the one-line forms name the
+// output and give the system's reason, `error`.
+void report_output_failure(Reporter& reporter, const FailureLines& failure, const std::string& name,
+                           int error) {
+    const std::string reason = std::strerror(error != 0 ? error : EIO);
+    for (const Message* line : failure) {
+        reporter.report_at({name, 0}, *line, {reason});
+    }
 }
 
 }  // namespace
@@ -40,9 +64,8 @@ bool write_output(Run& run, const std::string& name, FailureLines failure,
         writer([&](std::string_view piece) { wrote = file->write(piece) && wrote; });
     }
     if (file == nullptr || !file->close() || !wrote) {
-        for (const Message* line : failure) {
-            run.reporter.report(*line);
-        }
+        report_output_failure(run.reporter, failure, name,
+                              file == nullptr ? run.outputs.create_error() : file->error());
         return false;
     }
     return true;
@@ -74,16 +97,15 @@ bool commit_outputs(Run& run) {
     if (failed == nullptr) {
         return true;
     }
-    for (const Message* line : failed->failure()) {
-        run.reporter.report(*line);
-    }
+    report_output_failure(run.reporter, failed->failure(), failed->name(), failed->error());
     return false;
 }
 
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(name);
     if (!source) {
-        reporter.report(msg::cant_open_source, {name});
+        const int reason = errno != 0 ? errno : ENOENT;
+        reporter.report_at({name, 0}, msg::cant_open_source, {std::strerror(reason)});
     }
     return source;
 }
@@ -135,6 +157,7 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
         return kExitFailure;
     }
     reporter.set_warnings(invocation->options.warnings, invocation->options.warnings_are_errors);
+    reporter.set_max_errors(invocation->options.max_errors);
     bool built = false;
     {
         Run run(reporter, *invocation, files, std::move(*targets));

@@ -46,8 +46,18 @@ struct Run {
 std::optional<std::vector<OutputTarget>> check_outputs(const Invocation& invocation,
                                                        Reporter& reporter);
 
-// Opens a source for reading, or reports the open failure and gives none.
+// Opens a source for reading, or reports the open failure, with the system's reason
+// for the one-line forms, and gives none.
 std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
+
+// What a command-line argument is read as.
+enum class SourceKind { sfx, instruments, track };
+
+// After the source `name`, read as `kind`, failed: in the one-line forms, notes on what
+// the file shows that explains the failure better than its lines did: text in UTF-16
+// or UTF-32, lines that end in CR alone, or the look of another kind of source, with
+// the argument that takes it. Nothing in the standard form.
+void explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter);
 
 // The instrument table read from `source` laid out for `block_base`, after its two
 // progress lines; none after reporting that the table is empty or that its block would
@@ -74,7 +84,8 @@ inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
 }
 
 // Writes one output of the run with what `writer` gives; false after printing its
-// `failure` lines.
+// `failure` lines, which the one-line forms give the output's name and the system's
+// reason.
 [[nodiscard]] bool write_output(Run& run, const std::string& name, FailureLines failure,
                                 const OutputWriter& writer);
 
@@ -93,5 +104,7 @@ inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
 [[nodiscard]] bool build_sfx(Run& run);
 
 // The build stage of music mode, once the instrument source is read; false after
-// reporting its failure.
-[[nodiscard]] bool build_music(Run& run);
+// reporting its failure. After an instrument source that failed (`instruments_read`
+// false, while the reporter keeps going) it reads the track sources and reports their
+// errors and the unresolved labels, and builds nothing.
+[[nodiscard]] bool build_music(Run& run, bool instruments_read);

@@ -54,9 +54,18 @@ void OutputFile::remove_temporary() {
     temporary_.clear();
 }
 
+void OutputFile::note_error() {
+    if (error_ == 0) {
+        error_ = errno != 0 ? errno : EIO;
+    }
+}
+
 bool OutputFile::flush() {
     if (!failed_ && !held_.empty()) {
         failed_ = !files_.write(descriptor_, held_.data(), held_.size());
+        if (failed_) {
+            note_error();
+        }
     }
     held_.clear();
     return !failed_;
@@ -73,6 +82,7 @@ bool OutputFile::write(std::string_view bytes) {
     }
     // A large piece goes to the system as it is, after what is held.
     if (!flush() || !files_.write(descriptor_, bytes.data(), bytes.size())) {
+        note_error();
         failed_ = true;
     }
     return !failed_;
@@ -84,11 +94,13 @@ bool OutputFile::close() {
     }
     closed_ = true;
     (void)flush();
-    if (!temporary_.empty() && !failed_) {
-        failed_ = !files_.sync(descriptor_);
+    if (!temporary_.empty() && !failed_ && !files_.sync(descriptor_)) {
+        note_error();
+        failed_ = true;
     }
-    if (target_.kind != OutputTarget::Kind::stream) {
-        failed_ = !files_.close(descriptor_) || failed_;
+    if (target_.kind != OutputTarget::Kind::stream && !files_.close(descriptor_)) {
+        note_error();
+        failed_ = true;
     }
     descriptor_ = -1;
     if (failed_) {
@@ -108,6 +120,7 @@ OutputFile* OutputSet::create(const OutputTarget& target, FailureLines failure,
             break;
         case OutputTarget::Kind::other:
             if (!files_.open(target.path, file->descriptor_)) {
+                create_error_ = errno;
                 return nullptr;
             }
             break;
@@ -131,6 +144,7 @@ OutputFile* OutputSet::create(const OutputTarget& target, FailureLines failure,
                                         files_.set_mode(file->descriptor_, target.permissions));
             if (!ready) {
                 const int reason = errno;
+                create_error_ = reason;
                 if (target.kind == OutputTarget::Kind::regular) {
                     beside_failure = std::strerror(reason);
                 }
@@ -212,12 +226,14 @@ const OutputFile* OutputSet::commit() {
     };
     for (const std::unique_ptr<OutputFile>& file : outputs_) {
         if (file->target_.kind == OutputTarget::Kind::regular && !keep_earlier(*file)) {
+            file->note_error();
             put_back_all();
             return file.get();
         }
     }
     for (const std::unique_ptr<OutputFile>& file : outputs_) {
         if (!file->temporary_.empty() && !place(*file)) {
+            file->note_error();
             put_back_all();
             return file.get();
         }

@@ -35,6 +35,10 @@ class OutputFile {
     ~OutputFile();
 
     const FailureLines& failure() const { return failure_; }
+    // The output's name as the command line spells it.
+    const std::string& name() const { return target_.name; }
+    // The system's error number of the step that failed, or 0 while none has.
+    int error() const { return error_; }
 
     // Writes all of `bytes`; false when the write failed.
     [[nodiscard]] bool write(std::string_view bytes);
@@ -50,6 +54,8 @@ class OutputFile {
 
     [[nodiscard]] bool flush();
     void remove_temporary();
+    // Keeps errno as the reason of the first step that failed.
+    void note_error();
 
     FileSystem& files_;
     OutputTarget target_;
@@ -60,6 +66,7 @@ class OutputFile {
     bool backup_renamed_ = false;  // the earlier file was renamed to `backup_`, not linked
     std::string held_;             // bytes not yet written
     int descriptor_ = -1;
+    int error_ = 0;
     bool failed_ = false;
     bool closed_ = false;
     bool placed_ = false;
@@ -77,6 +84,8 @@ class OutputSet {
     // beside, `beside_failure` receives the system's reason.
     OutputFile* create(const OutputTarget& target, FailureLines failure,
                        std::string& beside_failure);
+    // The system's error number of the last create that gave none.
+    int create_error() const { return create_error_; }
 
     // Puts every closed output in place, all or none; gives the first that could not
     // be put in place, with every output as it was, or none when all were.
@@ -89,4 +98,5 @@ class OutputSet {
 
     FileSystem& files_;
     std::vector<std::unique_ptr<OutputFile>> outputs_;
+    int create_error_ = 0;
 };

@@ -7,6 +7,7 @@ std::optional<SourceFile> SourceFile::open(const std::string& name) {
     std::error_code error;
     // A directory opens for reading on some systems, but every read of it fails.
     if (std::filesystem::is_directory(name, error)) {
+        errno = EISDIR;
         return std::nullopt;
     }
     std::FILE* stream = std::fopen(name.c_str(), "rb");

@@ -14,7 +14,8 @@ inline constexpr std::size_t kMaxSourceSize = std::size_t{64} * 1024 * 1024;
 
 class SourceFile {
   public:
-    // The named file, or none when it can't be opened for reading (a directory included).
+    // The named file, or none, with errno saying why, when it can't be opened for
+    // reading (a directory included).
     static std::optional<SourceFile> open(const std::string& name);
     // A source holding `text`, for builds that don't read from disk; none without storage.
     static std::optional<SourceFile> from_text(std::string_view text, const std::string& name);

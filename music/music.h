@@ -181,6 +181,9 @@ class TrackSources {
     // Reads the next track source into blocks and closes it; false after reporting
     // the failure. With a record, every line is kept there for a listing.
     [[nodiscard]] bool compile_next(SourceFile& source);
+    // A track source that could not be opened keeps its track number, so that the
+    // sources after it, read while the reporter keeps going, are named by theirs.
+    void pass_over() { ++next_track_; }
 
   private:
     Reporter& reporter_;
@@ -199,6 +202,13 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       uint16_t base_address,
                                                       const std::vector<std::string>& track_names,
                                                       Reporter& reporter);
+
+// Reports the calls of labels no block has, each with the nearest label as a hint: the
+// first only, or, while the reporter keeps going, every one. True when every label was
+// found.
+[[nodiscard]] bool report_unresolved_labels(const MusicLists& lists,
+                                            const std::vector<std::string>& track_names,
+                                            Reporter& reporter);
 
 // Reports the warnings about the song as a whole: called blocks without return,
 // blocks nothing calls, instruments no track uses (of `instrument_source`).

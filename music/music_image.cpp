@@ -30,7 +30,48 @@ std::string nearest_label_hint(const MusicLists& lists, std::string_view label) 
     return nearest.hint();
 }
 
+// Reports the call `fixup` of a label no block has, with the nearest label as a hint.
+[[gnu::cold, gnu::noinline]] void report_unresolved(const MusicLists& lists,
+                                                    const std::vector<std::string>& track_names,
+                                                    const LabelFixup& fixup, Reporter& reporter) {
+    reporter.report_at(
+        track_place(track_names, fixup.track, fixup.line, fixup.column), msg::unresolved_label,
+        {fixup.label},
+        reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
+}
+
+// Finds the block of every call, and, with an image, puts its address at the call's
+// place there (the music data beginning at `data_start`, at `music_address`). Reports
+// the calls of labels no block has: the first, or, while the reporter keeps going, every
+// one. True when every label was found.
+bool resolve_calls(const MusicLists& lists, const std::vector<std::string>& track_names,
+                   Reporter& reporter, std::vector<uint8_t>* image, std::size_t data_start,
+                   int64_t music_address) {
+    bool all_found = true;
+    for (const LabelFixup& fixup : lists.calls()) {
+        const std::optional<std::size_t> found = lists.find_block(fixup.label);
+        if (found) {
+            if (image != nullptr) {
+                put_word(*image, data_start + fixup.offset,
+                         music_address + lists.block_offset(*found));
+            }
+            continue;
+        }
+        if (!all_found && !reporter.go_on()) {
+            return false;
+        }
+        all_found = false;
+        report_unresolved(lists, track_names, fixup, reporter);
+    }
+    return all_found;
+}
+
 }  // namespace
+
+bool report_unresolved_labels(const MusicLists& lists, const std::vector<std::string>& track_names,
+                              Reporter& reporter) {
+    return resolve_calls(lists, track_names, reporter, nullptr, 0, 0);
+}
 
 std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
                                                       const InstrumentBlock& instrument_block,
@@ -48,16 +89,8 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
     std::copy(lists.music_data().begin(), lists.music_data().end(),
               image.begin() + static_cast<std::ptrdiff_t>(data_start));
     const int64_t music_address = int64_t{base_address} + static_cast<int64_t>(data_start);
-    for (const LabelFixup& fixup : lists.calls()) {
-        const std::optional<std::size_t> found = lists.find_block(fixup.label);
-        if (!found) {
-            reporter.report_at(
-                track_place(track_names, fixup.track, fixup.line, fixup.column),
-                msg::unresolved_label, {fixup.label},
-                reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
-            return std::nullopt;
-        }
-        put_word(image, data_start + fixup.offset, music_address + lists.block_offset(*found));
+    if (!resolve_calls(lists, track_names, reporter, &image, data_start, music_address)) {
+        return std::nullopt;
     }
     write_header(image, lists, base_address, music_address, instrument_block.instrument_count);
     return image;

@@ -155,6 +155,11 @@ std::string note_hint(std::string_view token) {
     return hint.empty() ? std::string(msg::kHintNoteForm) : hint;
 }
 
+bool reads_as_note(std::string_view token) {
+    return token.size() >= 3 && find_note_name(token[0], token[1]) != nullptr &&
+           note_octave(token).has_value();
+}
+
 std::optional<double> note_frequency(std::string_view token) {
     if (token.size() < 3) {
         return std::nullopt;

@@ -32,6 +32,10 @@ inline constexpr int64_t kReferenceSemitone = 57;
 // The frequency in hertz of a note such as "a.4" or "cs-1"; none when the text is no note.
 std::optional<double> note_frequency(std::string_view token);
 
+// Whether `token` is a note note_frequency reads, asked where only an error leads, so
+// that note_frequency keeps its one caller.
+bool reads_as_note(std::string_view token);
+
 // The hint for a word in a block that is no command and no note: the note it reads as
 // ("c#4": 'cs4', "e5": 'e.5', "C.4": 'c.4'), else the track command it may have meant,
 // else how a note is written.

@@ -6,6 +6,7 @@
 #include "music/track_commands.h"
 #include "music/track_errors.h"
 #include "report/messages.h"
+#include "text/held_lines.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
 #include "text/operand_errors.h"
@@ -17,14 +18,18 @@ namespace {
 
 enum class TrackReaderState { outside, awaiting_brace, body };
 
-// The reading of one track source into blocks.
+// The reading of one track source into blocks. Where the reporter keeps going, the
+// same loop goes on after a failure: a cold step before each line decides whether it is
+// handled, passed over or held, and lines read again come back through the loop, so
+// that the standard form's reading stays as it was.
 class TrackReader {
   public:
     TrackReader(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
                 TrackState& state, LineRecord* record)
         : context_{reporter, cursor_, instruments, lists, state, record},
           state_(state),
-          reporter_(reporter) {}
+          reporter_(reporter),
+          going_on_(reporter.keeps_going()) {}
 
     bool read_all(SourceFile& source) {
         const ReadingPlace place(reporter_, source.name(), state_.line_number, &columns_);
@@ -34,23 +39,43 @@ class TrackReader {
         const uint32_t source_index = record != nullptr ? record->add_source(source.name()) : 0;
         for (;;) {
             ++state_.line_number;
-            if (!lines.read_line(piece)) {
+            if (again_.waiting()) [[unlikely]] {
+                piece = again_.next(state_.line_number, reading_held_);
+            } else if (!lines.read_line(piece)) {
                 // A message at the end names the line after the last, and no word of it.
                 context_.cursor.set_line({});
                 if (!read_to_end(lines.stop())) {
                     return false;
                 }
+                if (going_on_) [[unlikely]] {
+                    if (!reach_end()) {
+                        return false;
+                    }
+                    if (again_.waiting()) {
+                        continue;
+                    }
+                }
                 break;
-            }
-            if (lines.cut()) {
+            } else if (lines.cut()) {
                 columns_.piece_cut(piece.size(), reporter_);
             }
             context_.cursor.set_line(piece);
             const int64_t offset_before = context_.lists.offset_after(open_);
             const std::optional<std::string_view> first = context_.cursor.next_token();
-            if (first && first->front() != ';' && !handle_line(*first)) [[unlikely]] {
-                report_failure(*first);
-                return false;
+            if (first && first->front() != ';') {
+                if (going_on_ && step_before(*first, piece) != LineStep::handle) [[unlikely]] {
+                    if (stopped_) {
+                        return false;
+                    }
+                    continue;
+                }
+                if (!handle_line(*first)) [[unlikely]] {
+                    report_failure(*first);
+                    if (!going_on_ || !go_on_after_failure(*first)) {
+                        return false;
+                    }
+                    continue;
+                }
             }
             if (record != nullptr) {
                 record_line(*record, source_index, piece, offset_before);
@@ -58,12 +83,182 @@ class TrackReader {
         }
         if (reader_state_ != TrackReaderState::outside) {
             reporter_.report(msg::unexpected_end_of_block, {open_.label});
+            if (going_on_) {
+                reporter_.note_at({reporter_.place().file, open_.line}, msg::block_opened_here,
+                                  {open_.label});
+                close_failed_block();
+            }
             return false;
+        }
+        return !failed_;
+    }
+
+  private:
+    // Where the reporter keeps going, what becomes of the line whose first token is
+    // `first` before it is handled: after a failure the rest of its block is passed
+    // over to its `}`, a line whose meaning the next one decides is held, and the held
+    // line is decided by this one: a stray `}`, a `}` probably missing before a label,
+    // or a line to be read again, before this one.
+    [[gnu::cold, gnu::noinline]] LineStep step_before(std::string_view first,
+                                                      std::string_view piece) {
+        if (reading_held_) {
+            reading_held_ = false;
+            was_outside_ = reader_state_ == TrackReaderState::outside;
+            return LineStep::handle;
+        }
+        if (again_.holding()) {
+            const bool opens = is_single(first, '{');
+            if (reader_state_ == TrackReaderState::outside && !skipping_ && !opens) {
+                again_.drop();
+                report_held(msg::stray_brace, {});
+                if (!go_on_after_failure({})) {
+                    return LineStep::pass;
+                }
+            } else if (opens && (reader_state_ != TrackReaderState::outside || skipping_)) {
+                const std::string label(held_first());
+                report_held(msg::missing_brace, {label, "block"});
+                reporter_.note_at({reporter_.place().file, open_.line}, msg::block_opened_here,
+                                  {open_.label});
+                close_failed_block();
+                failed_ = true;
+                if (!reporter_.go_on()) {
+                    stopped_ = true;
+                    return LineStep::pass;
+                }
+                again_.read_held_again(piece, state_.line_number);
+                return LineStep::read_held_again;
+            } else if (!skipping_) {
+                again_.read_held_again(piece, state_.line_number);
+                return LineStep::read_held_again;
+            } else {
+                again_.drop();
+            }
+        }
+        if (reads_as_next_label(first)) {
+            again_.hold(piece, state_.line_number);
+            return LineStep::pass;
+        }
+        if (skipping_) {
+            if (is_single(first, '}')) {
+                close_failed_block();
+            }
+            return LineStep::pass;
+        }
+        was_outside_ = reader_state_ == TrackReaderState::outside;
+        return LineStep::handle;
+    }
+
+    // At the end of the source, where the reporter keeps going: a line still held is
+    // decided, a `}` as stray, another line by being read again, after which the end
+    // comes again, at the same line. False when the reporter's limit ends the reading.
+    [[gnu::cold, gnu::noinline]] bool reach_end() {
+        if (end_line_ != 0) {
+            state_.line_number = end_line_;
+        }
+        if (!again_.holding()) {
+            return true;
+        }
+        end_line_ = state_.line_number;
+        if (reader_state_ == TrackReaderState::outside && !skipping_) {
+            again_.drop();
+            report_held(msg::stray_brace, {});
+            return go_on_after_failure({});
+        }
+        if (skipping_) {
+            again_.drop();
+        } else {
+            again_.read_held_again();
         }
         return true;
     }
 
-  private:
+    // The first token of the held line.
+    std::string_view held_first() const {
+        TokenCursor held;
+        held.set_line(again_.held());
+        return held.next_token().value_or(std::string_view());
+    }
+
+    // Reports `message` at the held line, at its first word.
+    void report_held(const Message& message, std::initializer_list<std::string_view> values) {
+        const int64_t line_now = state_.line_number;
+        state_.line_number = again_.held_line();
+        TokenCursor& cursor = context_.cursor;
+        const TokenCursor now = cursor;
+        cursor.set_line(again_.held());
+        (void)cursor.next_token();
+        reporter_.report(message, values);
+        cursor = now;
+        state_.line_number = line_now;
+    }
+
+    // After a failure on the line whose first token is `first`, while the reporter goes
+    // on: a label line that failed still defines its label, and the rest of the block is
+    // passed over, up to its `}`. False when the reporter's limit ends the reading.
+    [[gnu::cold, gnu::noinline]] bool go_on_after_failure(std::string_view first) {
+        failed_ = true;
+        if (was_outside_ && !first.empty() && !is_single(first, '}')) {
+            open_failed_block(first);
+        }
+        was_outside_ = false;
+        skipping_ = reader_state_ != TrackReaderState::outside;
+        stopped_ = !reporter_.go_on();
+        return !stopped_;
+    }
+
+    // A label line that failed opens its block all the same: its label is defined (a
+    // second time, if it was the fault: a failed build looks no block up again but for
+    // the calls), and its lines are passed over as those of a failed block.
+    void open_failed_block(std::string_view label) {
+        if (reader_state_ != TrackReaderState::outside) {
+            return;
+        }
+        open_.label.assign(label);
+        open_.bytes.clear();
+        open_.line = state_.line_number;
+        open_.track = static_cast<uint32_t>(state_.track_index);
+        reader_state_ = TrackReaderState::awaiting_brace;
+    }
+
+    // The `}` that ends a failed block: its label is defined, so that no `call` of it
+    // fails too.
+    void close_failed_block() {
+        if (!open_.label.empty()) {
+            std::optional<BlockFacts> facts;
+            if (reporter_.warns_at_all()) {
+                facts = state_.open_facts;
+            }
+            context_.lists.add_block(open_, facts);
+        }
+        open_.label.clear();
+        open_.bytes.clear();
+        state_.open_loops.clear();
+        reader_state_ = TrackReaderState::outside;
+        skipping_ = false;
+    }
+
+    // Whether the line, whose first token is `first`, is one whose meaning the next line
+    // decides: a `}` outside a block (a stray one, unless a `{` follows), or, in a block
+    // (or one passed over), a word that is no command and no note, written as a label
+    // line is (a `}` is probably missing before it, if a `{` follows).
+    bool reads_as_next_label(std::string_view first) const {
+        TokenCursor rest = context_.cursor;
+        const std::optional<std::string_view> second = rest.next_token();
+        const bool ends = !second || second->front() == ';';
+        if (reader_state_ == TrackReaderState::outside && !skipping_) {
+            return is_single(first, '}') && ends;
+        }
+        if ((reader_state_ != TrackReaderState::body && !skipping_) || is_single(first, '{') ||
+            is_single(first, '}') || names_command(track_commands, first) || reads_as_note(first)) {
+            return false;
+        }
+        if (ends) {
+            return true;
+        }
+        const std::optional<std::string_view> third = rest.next_token();
+        return scan_decimal(*second) && (!third || third->front() == ';');
+    }
+
     // Whether reading stopped at the end of the source. A source over the bound fails
     // with its message alone; one that can't be read to its end fails like a line that
     // could not be handled, and a NUL byte as garbage on its line.
@@ -231,11 +426,25 @@ class TrackReader {
     MusicBlock open_;
     bool open_is_main_ = false;  // the open block is the track's main block
     ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
+    // Where the reporter keeps going: a failure was reported, the rest of a failed block
+    // is being passed over, the reporter's limit ended the reading, where the source
+    // ended, the line being read is the held one read again, and the line being handled
+    // began outside a block.
+    bool going_on_;
+    bool failed_ = false;
+    bool skipping_ = false;
+    bool stopped_ = false;
+    int64_t end_line_ = 0;  // the line after the last, once the end was reached
+    bool reading_held_ = false;
+    bool was_outside_ = false;
+    HeldLines again_;  // the line held, and the lines read again
 };
 
 }  // namespace
 
-bool TrackSources::compile_next(SourceFile& source) {
+// Out of line, called once a source: the reading of every line is inlined here,
+// whatever the driver around it holds.
+[[gnu::noinline]] bool TrackSources::compile_next(SourceFile& source) {
     TrackState state;
     state.track_index = next_track_++;
     state.current_instrument_index = current_instrument_index_;

@@ -63,10 +63,14 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(option_value_no_name, \
       {Stream::err, "ERROR- ", "Option value is no assembler name: {}", "\n"}) \
     X(option_needs_symbols, {Stream::err, "ERROR- ", "Option needs --symbols: {}", "\n"}) \
+    X(option_value_no_number, \
+      {Stream::err, "ERROR- ", "Option value is no whole number: {}", "\n"}) \
     X(invalid_base_address, \
       {Stream::err, "", "Invalid Base Address", "\n", \
        "Invalid Base Address: '{}' (an address is a number from 0 to $FFFF, such as $C000)"}) \
-    X(cant_open_source, {Stream::err, "ERROR- ", "Can't Open Source File:  {}", "\n"}) \
+    X(cant_open_source, \
+      {Stream::err, "ERROR- ", "Can't Open Source File:  {file}", "\n", \
+       "can't open the source file: {}"}) \
     X(output_overwrites_source, \
       {Stream::err, "ERROR- ", "Output file would overwrite a source file: {}", "\n"}) \
     X(outputs_name_one_file, {Stream::err, "ERROR- ", "Two outputs name the same file: {}", "\n"}) \
@@ -136,7 +140,9 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {Stream::err, "Error- ", \
        "Instrument/sfx table is larger than 65536 bytes.", \
        "\n", "Instrument/sfx table is larger than 65536 bytes, by {} bytes."}) \
-    X(cant_create_equates, {Stream::err, "Error- ", "Couldn't create equate file for sfx.", "\n"}) \
+    X(cant_create_equates, \
+      {Stream::err, "Error- ", "Couldn't create equate file for sfx.", "\n", \
+       "can't write the equates file: {}"}) \
     /* Track sources. */ \
     X(expecting_brace, \
       {Stream::err, "Error- ", "Expecting '{'", "\n", \
@@ -182,15 +188,48 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(couldnt_generate_instrument_block, \
       {Stream::err, "ERROR- ", "Couldn't generate instrument/sfx binary block.", "\n"}) \
     X(couldnt_write_sfx, \
-      {Stream::err, "ERROR- ", "Couldn't write instrument/sfx output file.", "\n"}) \
+      {Stream::err, "ERROR- ", "Couldn't write instrument/sfx output file.", "\n", \
+       "can't write the sfx file: {}"}) \
     X(couldnt_generate_music, \
       {Stream::err, "ERROR- ", "Couldn't generate music binary block.", "\n"}) \
-    X(couldnt_write_music, {Stream::err, "ERROR- ", "Couldn't write music output file.", "\n"}) \
-    X(couldnt_write_listing, {Stream::err, "ERROR- ", "Couldn't write listing file.", "\n"}) \
-    X(couldnt_write_symbols, {Stream::err, "ERROR- ", "Couldn't write symbols file.", "\n"}) \
+    X(couldnt_write_music, \
+      {Stream::err, "ERROR- ", "Couldn't write music output file.", "\n", \
+       "can't write the music file: {}"}) \
+    X(couldnt_write_listing, \
+      {Stream::err, "ERROR- ", "Couldn't write listing file.", "\n", \
+       "can't write the listing file: {}"}) \
+    X(couldnt_write_symbols, \
+      {Stream::err, "ERROR- ", "Couldn't write symbols file.", "\n", \
+       "can't write the symbols file: {}"}) \
     X(warnings_as_errors, {Stream::err, "ERROR- ", "Warnings treated as errors.", "\n"}) \
     X(couldnt_write_standard_output, \
       {Stream::err, "ERROR- ", "Couldn't write to standard output.", "\n"}) \
+    /* Errors the one-line forms alone report, where the standard form has stopped at */ \
+    /* the first or reads the line as something else. */ \
+    X(stray_brace, {Stream::err, "", "'}' closes nothing: no definition or block is open", ""}) \
+    X(missing_brace, \
+      {Stream::err, "", "'{}' begins a new {}: a '}' is probably missing before it", ""}) \
+    /* Notes: the one-line forms' context records after an error. */ \
+    X(definition_opened_here, {Stream::err, "", "definition '{}' opened here", ""}) \
+    X(block_opened_here, {Stream::err, "", "block '{}' opened here", ""}) \
+    X(reads_like_track_source, \
+      {Stream::err, "", \
+       "this reads like a track source: track sources follow the instrument source " \
+       "(bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt ...)", ""}) \
+    X(reads_like_instrument_source, \
+      {Stream::err, "", \
+       "this reads like an instrument source of music mode: it follows the output name " \
+       "(bvxc $dest_addr outfile.mus inst_file.txt trk_1.txt ...)", ""}) \
+    X(reads_like_sfx_source, \
+      {Stream::err, "", \
+       "this reads like an sfx source, whose definitions have priorities: it takes the " \
+       "two-argument form (bvxc $dest_addr sfx_file.txt)", ""}) \
+    X(wide_text, \
+      {Stream::err, "", "the file is {} text: bvxc reads UTF-8: save it as UTF-8", ""}) \
+    X(cr_line_ends, \
+      {Stream::err, "", \
+       "the lines end in CR alone: save the file with LF or CR LF line ends", ""}) \
+    X(stopped_after_errors, {Stream::err, "", "stopped after {} errors (--max-errors)", ""}) \
     /* Warnings, each shown only when its name is turned on, with its place and name. */ \
     X(priority_cut, \
       {Stream::err, "Warning- ", \
@@ -299,6 +338,10 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
        "write errors and warnings as FORM: standard (the default),\n" \
        "                        gnu (FILE:LINE:COLUMN: error: text) or json (an object per line)", \
        ""}) \
+    X(option_max_errors, \
+      {Stream::out, "", \
+       "in the gnu and json forms, stop after N errors\n" \
+       "                        (20 unless given; 0 for no limit)", ""}) \
     X(sfx_mode, {Stream::out, "", "Sound Effects Mode...", "\n"}) \
     X(music_mode, {Stream::out, "", "Music Mode...", "\n"}) \
     X(saving_equates, {Stream::out, "", "Saving sfx equates to : {}", "\n"}) \

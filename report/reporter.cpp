@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "report/messages.h"
 #include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -128,14 +129,42 @@ void Reporter::report_values(const SourcePlace& place, const Message& message,
             return;
         }
         error_recorded_ = true;
+        ++errors_;
+    }
+    const std::string_view severity = message.is_warning() ? "warning" : "error";
+    const std::string text = record_text(message, values);
+    write(message.stream, form_ == MessageForm::gnu
+                              ? gnu_record(place, message, severity, text, hint)
+                              : json_record(place, message, severity, text, hint));
+}
+
+void Reporter::note_at(const SourcePlace& place, const Message& message,
+                       std::initializer_list<std::string_view> values) {
+    if (form_ == MessageForm::standard || stopped_) {
+        return;
     }
     const std::string text = record_text(message, values);
-    write(message.stream, form_ == MessageForm::gnu ? gnu_record(place, message, text, hint)
-                                                    : json_record(place, message, text, hint));
+    write(Stream::err, form_ == MessageForm::gnu ? gnu_record(place, message, "note", text, {})
+                                                 : json_record(place, message, "note", text, {}));
+}
+
+bool Reporter::go_on() {
+    if (form_ == MessageForm::standard || stopped_) {
+        return false;
+    }
+    // At the limit, what follows the last error is dropped as a part of it.
+    if (max_errors_ != 0 && errors_ >= max_errors_) {
+        note_at({}, msg::stopped_after_errors, {std::to_string(errors_)});
+        stopped_ = true;
+        return false;
+    }
+    error_recorded_ = false;
+    return true;
 }
 
 std::string Reporter::gnu_record(const SourcePlace& place, const Message& message,
-                                 const std::string& text, std::string_view hint) const {
+                                 std::string_view severity, const std::string& text,
+                                 std::string_view hint) const {
     // FILE:LINE:COLUMN, FILE:LINE, FILE, or the program where no file is named.
     std::string record = place.file.empty() ? std::string(program_) : place.file;
     if (!place.file.empty() && place.line > 0) {
@@ -144,7 +173,9 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
             record += ":" + std::to_string(place.column);
         }
     }
-    record += message.is_warning() ? ": warning: " : ": error: ";
+    record += ": ";
+    record += severity;
+    record += ": ";
     record += text;
     if (!hint.empty()) {
         record += " (";
@@ -166,7 +197,8 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
 }
 
 std::string Reporter::json_record(const SourcePlace& place, const Message& message,
-                                  const std::string& text, std::string_view hint) {
+                                  std::string_view severity, const std::string& text,
+                                  std::string_view hint) {
     std::string record = "{\"file\":";
     const auto number_or_null = [](int64_t number) {
         return number > 0 ? std::to_string(number) : std::string("null");
@@ -179,8 +211,9 @@ std::string Reporter::json_record(const SourcePlace& place, const Message& messa
         record += ",\"line\":" + number_or_null(place.line);
         record += ",\"column\":" + number_or_null(has_line ? place.column : 0);
     }
-    record += message.is_warning() ? ",\"severity\":\"warning\",\"name\":"
-                                   : ",\"severity\":\"error\",\"name\":";
+    record += ",\"severity\":\"";
+    record += severity;
+    record += "\",\"name\":";
     if (message.is_warning()) {
         append_json_string(record, warning_name(message.warning));
     } else {

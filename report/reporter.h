@@ -17,7 +17,7 @@
 void append_json_string(std::string& out, std::string_view text);
 
 // How errors and warnings are written: as the catalogue spells them, or one record
-// per failure or warning, "FILE:LINE:COLUMN: error: text" or a JSON object, for editors.
+// per failure, warning or note, "FILE:LINE:COLUMN: error: text" or a JSON object, for editors.
 enum class MessageForm { standard, gnu, json };
 
 // What tells, while a source is read, the column of the word at fault on the line
@@ -38,6 +38,9 @@ class ColumnSource {
   protected:
     ~ColumnSource() = default;
 };
+
+// The most errors a run reports in the one-line forms unless --max-errors says otherwise.
+inline constexpr std::size_t kDefaultMaxErrors = 20;
 
 class Reporter {
   public:
@@ -105,11 +108,25 @@ class Reporter {
         report_here(message, values, hint);
     }
     // The same, naming `place` instead of the current place; a place without a file
-    // names none.
+    // names none, one without a line names the file alone.
     void report_at(const SourcePlace& place, const Message& message,
                    std::initializer_list<std::string_view> values, std::string_view hint = {}) {
         report_values(place, message, std::span(values.begin(), values.size()), hint);
     }
+    // A context record that explains the error before it (where a block opened, what a
+    // file reads like): nothing in the standard form, a note in the one-line forms, and
+    // none once the limit of errors ended the run, since its error was not shown.
+    void note_at(const SourcePlace& place, const Message& message,
+                 std::initializer_list<std::string_view> values = {});
+
+    // Whether the readers go on after an error to find the next: in the one-line forms.
+    bool keeps_going() const { return form_ != MessageForm::standard; }
+    // How many errors the one-line forms go on to after the first; 0 for no limit.
+    void set_max_errors(std::size_t max) { max_errors_ = max; }
+    // After a failure, whether the run goes on to look for more errors: never in the
+    // standard form, which stops at the first; in the one-line forms until the limit,
+    // when the note that says so ends the run. The next error begins a record of its own.
+    [[nodiscard]] bool go_on();
 
     // Flushes both streams; false when either could not be written.
     bool flush();
@@ -133,9 +150,11 @@ class Reporter {
     }
     void write(Stream stream, const std::string& text);
     std::string gnu_record(const SourcePlace& place, const Message& message,
-                           const std::string& text, std::string_view hint) const;
+                           std::string_view severity, const std::string& text,
+                           std::string_view hint) const;
     static std::string json_record(const SourcePlace& place, const Message& message,
-                                   const std::string& text, std::string_view hint);
+                                   std::string_view severity, const std::string& text,
+                                   std::string_view hint);
 
     std::FILE* out_;
     std::FILE* err_;
@@ -152,6 +171,9 @@ class Reporter {
     bool warnings_are_errors_ = false;
     std::size_t warnings_reported_ = 0;
     bool error_recorded_ = false;  // one-line forms: the failure's first message is out
+    std::size_t errors_ = 0;       // one-line forms: failures recorded
+    std::size_t max_errors_ = kDefaultMaxErrors;
+    bool stopped_ = false;  // the limit of errors ended the run
 };
 
 // While it lives, messages name `file` at the line that `line` counts, and at the

@@ -71,6 +71,31 @@ std::set<std::string> place_inputs(const fs::path& case_dir, const fs::path& dir
     return inputs;
 }
 
+// Compares the files a run left in `dir` with the case's `expected/` folder: each
+// expected file byte for byte, and no file that is neither expected nor an input.
+void expect_outputs(const fs::path& case_dir, const fs::path& dir,
+                    const std::set<std::string>& inputs) {
+    std::set<std::string> expected;
+    if (fs::exists(case_dir / "expected")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(case_dir / "expected")) {
+            std::string name = entry.path().filename().string();
+            std::string want = read_file(entry.path());
+            if (entry.path().extension() == ".hex") {
+                want = decode_hex(want, name);
+                name = entry.path().stem().string();
+            }
+            expected.insert(name);
+            ASSERT_TRUE(fs::exists(dir / name)) << name << " was not written";
+            EXPECT_EQ(hex_of(read_file(dir / name)), hex_of(want)) << name;
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(inputs.count(name) != 0 || expected.count(name) != 0)
+            << "unexpected output " << name;
+    }
+}
+
 class GoldenCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenCase, MatchesExpectedOutput) {
@@ -87,26 +112,32 @@ TEST_P(GoldenCase, MatchesExpectedOutput) {
     EXPECT_EQ(run.err, optional_text(case_dir / "stderr", ""));
     ASSERT_TRUE(run.exit_status.has_value()) << "crashed or hung";
     EXPECT_EQ(std::to_string(*run.exit_status) + "\n", optional_text(case_dir / "exit", "0\n"));
+    expect_outputs(case_dir, scratch.path(), inputs);
+}
 
-    std::set<std::string> expected;
-    if (fs::exists(case_dir / "expected")) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(case_dir / "expected")) {
-            std::string name = entry.path().filename().string();
-            std::string want = read_file(entry.path());
-            if (entry.path().extension() == ".hex") {
-                want = decode_hex(want, name);
-                name = entry.path().stem().string();
-            }
-            expected.insert(name);
-            ASSERT_TRUE(fs::exists(scratch.path() / name)) << name << " was not written";
-            EXPECT_EQ(hex_of(read_file(scratch.path() / name)), hex_of(want)) << name;
-        }
+// The one-line forms go on after an error, reading some lines twice or later than the
+// standard form: a build that succeeds quietly in the standard form must make the same
+// progress lines and the same bytes in them.
+TEST_P(GoldenCase, SucceedsAlikeInTheOneLineForms) {
+    const fs::path case_dir = fs::path(BVXC_CASES_DIR) / GetParam();
+    const std::vector<std::string> args = read_args(case_dir / "args");
+    const bool quiet_success = optional_text(case_dir / "exit", "0\n") == "0\n" &&
+                               optional_text(case_dir / "stderr", "").empty();
+    if (GetParam().rfind("bvxc/", 0) != 0 || !quiet_success ||
+        std::any_of(args.begin(), args.end(),
+                    [](const std::string& arg) { return arg.rfind("--messages", 0) == 0; })) {
+        GTEST_SKIP() << "not a quiet build in the standard form";
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(inputs.count(name) != 0 || expected.count(name) != 0)
-            << "unexpected output " << name;
-    }
+    std::vector<std::string> gnu_args = {"--messages=gnu"};
+    gnu_args.insert(gnu_args.end(), args.begin(), args.end());
+    ScratchDir scratch;
+    const std::set<std::string> inputs = place_inputs(case_dir, scratch.path());
+    const RunResult run = run_binary(BVXC_BINARY, scratch.path(), gnu_args);
+    EXPECT_EQ(run.out, optional_text(case_dir / "stdout", ""));
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(run.exit_status.has_value()) << "crashed or hung";
+    EXPECT_EQ(*run.exit_status, 0);
+    expect_outputs(case_dir, scratch.path(), inputs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, testing::ValuesIn(case_names()),

@@ -298,7 +298,9 @@ TEST(MessageForms, AFailureIsOneRecord) {
          {},
          "bvxc: error: Invalid Base Address: '$10000' (an address is a number from 0 to $FFFF, "
          "such as $C000)\n"},
-        {{"0", "none.txt"}, {}, "bvxc: error: Can't Open Source File:  none.txt\n"},
+        {{"0", "none.txt"},
+         {},
+         "none.txt: error: can't open the source file: No such file or directory\n"},
         {{},
          {"0", "fx\n{\n}\n", ""},
          "fx.txt:1:1: error: Unable to parse instrument/sfx header: 'fx' needs a decimal "
@@ -394,9 +396,9 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
          "",
          {},
          "ERROR- Can't Open Source File:  no?]0;pwn?.txt\n",
-         "bvxc: error: Can't Open Source File:  no?]0;pwn?.txt\n",
-         R"("file":null,"line":null,"column":null,"severity":"error","name":null,)"
-         R"("text":"Can't Open Source File:  no\u001b]0;pwn\u0007.txt")"},
+         "no?]0;pwn?.txt: error: can't open the source file: No such file or directory\n",
+         R"("file":"no\u001b]0;pwn\u0007.txt","line":null,"column":null,"severity":"error","name":null,)"
+         R"("text":"can't open the source file: No such file or directory")"},
     };
     for (const auto& c : cases) {
         const std::map<std::string, std::string> expected = {

@@ -67,3 +67,16 @@ class CommandTable {
     std::array<Command<Handler>, N> entries_;
     std::array<uint16_t, 256> starting_with_{};  // bit i: entry i
 };
+
+// Whether `word` is a long name or an alias of `table`: for the paths that ask only
+// after an error, so that `find`, which every line of a source takes, keeps its few
+// callers and stays inlined in the readers.
+template <typename Handler, std::size_t N>
+bool names_command(const CommandTable<Handler, N>& table, std::string_view word) {
+    for (const Command<Handler>& command : table) {
+        if (command.long_name == word || command.alias == word) {
+            return true;
+        }
+    }
+    return false;
+}
