@@ -157,4 +157,39 @@ TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
     EXPECT_FALSE(fs::exists(dir_.path() / "tune.mus"));
 }
 
+// By default the Makefile asks for every warning, as one-line records that editors
+// read; BVXCFLAGS set on make's command line replace the default.
+TEST_F(ExamplesTest, MakefileWritesRecordsEditorsRead) {
+    if (std::system("make --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "make is not installed";
+    }
+    const fs::path err = dir_.path() / "make.err";
+    const auto make = [&](const std::string& flags) {
+        const std::string command = "make -s -C '" + dir_.path().string() +
+                                    "' BVXC='" BVXC_BINARY "' " + flags +
+                                    " effects.sfx >/dev/null 2>'" + err.string() + "'";
+        return std::system(command.c_str());
+    };
+    const auto lines = [&] { return lines_of(read_file(err)); };
+    // Each run is made to build effects.sfx anew: a rewritten source may share the
+    // output's time stamp.
+    write_file(dir_.path() / "effects.txt", "fx 1\n{\nloop 300\nendloop\nend\n}\n");
+    ASSERT_EQ(make(""), 0);
+    ASSERT_EQ(lines().size(), 1U) << read_file(err);
+    EXPECT_EQ(lines()[0].rfind("effects.txt:3:", 0), 0U) << lines()[0];
+    EXPECT_NE(lines()[0].find(": warning: "), std::string::npos) << lines()[0];
+    EXPECT_TRUE(lines()[0].ends_with("[-Wtruncation]")) << lines()[0];
+
+    fs::remove(dir_.path() / "effects.sfx");
+    ASSERT_EQ(make("BVXCFLAGS="), 0);
+    EXPECT_EQ(read_file(err), "");
+
+    fs::remove(dir_.path() / "effects.sfx");
+    write_file(dir_.path() / "effects.txt", "broken\n");
+    EXPECT_NE(make(""), 0);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0].rfind("effects.txt:1", 0), 0U) << lines()[0];
+    EXPECT_NE(lines()[0].find(": error: "), std::string::npos) << lines()[0];
+}
+
 }  // namespace

@@ -4,8 +4,11 @@ if exists('b:current_syntax')
   finish
 endif
 
-" Tokens are separated by blanks, tabs and commas; a token that begins with ';'
-" begins a comment.
+" Tokens are separated by blanks, tabs and commas: every other character belongs to
+" the word, so that 'end' is not found in the one word 'end;x'.
+syntax iskeyword 33-43,45-126,128-255
+
+" A token that begins with ';' begins a comment.
 syntax match bvxcInstComment /\%(^\|[ \t,]\)\zs;.*$/
 syntax match bvxcInstNumber /\%(^\|[ \t,]\)\@<=\%(\$\x\+\%(\.\x\+\)\=\|%[01]\+\%(\.[01]\+\)\=\|-\=\d\+\%(\.\d\+\)\=\)\%([ \t,]\|$\)\@=/
 syntax match bvxcInstBrace /[{}]/

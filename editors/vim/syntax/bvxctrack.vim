@@ -3,11 +3,17 @@ if exists('b:current_syntax')
   finish
 endif
 
-" Tokens are separated by blanks, tabs and commas; a token that begins with ';'
-" begins a comment.
+" Tokens are separated by blanks, tabs and commas: every other character belongs to
+" the word, so that the command 'c' is not found in the note 'c.5', nor 'end' in the
+" one word 'end;x'.
+syntax iskeyword 33-43,45-126,128-255
+
+" A token that begins with ';' begins a comment.
 syntax match bvxcTrackComment /\%(^\|[ \t,]\)\zs;.*$/
 syntax match bvxcTrackLabel /^[ \t,]*\zs[^ \t,;{}]\S*\ze\%([ \t,]\+\d\+\)\=[ \t,]*\%(;.*\)\=$/
-syntax match bvxcTrackNote /\%(^[ \t,]*\)\@<=[a-g][.sb][+-]\=\d\+\>/
+" A note is the first word of its line: a letter, '.', 's' or 'b', and the octave,
+" which may be signed; the compiler passes over characters after the octave.
+syntax match bvxcTrackNote /\%(^[ \t,]*\)\@<=[a-g][.sb][+-]\=\d\+/
 syntax match bvxcTrackNumber /\%(^\|[ \t,]\)\@<=\%(\$\x\+\%(\.\x\+\)\=\|%[01]\+\%(\.[01]\+\)\=\|-\=\d\+\%(\.\d\+\)\=\)\%([ \t,]\|$\)\@=/
 syntax match bvxcTrackBrace /[{}]/
 
