@@ -149,8 +149,8 @@ class InstrumentReader {
             } else if (opens) {
                 const std::string name(held_first());
                 report_held(msg::missing_brace, {name, "definition"});
-                reporter_.note_at({reporter_.place().file, open_.line}, msg::definition_opened_here,
-                                  {open_.name});
+                reporter_.note_at({reporter_.place().file, open_.line, open_.column},
+                                  msg::definition_opened_here, {open_.name});
                 close_failed_definition();
                 failed_ = true;
                 if (!reporter_.go_on()) {
@@ -214,8 +214,8 @@ class InstrumentReader {
     // The definition the end of the source left open, where the reporter keeps going:
     // named where it began, and its name defined.
     void end_open_definition() {
-        reporter_.note_at({reporter_.place().file, open_.line}, msg::definition_opened_here,
-                          {open_.name});
+        reporter_.note_at({reporter_.place().file, open_.line, open_.column},
+                          msg::definition_opened_here, {open_.name});
         close_failed_definition();
     }
 
@@ -263,6 +263,7 @@ class InstrumentReader {
             open_.name = std::string(name);
         }
         open_.line = line_number_;
+        open_.column = reporter_.line_place().column;
         state_ = ReaderState::header;
     }
 

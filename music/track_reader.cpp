@@ -85,8 +85,8 @@ class TrackReader {
         if (reader_state_ != TrackReaderState::outside) {
             reporter_.report(msg::unexpected_end_of_block, {open_.label});
             if (going_on_) {
-                reporter_.note_at({reporter_.place().file, open_.line}, msg::block_opened_here,
-                                  {open_.label});
+                reporter_.note_at({reporter_.place().file, open_.line, open_column_},
+                                  msg::block_opened_here, {open_.label});
                 close_failed_block();
             }
             return false;
@@ -122,8 +122,8 @@ class TrackReader {
             } else if (opens && (reader_state_ != TrackReaderState::outside || skipping_)) {
                 const std::string label(held_first());
                 report_held(msg::missing_brace, {label, "block"});
-                reporter_.note_at({reporter_.place().file, open_.line}, msg::block_opened_here,
-                                  {open_.label});
+                reporter_.note_at({reporter_.place().file, open_.line, open_column_},
+                                  msg::block_opened_here, {open_.label});
                 close_failed_block();
                 failed_ = true;
                 if (!reporter_.go_on()) {
@@ -221,6 +221,7 @@ class TrackReader {
         open_.label.assign(label);
         open_.bytes.clear();
         open_.line = state_.line_number;
+        open_column_ = reporter_.line_place().column;
         open_.track = static_cast<uint32_t>(state_.track_index);
         reader_state_ = TrackReaderState::awaiting_brace;
     }
@@ -317,8 +318,10 @@ class TrackReader {
 
     // A label line, with an optional decimal priority that makes the block the track's main one.
     bool open_block(std::string_view label) {
-        // Kept only for the warnings about the song.
-        const int64_t label_column = reporter_.warns_at_all() ? reporter_.column() : 0;
+        // Kept only for the warnings about the song and the note that names where the
+        // block opened, which the one-line forms show.
+        const int64_t label_column =
+            reporter_.warns_at_all() || reporter_.keeps_going() ? reporter_.column() : 0;
         open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
@@ -343,6 +346,7 @@ class TrackReader {
         open_.label.assign(label);
         open_.bytes.clear();
         open_.line = state_.line_number;
+        open_column_ = label_column;
         open_.track = static_cast<uint32_t>(state_.track_index);
         open_has_statement_ = false;
         reader_state_ = TrackReaderState::awaiting_brace;
@@ -435,6 +439,7 @@ class TrackReader {
     Reporter& reporter_;
     TrackReaderState reader_state_ = TrackReaderState::outside;
     MusicBlock open_;
+    int64_t open_column_ = 0;          // its label's column, where a message names it
     bool open_is_main_ = false;        // the open block is the track's main block
     bool open_has_statement_ = false;  // a command or note stood in the open block
     ReadingColumn columns_{cursor_, state_.line_number};  // the column messages name
