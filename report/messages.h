@@ -37,7 +37,7 @@ inline constexpr std::string_view kTakesSfx = "a duration, then an optional valu
 // What takes a value, where the record names no command.
 inline constexpr std::string_view kNoteSubject = "a note";
 inline constexpr std::string_view kLabelPrioritySubject = "a label's priority";
-inline constexpr std::string_view kSfxValueSubject = "sfx's value";
+inline constexpr std::string_view kSfxValueSubject = "the value of sfx";
 // The ranges out-of-range records name.
 inline constexpr std::string_view kRangeByte = "0 to 255";
 inline constexpr std::string_view kRangeTuning = "a finite number, 0 or more";
@@ -110,7 +110,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
        "Operand out of range: {} ({} takes {})"}) \
     X(volume_out_of_range, \
       {Stream::err, "Error- ", "Operand out of range.", "\n", \
-       "Operand out of range: {} (volume takes 0 to 255 first)"}) \
+       "Operand out of range: {} (volume's first value takes 0 to 255)"}) \
     X(duration_fraction, \
       {Stream::err, "Error- ", "Operand out of range.", "\n", "durations take no fraction: {}"}) \
     X(count_fraction, \
