@@ -134,7 +134,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::out, "", \
        "Voice {} in {}, {}: {} of {} notes written, {} chords reduced, {} dropped, timing " \
        "error at most {} MIDI ticks, {} driver ticks, {} bytes", "\n"}) \
-    X(summary_calls, {Stream::out, "", "  {} calls of {} blocks of repeated bars", "\n"}) \
+    X(summary_calls, {Stream::out, "", "  repeated bars: calls {}, blocks {}", "\n"}) \
     X(summary_out_of_range, \
       {Stream::out, "", "  {} notes out of the timer's range at their instrument's tuning: {}", \
        "\n"}) \
