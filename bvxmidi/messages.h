@@ -136,7 +136,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
        "error at most {} MIDI ticks, {} driver ticks, {} bytes", "\n"}) \
     X(summary_calls, {Stream::out, "", "  repeated bars: calls {}, blocks {}", "\n"}) \
     X(summary_out_of_range, \
-      {Stream::out, "", "  {} notes out of the timer's range at their instrument's tuning: {}", \
+      {Stream::out, "", "  notes out of the timer's range at their instrument's tuning: {} ({})", \
        "\n"}) \
     X(summary_transpose, {Stream::out, "", "  --transpose {} brings the voice into range", "\n"}) \
     X(summary_no_transpose, {Stream::out, "", "  no --transpose brings the voice into range", \
