@@ -28,8 +28,11 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(too_many_voices, {Stream::err, "ERROR- ", "More than 4 voices: {}", "\n"}) \
     /* The MIDI file and what it holds. */ \
     X(cant_open_midi, {Stream::err, "ERROR- ", "Can't open MIDI file: {}", "\n"}) \
-    X(bad_midi, {Stream::err, "ERROR- ", "{}", " in {}, at byte offset {}\n"}) \
-    X(bad_midi_track, {Stream::err, "ERROR- ", "{}", " in {}, track {}, at byte offset {}\n"}) \
+    X(bad_midi, \
+      {Stream::err, "ERROR- ", "{}", " in {}, at byte offset {}\n", "{} in {}, at byte offset {}"}) \
+    X(bad_midi_track, \
+      {Stream::err, "ERROR- ", "{}", " in {}, track {}, at byte offset {}\n", \
+       "{} in {}, track {}, at byte offset {}"}) \
     X(smpte_needs_tick_rate, \
       {Stream::err, "ERROR- ", \
        "{} counts time in SMPTE frames: give --tick-rate, not --ticks-per-beat", "\n"}) \
@@ -126,7 +129,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(option_messages, \
       {Stream::out, "", \
        "write errors as FORM: standard (the default),\n" \
-       "                        gnu (FILE:LINE: error: text) or json (an object per line)", \
+       "                        gnu (bvxmidi: error: text) or json (an object per line)", \
        ""}) \
     X(option_help, {Stream::out, "", "print this help and exit", ""}) \
     X(option_version, {Stream::out, "", "print the version and exit", ""}) \
