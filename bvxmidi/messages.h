@@ -27,7 +27,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::err, "ERROR- ", "Options --ticks-per-beat and --tick-rate given together", "\n"}) \
     X(too_many_voices, {Stream::err, "ERROR- ", "More than 4 voices: {}", "\n"}) \
     /* The MIDI file and what it holds. */ \
-    X(cant_open_midi, {Stream::err, "ERROR- ", "Can't open MIDI file: {}", "\n"}) \
+    X(cant_open_midi, {Stream::err, "ERROR- ", "Can't open MIDI file: {}: {}", "\n"}) \
     X(bad_midi, \
       {Stream::err, "ERROR- ", "{}", " in {}, at byte offset {}\n", "{} in {}, at byte offset {}"}) \
     X(bad_midi_track, \
@@ -43,7 +43,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(song_too_long, \
       {Stream::err, "ERROR- ", "Song of {} driver ticks, longer than bvxmidi writes ({})", "\n"}) \
     /* Instruments. */ \
-    X(cant_open_instruments, {Stream::err, "ERROR- ", "Can't open instrument source: {}", "\n"}) \
+    X(cant_open_instruments, {Stream::err, "ERROR- ", "Can't open instrument source: {}: {}", "\n"}) \
     X(instrument_not_defined, \
       {Stream::err, "ERROR- ", "Instrument {} of {} is not defined in {}", "\n"}) \
     X(no_instruments, {Stream::err, "ERROR- ", "No instruments defined in {}", "\n"}) \

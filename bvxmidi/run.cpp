@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -12,9 +14,15 @@ namespace bvxmidi {
 
 namespace {
 
+// What the system said of a file it could not open or read.
+std::string system_reason(int error) {
+    return error != 0 ? std::strerror(error) : "it could not be read";
+}
+
 // The file's bytes, read no further than a MIDI file may hold and one byte more, so
 // that a device or a FIFO that never ends can't hold the run; none after reporting.
 std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Reporter& reporter) {
+    errno = 0;
     std::ifstream in(name, std::ios::binary);
     std::vector<uint8_t> bytes;
     if (in) {
@@ -22,7 +30,7 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     if (!in && !in.eof()) {
-        reporter.report(midi_msg::cant_open_midi, {name});
+        reporter.report(midi_msg::cant_open_midi, {name, system_reason(errno)});
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -51,7 +59,8 @@ std::string default_name(const std::string& file) {
 std::optional<InstrumentTable> given_instruments(const Settings& settings, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(*settings.instruments_file);
     if (!source) {
-        reporter.report(midi_msg::cant_open_instruments, {*settings.instruments_file});
+        reporter.report(midi_msg::cant_open_instruments,
+                        {*settings.instruments_file, system_reason(errno)});
         return std::nullopt;
     }
     std::optional<InstrumentTable> table = compile_instruments(std::move(*source), reporter);
