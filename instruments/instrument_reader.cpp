@@ -160,6 +160,12 @@ class InstrumentReader {
                 again_.read_held_again(piece, line_number_);
                 return LineStep::read_held_again;
             } else if (!skipping_) {
+                // A definition's name in a body may be followed by its header's commands
+                // before the `{` that tells its `}` is missing: they wait with it.
+                if (state_ == ReaderState::body && names_command(instrument_commands, *first) &&
+                    again_.follow(piece, line_number_)) {
+                    return LineStep::pass;
+                }
                 again_.read_held_again(piece, line_number_);
                 return LineStep::read_held_again;
             } else {
