@@ -24,17 +24,18 @@ bool compile_and_build(Run& run) {
         source && compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
                                             run.reporter, run.line_record());
     if (!read) {
-        if (source) {
-            explain_failed_source(name,
-                                  invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
-                                  run.reporter);
-        }
+        const bool misread =
+            source && explain_failed_source(
+                          name, invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
+                          run.reporter);
         if (invocation.sfx_mode() || !run.reporter.go_on()) {
             return false;
         }
-        // A source that could not be opened or read defined nothing: the tracks are
-        // read for their own errors, not for a `using` of every name they give.
-        if (run.instruments.instrument_count() == 0) {
+        // A source that could not be opened or read defined nothing, and one that is no
+        // instrument source (another encoding, CR line ends, another kind of source)
+        // defined no name the tracks mean: the tracks are read for their own errors,
+        // not for a `using` of every name they give.
+        if (run.instruments.instrument_count() == 0 || misread) {
             run.instruments.mark_names_unknown();
         }
     }

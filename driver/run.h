@@ -56,8 +56,9 @@ enum class SourceKind { sfx, instruments, track };
 // After the source `name`, read as `kind`, failed: in the one-line forms, notes on what
 // the file shows that explains the failure better than its lines did: text in UTF-16
 // or UTF-32, lines that end in CR alone, or the look of another kind of source, with
-// the argument that takes it. Nothing in the standard form.
-void explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter);
+// the argument that takes it. Nothing in the standard form. True when a note said so:
+// what was read of it is no source of that kind.
+bool explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter);
 
 // The instrument table read from `source` laid out for `block_base`, after its two
 // progress lines; none after reporting that the table is empty or that its block would

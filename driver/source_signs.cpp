@@ -155,27 +155,27 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
 }  // namespace
 
 // Out of line: the readers that call it on a failure are inlined where they are used.
-[[gnu::cold, gnu::noinline]] void explain_failed_source(const std::string& name, SourceKind kind,
+[[gnu::cold, gnu::noinline]] bool explain_failed_source(const std::string& name, SourceKind kind,
                                                         Reporter& reporter) {
     if (!reporter.keeps_going()) {
-        return;
+        return false;
     }
     const std::optional<std::string> bytes = file_start(name);
     if (!bytes) {
-        return;
+        return false;
     }
     const SourcePlace place{name, 0};
     if (const std::optional<std::string_view> encoding = wide_encoding(*bytes)) {
         reporter.note_at(place, msg::wide_text, {*encoding});
-        return;
+        return true;
     }
     if (cr_line_ends(*bytes)) {
         reporter.note_at(place, msg::cr_line_ends);
-        return;
+        return true;
     }
     const std::optional<SourceKind> looks = kind_of_text(*bytes);
     if (!looks || *looks == kind) {
-        return;
+        return false;
     }
     switch (*looks) {
         case SourceKind::track:
@@ -188,4 +188,5 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
             reporter.note_at(place, msg::reads_like_sfx_source);
             break;
     }
+    return true;
 }
