@@ -519,3 +519,36 @@ TEST(Bvxmidi, ChordsKeepOneNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the MIDI file names goes into the comment headers however long it is: a
+// header line longer than a source line may be goes on over several, each cut before
+// a UTF-8 sequence, and the sources build.
+TEST(Bvxmidi, LongNamesInTheHeadersKeepTheSourcesBuilding) {
+    std::string name(221, 'N');
+    for (int i = 0; i < 40; ++i) {
+        name += "\xC3\xA9";
+    }
+    MidiWriter file(1, 48);
+    TrackWriter& track = file.track().name(name);
+    write_notes(track, 0, {{60, 0, 48}, {62, 48, 96}});
+    track.end(0);
+    const Converted converted = convert_and_build(file.bytes(), {"--voice", name});
+    ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
+    ASSERT_EQ(converted.build.exit_status, 0) << converted.build.err;
+    ASSERT_EQ(converted.tracks.size(), 1U);
+    EXPECT_EQ(converted.tracks[0].notes.size(), 2U);
+    std::istringstream source(converted.sources.at(0));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(source, line);) {
+        EXPECT_LE(line.size(), 254U) << line;
+        lines.push_back(line);
+    }
+    // "song_1.txt: voice 1, track 1 \"" and 221 N leave one byte: too few for an é.
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_EQ(lines[0].back(), 'N');
+    EXPECT_TRUE(lines[1].starts_with("; \xC3\xA9")) << lines[1];
+}
+
+}  // namespace
