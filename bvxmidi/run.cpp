@@ -179,8 +179,15 @@ int convert(const Settings& settings, Reporter& reporter) {
         return kExitFailure;
     }
     std::vector<PlacedVoice> placed;
+    std::size_t written = 0;
     for (const Voice& voice : *voices) {
         placed.push_back(place_notes(voice, *song, clock, settings, chooser));
+        written += placed.back().counts.written;
+    }
+    // Sources of rests alone, and no instrument to write, are no song.
+    if (written == 0) {
+        reporter.report(midi_msg::all_notes_dropped, {settings.midi_file});
+        return kExitFailure;
     }
     const InstrumentChoice choice = chooser.finish();
     const std::string name = settings.name.value_or(default_name(settings.midi_file));

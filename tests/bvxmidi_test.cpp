@@ -551,4 +551,24 @@ TEST(Bvxmidi, LongNamesInTheHeadersKeepTheSourcesBuilding) {
     EXPECT_TRUE(lines[1].starts_with("; \xC3\xA9")) << lines[1];
 }
 
+// A song whose every note begins and ends on one driver tick is refused, and nothing
+// is written.
+TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
+    MidiWriter file(1, 960);
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{60, 0, 1}, {62, 10, 11}});
+    track.end(0);
+    ScratchDir dir;
+    const midi_test::Bytes song = file.bytes();
+    write_file(dir.path() / "song.mid", std::string(song.begin(), song.end()));
+    const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(), {"song.mid"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "ERROR- No notes to convert in song.mid: every note rounds to no driver tick\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 }  // namespace
