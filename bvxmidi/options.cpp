@@ -114,10 +114,12 @@ std::optional<int64_t> whole_number(std::string_view text, int64_t low, int64_t 
     return value;
 }
 
-// A decimal real number above 0 and at most `high`; none otherwise.
+// A decimal real number above 0 and at most `high`; none otherwise (a hexadecimal
+// one among them, which strtod would read).
 std::optional<double> rate_number(const std::string& text, double high) {
     if (text.empty() ||
-        (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.')) {
+        (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.') ||
+        text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
         return std::nullopt;
     }
     char* end = nullptr;

@@ -572,3 +572,41 @@ TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// --tick-rate takes a decimal number above 0 and at most 100000, nothing else.
+TEST(Bvxmidi, TickRateTakesADecimalNumber) {
+    const struct {
+        std::string value;
+        std::optional<double> rate;
+    } rows[] = {
+        {"60", 60},
+        {"0.5", 0.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e5", 100000},
+        {"100000", 100000},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {"100000.5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"0x1p4", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"5 ", std::nullopt},
+        {"5hz", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        CapturedReporter captured;
+        const std::optional<bvxmidi::CommandLine> line =
+            bvxmidi::read_command_line({"--tick-rate", row.value, "song.mid"}, captured.reporter());
+        ASSERT_EQ(line.has_value(), row.rate.has_value()) << row.value << ": " << captured.err();
+        if (line) {
+            EXPECT_EQ(line->settings.tick_rate, row.rate) << row.value;
+        }
+    }
+}
+
+}  // namespace
