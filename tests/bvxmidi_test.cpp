@@ -610,3 +610,37 @@ TEST(Bvxmidi, TickRateTakesADecimalNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without --voice, the four tracks of most notes are chosen, ties by file order, and
+// written in file order; the notes of channel 10 count for none. A file of as many
+// tracks as a header declares at most, each counted once.
+TEST(Bvxmidi, BusiestTracksAmongManyAreTheVoices) {
+    const std::map<int, int> notes_of = {{5, 2}, {7, 5}, {9, 2}, {200, 3}, {30000, 2}, {65535, 2}};
+    MidiWriter file(1, 96);
+    for (int number = 1; number <= 65535; ++number) {
+        const auto found = notes_of.find(number);
+        const int count = found == notes_of.end() ? 1 : found->second;
+        std::vector<Written> notes;
+        for (int n = 0; n < count; ++n) {
+            notes.push_back(
+                {60 + n, static_cast<uint64_t>(96 * n), static_cast<uint64_t>(96 * n + 48)});
+        }
+        TrackWriter& track = file.track();
+        write_notes(track, number == 7 ? 9 : 0, notes);
+        track.end(0);
+    }
+    const Converted converted = convert_and_build(file.bytes(), {});
+    ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
+    std::vector<std::string> chosen;
+    for (const std::string& line : lines_of(converted.conversion.out)) {
+        if (line.starts_with("Voice ")) {
+            chosen.push_back(
+                line.substr(line.find(", track ") + 2, line.find(':') - line.find(", track ") - 2));
+        }
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"track 5", "track 9", "track 200", "track 30000"}));
+}
+
+}  // namespace
