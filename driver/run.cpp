@@ -32,6 +32,11 @@ bool compile_and_build(Run& run) {
         if (invocation.sfx_mode() || !run.reporter.go_on()) {
             return false;
         }
+        // A source that could not be opened or read defined nothing: the tracks are
+        // read for their own errors, not for a `using` of every name they give.
+        if (run.instruments.instrument_count() == 0) {
+            run.instruments.mark_names_unknown();
+        }
     }
     return invocation.sfx_mode() ? build_sfx(run) : build_music(run, read);
 }

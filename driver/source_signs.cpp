@@ -104,7 +104,7 @@ bool cr_line_ends(std::string_view bytes) {
 
 // The kind of source `text` reads like, by the words that begin the lines inside its
 // braces (notes and track commands, or instrument commands) and, for instruments, by
-// whether its header lines give priorities; none when they don't tell.
+// whether the lines that name its definitions give priorities; none when they don't tell.
 std::optional<SourceKind> kind_of_text(std::string_view text) {
     std::size_t track_words = 0;
     std::size_t instrument_words = 0;
@@ -126,6 +126,11 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
             continue;
         }
         if (!inside) {
+            // A header command before a definition's '{' is no name line: its numbers
+            // are operands, not a priority.
+            if (names_command(instrument_commands, *first)) {
+                continue;
+            }
             const std::optional<std::string_view> second = cursor.next_token();
             const bool priority =
                 second && second->find_first_not_of("0123456789") == std::string_view::npos;

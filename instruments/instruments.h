@@ -43,9 +43,15 @@ class InstrumentTable {
     std::size_t instrument_count() const { return instruments_.size(); }
     const std::vector<Instrument>& instruments() const { return instruments_; }
 
+    // Set where the instrument source failed before it defined any name and the run
+    // goes on to the tracks: no name a track uses can then be told wrong.
+    void mark_names_unknown() { names_unknown_ = true; }
+    bool names_unknown() const { return names_unknown_; }
+
   private:
     std::vector<Instrument> instruments_;
     NameIndex index_by_name_;
+    bool names_unknown_ = false;
 };
 
 // Appends one byte to the body of an open definition.

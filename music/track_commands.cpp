@@ -89,7 +89,12 @@ bool do_using(MusicContext& context, MusicBlock&) {
     if (!name) {
         return false;
     }
-    const std::optional<std::size_t> index = context.instruments.find_instrument(*name);
+    std::optional<std::size_t> index = context.instruments.find_instrument(*name);
+    if (!index && context.instruments.names_unknown()) {
+        // Nothing is built: the name stands for an instrument, so that the notes
+        // after it are read as they would be.
+        index = 0;
+    }
     if (!index) {
         context.reporter.report_with_hint(
             msg::instrument_not_defined, {*name},
