@@ -70,7 +70,11 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
                                              Reporter& reporter);
 // One line per option, as --help prints them.
 std::string options_help();
-// True for a name a source writes as a label or instrument name: [A-Za-z_][A-Za-z0-9_]*.
+// The longest name a source writes as a label or instrument name: with the suffixes of
+// the labels and files made from it, it keeps within a source line and a file name.
+inline constexpr std::size_t kLongestName = 200;
+// True for a name a source writes as a label or instrument name:
+// [A-Za-z_][A-Za-z0-9_]* of at most kLongestName characters.
 bool is_label(std::string_view text);
 
 // Runs bvxmidi with the arguments after the program name; gives its exit status.

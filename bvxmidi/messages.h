@@ -39,6 +39,9 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(no_such_track, {Stream::err, "ERROR- ", "No track {} in {}: it has {} track chunks", "\n"}) \
     X(no_track_named, {Stream::err, "ERROR- ", "No track named {} in {}", "\n"}) \
     X(no_notes, {Stream::err, "ERROR- ", "No notes to convert in {}", "\n"}) \
+    X(all_notes_dropped, \
+      {Stream::err, "ERROR- ", "No notes to convert in {}: every note rounds to no driver tick", \
+       "\n"}) \
     X(voice_without_notes, {Stream::err, "ERROR- ", "Voice {} has no notes: {}", "\n"}) \
     X(song_too_long, \
       {Stream::err, "ERROR- ", "Song of {} driver ticks, longer than bvxmidi writes ({})", "\n"}) \

@@ -114,10 +114,12 @@ std::optional<int64_t> whole_number(std::string_view text, int64_t low, int64_t 
     return value;
 }
 
-// A decimal real number above 0 and at most `high`; none otherwise.
+// A decimal real number above 0 and at most `high`; none otherwise (a hexadecimal
+// one among them, which strtod would read).
 std::optional<double> rate_number(const std::string& text, double high) {
     if (text.empty() ||
-        (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.')) {
+        (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.') ||
+        text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
         return std::nullopt;
     }
     char* end = nullptr;
@@ -265,9 +267,9 @@ bool is_label(std::string_view text) {
     const auto letter = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     };
-    return !text.empty() && letter(text[0]) && std::all_of(text.begin(), text.end(), [&](char c) {
-        return letter(c) || (c >= '0' && c <= '9');
-    });
+    return !text.empty() && text.size() <= kLongestName && letter(text[0]) &&
+           std::all_of(text.begin(), text.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
 std::optional<CommandLine> read_command_line(const std::vector<std::string>& args,

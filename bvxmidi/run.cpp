@@ -43,7 +43,8 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
     return bytes;
 }
 
-// The file's name without its directory and extension, made a label.
+// The file's name without its directory and extension, made a label: cut to the
+// longest name a label may have.
 std::string default_name(const std::string& file) {
     std::string stem = std::filesystem::path(file).stem().string();
     for (char& c : stem) {
@@ -51,7 +52,9 @@ std::string default_name(const std::string& file) {
             c = '_';
         }
     }
-    return is_label(stem) ? stem : "song_" + stem;
+    std::string name = !stem.empty() && is_label(stem.substr(0, 1)) ? stem : "song_" + stem;
+    name.resize(std::min(name.size(), kLongestName));
+    return name;
 }
 
 // The instruments of --instruments, compiled as bvxc will compile them; none after
@@ -179,8 +182,15 @@ int convert(const Settings& settings, Reporter& reporter) {
         return kExitFailure;
     }
     std::vector<PlacedVoice> placed;
+    std::size_t written = 0;
     for (const Voice& voice : *voices) {
         placed.push_back(place_notes(voice, *song, clock, settings, chooser));
+        written += placed.back().counts.written;
+    }
+    // Sources of rests alone, and no instrument to write, are no song.
+    if (written == 0) {
+        reporter.report(midi_msg::all_notes_dropped, {settings.midi_file});
+        return kExitFailure;
     }
     const InstrumentChoice choice = chooser.finish();
     const std::string name = settings.name.value_or(default_name(settings.midi_file));

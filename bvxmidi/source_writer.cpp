@@ -19,6 +19,30 @@ void append_line(std::string& text, std::string_view word, int64_t value) {
     text += '\n';
 }
 
+// The most bytes of comment one header line holds: the source readers take a line of
+// up to 255 bytes, its "; " and line feed included, and read what goes beyond as a
+// line of its own.
+constexpr std::size_t kCommentRoom = 252;
+
+// Appends `words` as comment lines, going on over as many as they need; a line is cut
+// before a UTF-8 sequence, not inside one.
+void append_comment(std::string& text, std::string_view words) {
+    do {
+        const std::size_t most = std::min(words.size(), kCommentRoom);
+        std::size_t cut = most;
+        while (cut > 0 && cut < words.size() &&
+               (static_cast<unsigned char>(words[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        // Bytes that are no UTF-8 at all are cut where the line is full.
+        cut = cut == 0 ? most : cut;
+        text += "; ";
+        text += words.substr(0, cut);
+        text += '\n';
+        words.remove_prefix(cut);
+    } while (!words.empty());
+}
+
 void append_waits(std::string& text, int64_t ticks) {
     while (ticks > 0) {
         const int64_t part = std::min(ticks, kLongestDuration);
@@ -63,13 +87,14 @@ std::string options_used(const Settings& settings) {
 }
 
 std::string header_text(std::string_view file, std::string_view what, const Settings& settings) {
-    std::string text = "; ";
-    text += file;
-    text += ": ";
-    append_one_line(text, what);
-    text += ", converted by bvxmidi from ";
-    append_one_line(text, settings.midi_file);
-    text += "\n; options:" + options_used(settings) + "\n";
+    std::string origin(file);
+    origin += ": ";
+    append_one_line(origin, what);
+    origin += ", converted by bvxmidi from ";
+    append_one_line(origin, settings.midi_file);
+    std::string text;
+    append_comment(text, origin);
+    append_comment(text, "options:" + options_used(settings));
     return text;
 }
 

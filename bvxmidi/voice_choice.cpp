@@ -66,36 +66,33 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceSpec& spec,
 
 // Up to four voices with the most notes, ties by file order, then in file order:
 // tracks of a file with several, channels of a file of one track; percussion left out.
+// The notes are counted in one pass and only the voices chosen are gathered, so that
+// a file of many tracks costs no more than its notes.
 std::vector<Voice> busiest_voices(const midi::Song& song) {
-    std::vector<Voice> candidates;
-    if (song.tracks.size() > 1) {
-        for (std::size_t track = 0; track < song.tracks.size(); ++track) {
-            candidates.push_back(track_voice(song, track, false));
-        }
-    } else {
-        for (uint8_t channel = 0; channel < 16; ++channel) {
-            if (channel != kPercussionChannel) {
-                candidates.push_back(channel_voice(song, channel));
-            }
+    const bool by_track = song.tracks.size() > 1;
+    std::vector<std::size_t> counts(by_track ? song.tracks.size() : 16, 0);
+    for (const midi::Note& note : song.notes) {
+        if (note.channel != kPercussionChannel) {
+            ++counts[by_track ? note.track : note.channel];
         }
     }
-    std::vector<std::size_t> order(candidates.size());
+    std::vector<std::size_t> order(counts.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return candidates[a].notes.size() > candidates[b].notes.size();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
     std::vector<std::size_t> chosen;
     for (const std::size_t i : order) {
-        if (chosen.size() < kMaxVoices && !candidates[i].notes.empty()) {
+        if (chosen.size() < kMaxVoices && counts[i] > 0) {
             chosen.push_back(i);
         }
     }
     std::sort(chosen.begin(), chosen.end());
     std::vector<Voice> voices;
     for (const std::size_t i : chosen) {
-        voices.push_back(std::move(candidates[i]));
+        voices.push_back(by_track ? track_voice(song, i, false)
+                                  : channel_voice(song, static_cast<uint8_t>(i)));
     }
     return voices;
 }

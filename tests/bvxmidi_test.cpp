@@ -519,3 +519,128 @@ TEST(Bvxmidi, ChordsKeepOneNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the MIDI file names goes into the comment headers however long it is: a
+// header line longer than a source line may be goes on over several, each cut before
+// a UTF-8 sequence, and the sources build.
+TEST(Bvxmidi, LongNamesInTheHeadersKeepTheSourcesBuilding) {
+    std::string name(221, 'N');
+    for (int i = 0; i < 40; ++i) {
+        name += "\xC3\xA9";
+    }
+    MidiWriter file(1, 48);
+    TrackWriter& track = file.track().name(name);
+    write_notes(track, 0, {{60, 0, 48}, {62, 48, 96}});
+    track.end(0);
+    const Converted converted = convert_and_build(file.bytes(), {"--voice", name});
+    ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
+    ASSERT_EQ(converted.build.exit_status, 0) << converted.build.err;
+    ASSERT_EQ(converted.tracks.size(), 1U);
+    EXPECT_EQ(converted.tracks[0].notes.size(), 2U);
+    std::istringstream source(converted.sources.at(0));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(source, line);) {
+        EXPECT_LE(line.size(), 254U) << line;
+        lines.push_back(line);
+    }
+    // "song_1.txt: voice 1, track 1 \"" and 221 N leave one byte: too few for an é.
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_EQ(lines[0].back(), 'N');
+    EXPECT_TRUE(lines[1].starts_with("; \xC3\xA9")) << lines[1];
+}
+
+// A song whose every note begins and ends on one driver tick is refused, and nothing
+// is written.
+TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
+    MidiWriter file(1, 960);
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{60, 0, 1}, {62, 10, 11}});
+    track.end(0);
+    ScratchDir dir;
+    const midi_test::Bytes song = file.bytes();
+    write_file(dir.path() / "song.mid", std::string(song.begin(), song.end()));
+    const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(), {"song.mid"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "ERROR- No notes to convert in song.mid: every note rounds to no driver tick\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace
+
+namespace {
+
+// --tick-rate takes a decimal number above 0 and at most 100000, nothing else.
+TEST(Bvxmidi, TickRateTakesADecimalNumber) {
+    const struct {
+        std::string value;
+        std::optional<double> rate;
+    } rows[] = {
+        {"60", 60},
+        {"0.5", 0.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e5", 100000},
+        {"100000", 100000},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {"100000.5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"0x1p4", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"5 ", std::nullopt},
+        {"5hz", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        CapturedReporter captured;
+        const std::optional<bvxmidi::CommandLine> line =
+            bvxmidi::read_command_line({"--tick-rate", row.value, "song.mid"}, captured.reporter());
+        ASSERT_EQ(line.has_value(), row.rate.has_value()) << row.value << ": " << captured.err();
+        if (line) {
+            EXPECT_EQ(line->settings.tick_rate, row.rate) << row.value;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Without --voice, the four tracks of most notes are chosen, ties by file order, and
+// written in file order; the notes of channel 10 count for none. A file of as many
+// tracks as a header declares at most, each counted once.
+TEST(Bvxmidi, BusiestTracksAmongManyAreTheVoices) {
+    const std::map<int, int> notes_of = {{5, 2}, {7, 5}, {9, 2}, {200, 3}, {30000, 2}, {65535, 2}};
+    MidiWriter file(1, 96);
+    for (int number = 1; number <= 65535; ++number) {
+        const auto found = notes_of.find(number);
+        const int count = found == notes_of.end() ? 1 : found->second;
+        std::vector<Written> notes;
+        for (int n = 0; n < count; ++n) {
+            notes.push_back(
+                {60 + n, static_cast<uint64_t>(96 * n), static_cast<uint64_t>(96 * n + 48)});
+        }
+        TrackWriter& track = file.track();
+        write_notes(track, number == 7 ? 9 : 0, notes);
+        track.end(0);
+    }
+    const Converted converted = convert_and_build(file.bytes(), {});
+    ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
+    std::vector<std::string> chosen;
+    for (const std::string& line : lines_of(converted.conversion.out)) {
+        if (line.starts_with("Voice ")) {
+            chosen.push_back(
+                line.substr(line.find(", track ") + 2, line.find(':') - line.find(", track ") - 2));
+        }
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"track 5", "track 9", "track 200", "track 30000"}));
+}
+
+}  // namespace
