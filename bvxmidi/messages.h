@@ -28,11 +28,12 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(too_many_voices, {Stream::err, "ERROR- ", "More than 4 voices: {}", "\n"}) \
     /* The MIDI file and what it holds. */ \
     X(cant_open_midi, {Stream::err, "ERROR- ", "Can't open MIDI file: {}: {}", "\n"}) \
+    /* A refused MIDI file: the reason, then where; the file is the message's place. */ \
     X(bad_midi, \
-      {Stream::err, "ERROR- ", "{}", " in {}, at byte offset {}\n", "{} in {}, at byte offset {}"}) \
+      {Stream::err, "ERROR- ", "{}", " in {file}, at byte offset {}\n", "{}, at byte offset {}"}) \
     X(bad_midi_track, \
-      {Stream::err, "ERROR- ", "{}", " in {}, track {}, at byte offset {}\n", \
-       "{} in {}, track {}, at byte offset {}"}) \
+      {Stream::err, "ERROR- ", "{}", " in {file}, track {}, at byte offset {}\n", \
+       "{}, in track {}, at byte offset {}"}) \
     X(smpte_needs_tick_rate, \
       {Stream::err, "ERROR- ", \
        "{} counts time in SMPTE frames: give --tick-rate, not --ticks-per-beat", "\n"}) \

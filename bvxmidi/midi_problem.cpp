@@ -77,11 +77,12 @@ std::string problem_reason(const midi::Problem& problem) {
 void report_problem(const midi::Problem& problem, std::string_view file, Reporter& reporter) {
     const std::string reason = problem_reason(problem);
     const std::string offset = std::to_string(problem.offset);
+    const SourcePlace place{std::string(file), 0};
     if (problem.track) {
-        reporter.report(midi_msg::bad_midi_track,
-                        {reason, file, std::to_string(*problem.track + 1), offset});
+        reporter.report_at(place, midi_msg::bad_midi_track,
+                           {reason, std::to_string(*problem.track + 1), offset});
     } else {
-        reporter.report(midi_msg::bad_midi, {reason, file, offset});
+        reporter.report_at(place, midi_msg::bad_midi, {reason, offset});
     }
 }
 
