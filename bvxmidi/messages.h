@@ -60,7 +60,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::err, "ERROR- ", "Output file can't be resolved: {}: {}", "\n"}) \
     X(cant_make_beside_output, \
       {Stream::err, "ERROR- ", "Can't make a file beside the output: {}: {}", "\n"}) \
-    X(couldnt_write_output, {Stream::err, "ERROR- ", "Couldn't write {}", "\n"}) \
+    X(couldnt_write_output, {Stream::err, "ERROR- ", "Couldn't write {}: {}", "\n"}) \
     X(couldnt_write_sources, \
       {Stream::err, "ERROR- ", "Couldn't write the sources: no file was written or changed", \
        "\n"}) \

@@ -93,7 +93,9 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
             reporter.report(midi_msg::cant_make_beside_output, {sources[i].path, beside_failure});
         }
         if (file == nullptr || !file->write(sources[i].text) || !file->close()) {
-            reporter.report(midi_msg::couldnt_write_output, {sources[i].path});
+            const int error = file == nullptr ? outputs.create_error() : file->error();
+            reporter.report(midi_msg::couldnt_write_output,
+                            {sources[i].path, std::strerror(error != 0 ? error : EIO)});
             reporter.report(midi_msg::couldnt_write_sources);
             return false;
         }
