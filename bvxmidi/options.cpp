@@ -52,12 +52,6 @@ constexpr std::array<OptionInfo, 15> kOptions = {{
     {"version", '\0', "", &midi_msg::option_version, true},
 }};
 
-constexpr std::array<std::pair<std::string_view, MessageForm>, 3> kForms = {{
-    {"standard", MessageForm::standard},
-    {"gnu", MessageForm::gnu},
-    {"json", MessageForm::json},
-}};
-
 // The option an unknown argument probably meant, as a hint.
 std::string option_hint(std::string_view argument) {
     const std::string_view written = argument.substr(0, argument.find('='));
@@ -86,16 +80,8 @@ bool fail(Reporter& reporter, const Message& message,
 
 // Sets the last message form given; false after reporting one that is no form.
 bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter) {
-    for (const GivenOption& option : given) {
-        if (option.row != messages) {
-            continue;
-        }
-        const auto* form = std::find_if(kForms.begin(), kForms.end(),
-                                        [&](const auto& row) { return row.first == option.value; });
-        if (form == kForms.end()) {
-            return fail(reporter, midi_msg::unknown_option, {option.argument});
-        }
-        reporter.set_form(form->second);
+    if (const std::optional<std::string> unknown = apply_message_forms(given, messages, reporter)) {
+        return fail(reporter, midi_msg::unknown_option, {*unknown});
     }
     return true;
 }

@@ -45,12 +45,6 @@ constexpr std::array<std::pair<std::string_view, SymbolsForm>, 4> kSymbolsForms 
     {"json", SymbolsForm::json},
 }};
 
-constexpr std::array<std::pair<std::string_view, MessageForm>, 3> kForms = {{
-    {"standard", MessageForm::standard},
-    {"gnu", MessageForm::gnu},
-    {"json", MessageForm::json},
-}};
-
 // Applies one -W value: all, error, NAME or no-NAME; false when it names no warning.
 bool apply_warning(std::string_view value, Options& options) {
     if (value == "all") {
@@ -70,24 +64,6 @@ bool apply_warning(std::string_view value, Options& options) {
         options.warnings.turn_off(*named);
     } else {
         options.warnings.turn_on(*named);
-    }
-    return true;
-}
-
-// Sets the last message form given on `reporter`; false, with the argument that names
-// no form, when one is unknown.
-bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter, std::string& unknown) {
-    for (const GivenOption& option : given) {
-        if (option.row != messages) {
-            continue;
-        }
-        const auto* form = std::find_if(kForms.begin(), kForms.end(),
-                                        [&](const auto& row) { return row.first == option.value; });
-        if (form == kForms.end()) {
-            unknown = option.argument;
-            return false;
-        }
-        reporter.set_form(form->second);
     }
     return true;
 }
@@ -154,18 +130,19 @@ bool set_output(std::optional<std::string>& file, GivenOption& option, Reporter&
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
                                               Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
-    std::string unknown;
     if (!read) {
-        if (!apply_forms(read.error().given_before, reporter, unknown)) {
-            fail(reporter, msg::unknown_option, unknown);
+        if (const std::optional<std::string> unknown =
+                apply_message_forms(read.error().given_before, messages, reporter)) {
+            fail(reporter, msg::unknown_option, *unknown);
             return std::nullopt;
         }
         fail(reporter, read.error().needs_value ? msg::option_needs_value : msg::unknown_option,
              read.error().argument);
         return std::nullopt;
     }
-    if (!apply_forms(read->given, reporter, unknown)) {
-        fail(reporter, msg::unknown_option, unknown);
+    if (const std::optional<std::string> unknown =
+            apply_message_forms(read->given, messages, reporter)) {
+        fail(reporter, msg::unknown_option, *unknown);
         return std::nullopt;
     }
     CommandLine line;

@@ -1,6 +1,7 @@
 #include "text/options.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -98,4 +99,26 @@ std::string options_help(std::span<const OptionInfo> table) {
         text += "  " + names + message_text(*option.help, {}) + "\n";
     }
     return text;
+}
+
+std::optional<std::string> apply_message_forms(const std::vector<GivenOption>& given,
+                                               std::size_t row, Reporter& reporter) {
+    constexpr std::array<std::pair<std::string_view, MessageForm>, 3> kForms = {{
+        {"standard", MessageForm::standard},
+        {"gnu", MessageForm::gnu},
+        {"json", MessageForm::json},
+    }};
+    for (const GivenOption& option : given) {
+        if (option.row != row) {
+            continue;
+        }
+        const auto* form = std::find_if(kForms.begin(), kForms.end(), [&](const auto& named) {
+            return named.first == option.value;
+        });
+        if (form == kForms.end()) {
+            return option.argument;
+        }
+        reporter.set_form(form->second);
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "report/expected.h"
 #include "report/message.h"
+#include "report/reporter.h"
 
 // One row of a program's option table.
 struct OptionInfo {
@@ -48,3 +50,9 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
 
 // One line per option, as --help prints them after the usage text.
 std::string options_help(std::span<const OptionInfo> table);
+
+// Sets on `reporter` the message form of each option in `given` at table row `row`
+// ("--messages FORM": standard, gnu or json), the last one given holding; the argument
+// of the first that names no form, as written, when one doesn't.
+std::optional<std::string> apply_message_forms(const std::vector<GivenOption>& given,
+                                               std::size_t row, Reporter& reporter);
