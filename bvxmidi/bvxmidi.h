@@ -25,7 +25,7 @@ inline constexpr uint16_t kDefaultBase = 0x4000;
 inline constexpr int64_t kMaxSongTicks = int64_t{1} << 31;
 
 // What --voice names: a track chunk (1 for the first), a channel (1-16) or a track's name.
-struct VoiceSpec {
+struct VoiceRequest {
     enum class Kind { track, channel, name };
     Kind kind = Kind::track;
     uint32_t number = 0;
@@ -49,7 +49,7 @@ struct Settings {
     std::optional<double> tick_rate;
     std::string base_text = "$4000";
     uint16_t base = kDefaultBase;
-    std::vector<VoiceSpec> voices;
+    std::vector<VoiceRequest> voices;
     ChordRule chords = ChordRule::highest;
     int transpose = 0;
     std::optional<std::string> instruments_file;
@@ -88,10 +88,10 @@ struct Voice {
     std::vector<midi::Note> notes;
 };
 
-// The voices `specs` name, or without any, up to four chosen by their number of notes;
-// none after reporting a spec that names nothing in the file.
+// The voices `requests` name, or without any, up to four chosen by their number of notes;
+// none after reporting a request that names nothing in the file.
 std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
-                                                const std::vector<VoiceSpec>& specs,
+                                                const std::vector<VoiceRequest>& requests,
                                                 std::string_view file, Reporter& reporter);
 
 // --- Timing -------------------------------------------------------------------------

@@ -114,7 +114,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::out, "", "HZ driver ticks per second, the tempo map followed (the default:\n" \
        "                        --tick-rate 60)", ""}) \
     X(option_voice, \
-      {Stream::out, "", "convert SPEC: track:N, channel:N (1-16) or a track's name; up to\n" \
+      {Stream::out, "", "convert WHICH: track:N, channel:N (1-16) or a track's name; up to\n" \
        "                        four, in order (default: the four with most notes)", ""}) \
     X(option_chords, \
       {Stream::out, "", "keep the highest (the default) or lowest note where notes overlap", \

@@ -39,7 +39,7 @@ constexpr std::array<OptionInfo, 15> kOptions = {{
     {"name", '\0', "NAME", &midi_msg::option_name, false},
     {"ticks-per-beat", '\0', "N", &midi_msg::option_ticks_per_beat, false},
     {"tick-rate", '\0', "HZ", &midi_msg::option_tick_rate, false},
-    {"voice", '\0', "SPEC", &midi_msg::option_voice, false},
+    {"voice", '\0', "WHICH", &midi_msg::option_voice, false},
     {"chords", '\0', "RULE", &midi_msg::option_chords, false},
     {"transpose", '\0', "N", &midi_msg::option_transpose, false},
     {"instruments", '\0', "FILE", &midi_msg::option_instruments, false},
@@ -116,26 +116,26 @@ std::optional<double> rate_number(const std::string& text, double high) {
     return value;
 }
 
-std::optional<VoiceSpec> voice_spec(const std::string& text) {
-    VoiceSpec spec;
-    spec.written = text;
+std::optional<VoiceRequest> voice_request(const std::string& text) {
+    VoiceRequest request;
+    request.written = text;
     for (const auto& [prefix, kind, high] :
-         {std::tuple{std::string_view("track:"), VoiceSpec::Kind::track, int64_t{65535}},
-          std::tuple{std::string_view("channel:"), VoiceSpec::Kind::channel, int64_t{16}}}) {
+         {std::tuple{std::string_view("track:"), VoiceRequest::Kind::track, int64_t{65535}},
+          std::tuple{std::string_view("channel:"), VoiceRequest::Kind::channel, int64_t{16}}}) {
         if (text.starts_with(prefix)) {
             const std::optional<int64_t> number =
                 whole_number(std::string_view(text).substr(prefix.size()), 1, high);
             if (!number) {
                 return std::nullopt;
             }
-            spec.kind = kind;
-            spec.number = static_cast<uint32_t>(*number);
-            return spec;
+            request.kind = kind;
+            request.number = static_cast<uint32_t>(*number);
+            return request;
         }
     }
-    spec.kind = VoiceSpec::Kind::name;
-    spec.name = text;
-    return spec;
+    request.kind = VoiceRequest::Kind::name;
+    request.name = text;
+    return request;
 }
 
 std::optional<ProgramName> program_name(const std::string& text) {
@@ -185,14 +185,14 @@ bool apply(GivenOption& option, CommandLine& line, Reporter& reporter) {
             return true;
         }
         case voice: {
-            std::optional<VoiceSpec> spec = voice_spec(option.value);
-            if (!spec) {
+            std::optional<VoiceRequest> request = voice_request(option.value);
+            if (!request) {
                 return out_of_range("track:1 to track:65535, channel:1 to channel:16, or a name");
             }
             if (settings.voices.size() == kMaxVoices) {
                 return fail(reporter, midi_msg::too_many_voices, {option.argument});
             }
-            settings.voices.push_back(std::move(*spec));
+            settings.voices.push_back(std::move(*request));
             return true;
         }
         case chords:

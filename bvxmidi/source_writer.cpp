@@ -71,7 +71,7 @@ std::string options_used(const Settings& settings) {
     if (settings.transpose != 0) {
         add("--transpose " + std::to_string(settings.transpose));
     }
-    for (const VoiceSpec& voice : settings.voices) {
+    for (const VoiceRequest& voice : settings.voices) {
         add("--voice " + voice.written);
     }
     if (settings.instruments_file) {

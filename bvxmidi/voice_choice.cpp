@@ -38,28 +38,28 @@ Voice channel_voice(const midi::Song& song, uint8_t channel) {
     return voice;
 }
 
-std::optional<Voice> named_voice(const midi::Song& song, const VoiceSpec& spec,
+std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& request,
                                  std::string_view file, Reporter& reporter) {
-    switch (spec.kind) {
-        case VoiceSpec::Kind::track:
-            if (spec.number > song.tracks.size()) {
-                reporter.report(midi_msg::no_such_track, {std::to_string(spec.number), file,
+    switch (request.kind) {
+        case VoiceRequest::Kind::track:
+            if (request.number > song.tracks.size()) {
+                reporter.report(midi_msg::no_such_track, {std::to_string(request.number), file,
                                                           std::to_string(song.tracks.size())});
                 return std::nullopt;
             }
-            return track_voice(song, spec.number - 1, true);
-        case VoiceSpec::Kind::channel:
-            return channel_voice(song, static_cast<uint8_t>(spec.number - 1));
-        case VoiceSpec::Kind::name:
+            return track_voice(song, request.number - 1, true);
+        case VoiceRequest::Kind::channel:
+            return channel_voice(song, static_cast<uint8_t>(request.number - 1));
+        case VoiceRequest::Kind::name:
             break;
     }
     for (std::size_t track = 0; track < song.tracks.size(); ++track) {
-        if (song.tracks[track].name == spec.name) {
+        if (song.tracks[track].name == request.name) {
             return track_voice(song, track, true);
         }
     }
     std::string quoted = "\"";
-    append_one_line(quoted, spec.name);
+    append_one_line(quoted, request.name);
     reporter.report(midi_msg::no_track_named, {quoted + "\"", file});
     return std::nullopt;
 }
@@ -100,9 +100,9 @@ std::vector<Voice> busiest_voices(const midi::Song& song) {
 }  // namespace
 
 std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
-                                                const std::vector<VoiceSpec>& specs,
+                                                const std::vector<VoiceRequest>& requests,
                                                 std::string_view file, Reporter& reporter) {
-    if (specs.empty()) {
+    if (requests.empty()) {
         std::vector<Voice> voices = busiest_voices(song);
         if (voices.empty()) {
             reporter.report(midi_msg::no_notes, {file});
@@ -111,14 +111,14 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
         return voices;
     }
     std::vector<Voice> voices;
-    for (const VoiceSpec& spec : specs) {
-        std::optional<Voice> voice = named_voice(song, spec, file, reporter);
+    for (const VoiceRequest& request : requests) {
+        std::optional<Voice> voice = named_voice(song, request, file, reporter);
         if (!voice) {
             return std::nullopt;
         }
         if (voice->notes.empty()) {
             reporter.report(midi_msg::voice_without_notes,
-                            {std::to_string(voices.size() + 1), spec.written});
+                            {std::to_string(voices.size() + 1), request.written});
             return std::nullopt;
         }
         voices.push_back(std::move(*voice));
