@@ -6,16 +6,15 @@ summary says were written; a song either builds or its summary says it does not 
 
 Usage: python3 bvxmidi_corpus_check.py BVXMIDI BVXC BVXDIS CORPUS_DIR
 Exits 77 (skipped) when the corpus or mido is absent, 1 on any difference."""
-import glob
 import math
-import os
 import re
 import shlex
 import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+from midi_corpus import SKIPPED, corpus_and_mido
+
 TICK_RATE = 60
 PERCUSSION = 9
 
@@ -98,15 +97,10 @@ def check_file(path, tools, mido, work):
 
 def main():
     tools, corpus = sys.argv[1:4], sys.argv[4]
-    files = sorted(glob.glob(os.path.join(corpus, '*.mid')))
-    if not files:
-        print('skipped: no MIDI files under %s (install openttd-openmsx)' % corpus)
+    found = corpus_and_mido(corpus)
+    if found is None:
         return SKIPPED
-    try:
-        import mido
-    except ImportError:
-        print('skipped: mido is not installed for %s (install python3-mido)' % sys.executable)
-        return SKIPPED
+    files, mido = found
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for path in files:

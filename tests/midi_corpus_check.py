@@ -4,12 +4,11 @@ note and the end tick, and the song's length in seconds.
 
 Usage: python3 midi_corpus_check.py MIDI_SUMMARY CORPUS_DIR
 Exits 77 (skipped) when the corpus or mido is absent, 1 on any difference."""
-import glob
-import os
 import subprocess
 import sys
 
-SKIPPED = 77
+from midi_corpus import SKIPPED, corpus_and_mido
+
 
 
 def summary_by_mido(path, mido):
@@ -48,15 +47,10 @@ def summary_by_mido(path, mido):
 
 def main():
     summary, corpus = sys.argv[1], sys.argv[2]
-    files = sorted(glob.glob(os.path.join(corpus, '*.mid')))
-    if not files:
-        print('skipped: no MIDI files under %s (install openttd-openmsx)' % corpus)
+    found = corpus_and_mido(corpus)
+    if found is None:
         return SKIPPED
-    try:
-        import mido
-    except ImportError:
-        print('skipped: mido is not installed for %s (install python3-mido)' % sys.executable)
-        return SKIPPED
+    files, mido = found
     failures = 0
     for path in files:
         ours = subprocess.run([summary, path], capture_output=True, text=True).stdout
