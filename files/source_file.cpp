@@ -1,6 +1,8 @@
 #include "files/source_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 std::optional<SourceFile> SourceFile::open(const std::string& name) {
@@ -18,21 +20,19 @@ std::optional<SourceFile> SourceFile::open(const std::string& name) {
 }
 
 std::optional<SourceFile> SourceFile::from_text(std::string_view text, const std::string& name) {
-    std::FILE* stream = std::tmpfile();
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    SourceFile source(stream, name);
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
-        std::fseek(stream, 0, SEEK_SET) != 0) {
-        return std::nullopt;
-    }
+    SourceFile source(nullptr, name);
+    source.text_.assign(text);
     return source;
 }
 
 std::size_t SourceFile::read(char* into, std::size_t size) {
     if (!stream_) {
-        return 0;
+        const std::size_t got = std::min(size, text_.size() - text_read_);
+        if (got > 0) {
+            std::memcpy(into, text_.data() + text_read_, got);
+        }
+        text_read_ += got;
+        return got;
     }
     errno = 0;
     const std::size_t got = std::fread(into, 1, size, stream_.get());
@@ -44,6 +44,7 @@ std::size_t SourceFile::read(char* into, std::size_t size) {
 
 bool SourceFile::close() {
     if (!stream_) {
+        text_read_ = text_.size();
         return true;
     }
     return std::fclose(stream_.release()) == 0;

@@ -17,7 +17,8 @@ class SourceFile {
     // The named file, or none, with errno saying why, when it can't be opened for
     // reading (a directory included).
     static std::optional<SourceFile> open(const std::string& name);
-    // A source holding `text`, for builds that don't read from disk; none without storage.
+    // A source holding a copy of `text` in memory, for builds that don't read from disk:
+    // it touches no file.
     static std::optional<SourceFile> from_text(std::string_view text, const std::string& name);
 
     const std::string& name() const { return name_; }
@@ -38,5 +39,7 @@ class SourceFile {
 
     std::unique_ptr<std::FILE, Closer> stream_;
     std::string name_;
+    std::string text_;          // a source made from text: what it holds
+    std::size_t text_read_ = 0;  // and how much of it was read
     int read_error_ = 0;
 };
