@@ -189,7 +189,8 @@ std::optional<Hover> hover(const SongView& song, const SongSource& source, int64
             }
         }
     }
-    const auto listed = song.checked.listed.find(std::pair(source.path, line));
+    const auto listed =
+        song.checked.listed.find(std::pair(source.path, source.piece_of_line(line)));
     if (listed != song.checked.listed.end()) {
         const std::string shown =
             listed->second.bytes.empty()

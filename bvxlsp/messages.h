@@ -31,6 +31,9 @@ inline constexpr Message track_with_folder_instruments =
     text("checked as the one track of a song at base address $0000 with {}, the one "
          "instrument source of its folder: no {} names it");
 
+// After the most diagnostics a document is given.
+inline constexpr Message more_diagnostics = text("only the first {} diagnostics are shown");
+
 // Hovers.
 inline constexpr Message hover_statement = text("`{}`  {}");
 inline constexpr Message hover_no_bytes = text("`{}`  no bytes");

@@ -75,6 +75,9 @@ int severity_of(const std::string& severity) {
     return severity == "warning" ? 2 : 3;
 }
 
+// The most diagnostics a document is given: an editor shows no more to any use.
+constexpr std::size_t kMaxDiagnostics = 1000;
+
 // The end of the word that begins at `start`: where a blank, a comma or a comment
 // begins.
 std::size_t word_end(std::string_view line, std::size_t start) {
@@ -331,7 +334,8 @@ void Server::close(const json& params) {
         }
     }
     songs_.erase(path);
-    if (published_.erase(uri) > 0) {
+    published_.erase(uri);
+    {
         send({{"jsonrpc", "2.0"},
               {"method", "textDocument/publishDiagnostics"},
               {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
@@ -453,7 +457,8 @@ void Server::publish(const SongView& song, const std::string& checked_path) {
             source = record.severity == "note" ? last_place : first;
         }
         const bool has_place = source->path == record.file && record.line > 0;
-        const std::string_view text = has_place ? source->line(record.line) : std::string_view();
+        const int64_t line = has_place ? source->line_of_piece(record.line) : 1;
+        const std::string_view text = has_place ? source->line(line) : std::string_view();
         std::size_t start = 0;
         std::size_t end = 0;
         if (has_place && record.column > 0) {
@@ -470,14 +475,25 @@ void Server::publish(const SongView& song, const std::string& checked_path) {
         if (!record.hint.empty()) {
             message += " (" + record.hint + ")";
         }
-        json diagnostic = {{"range", range_json(*source, has_place ? record.line : 1, start, end)},
+        json& diagnostics = by_path[source->path];
+        if (diagnostics.size() >= kMaxDiagnostics) {
+            if (diagnostics.size() == kMaxDiagnostics) {
+                diagnostics.push_back({{"range", range_json(*source, 1, 0, 0)},
+                                       {"severity", 3},
+                                       {"source", "bvxlsp"},
+                                       {"message", message_text(lsp_msg::more_diagnostics,
+                                                                {std::to_string(kMaxDiagnostics)})}});
+            }
+            continue;
+        }
+        json diagnostic = {{"range", range_json(*source, line, start, end)},
                            {"severity", severity_of(record.severity)},
                            {"source", "bvxc"},
                            {"message", message}};
         if (!record.name.empty()) {
             diagnostic["code"] = record.name;
         }
-        by_path[source->path].push_back(std::move(diagnostic));
+        diagnostics.push_back(std::move(diagnostic));
         if (record.severity != "note") {
             last_place = source;
         }

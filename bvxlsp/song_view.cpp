@@ -1,7 +1,7 @@
 #include "bvxlsp/song_view.h"
 
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -20,7 +20,24 @@ std::string file_text(const std::string& path) {
     return text;
 }
 
+// The characters of a piece the readers read a long line in.
+constexpr std::size_t kPieceSize = 255;
+
 }  // namespace
+
+int64_t SongSource::line_of_piece(int64_t piece) const {
+    const auto after = std::upper_bound(first_pieces.begin(), first_pieces.end(), piece);
+    return std::max<int64_t>(after - first_pieces.begin(), 1);
+}
+
+int64_t SongSource::piece_of_line(int64_t number) const {
+    if (number < 1 || first_pieces.empty()) {
+        return number;
+    }
+    return first_pieces[std::min<std::size_t>(static_cast<std::size_t>(number),
+                                              first_pieces.size()) -
+                        1];
+}
 
 SongView view_song(CheckedSong checked, const SourceTexts& texts) {
     SongView view;
@@ -36,6 +53,14 @@ SongView view_song(CheckedSong checked, const SourceTexts& texts) {
         source.text = open != texts.end() ? open->second : file_text(path);
         source.starts = line_starts(source.text);
         source.scan = scan_source(source.text, source.kind);
+        int64_t piece = 1;
+        source.first_pieces.reserve(source.starts.size());
+        for (std::size_t line = 0; line < source.starts.size(); ++line) {
+            source.first_pieces.push_back(piece);
+            piece += static_cast<int64_t>(line_text(source.text, source.starts, line).size() /
+                                          kPieceSize) +
+                     1;
+        }
         view.sources.push_back(std::move(source));
     }
     return view;

@@ -18,6 +18,14 @@ struct SongSource {
     std::string text;
     std::vector<std::size_t> starts;
     ScannedSource scan;
+    // The readers' number of each line's first piece: a line of 255 characters or more
+    // is read as pieces of 255, each numbered as a line.
+    std::vector<int64_t> first_pieces;
+
+    // The line (1-based) that holds the readers' line `piece`.
+    int64_t line_of_piece(int64_t piece) const;
+    // The readers' number of the first piece of line `number`.
+    int64_t piece_of_line(int64_t number) const;
 
     // Line `number` (1-based) without its line end.
     std::string_view line(int64_t number) const {
