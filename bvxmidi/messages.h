@@ -58,8 +58,24 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::err, "ERROR- ", "Output file would overwrite an input file: {}", "\n"}) \
     X(output_unresolvable, \
       {Stream::err, "ERROR- ", "Output file can't be resolved: {}: {}", "\n"}) \
+    X(outputs_name_one_file, {Stream::err, "ERROR- ", "Two outputs name the same file: {}", "\n"}) \
+    X(output_of_another_user, \
+      {Stream::err, "ERROR- ", \
+       "Output file belongs to another user in a sticky directory, not replaced: {}", "\n"}) \
+    X(output_dir_not_directory, \
+      {Stream::err, "ERROR- ", "Output directory is no directory: {}", "\n"}) \
+    X(cant_make_output_dir, \
+      {Stream::err, "ERROR- ", "Can't make the output directory: {}: {}", "\n"}) \
     X(cant_make_beside_output, \
       {Stream::err, "ERROR- ", "Can't make a file beside the output: {}: {}", "\n"}) \
+    X(cant_keep_earlier_output, \
+      {Stream::err, "ERROR- ", "Can't keep the earlier output under a second name: {}: {}", \
+       "\n"}) \
+    X(output_no_longer_file, \
+      {Stream::err, "ERROR- ", "Output file is no longer a regular file, not replaced: {}", \
+       "\n"}) \
+    X(cant_put_output_in_place, \
+      {Stream::err, "ERROR- ", "Can't put the output in place: {}: {}", "\n"}) \
     X(couldnt_write_output, {Stream::err, "ERROR- ", "Couldn't write {}: {}", "\n"}) \
     X(couldnt_write_sources, \
       {Stream::err, "ERROR- ", "Couldn't write the sources: no file was written or changed", \

@@ -76,8 +76,11 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(outputs_name_one_file, {Stream::err, "ERROR- ", "Two outputs name the same file: {}", "\n"}) \
     X(output_unresolvable, \
       {Stream::err, "ERROR- ", "Output file can't be resolved: {}: {}", "\n"}) \
-    X(output_holds_source, \
-      {Stream::err, "ERROR- ", "Output file holds a source, not replaced: {}", "\n"}) \
+    X(output_not_music_image, \
+      {Stream::err, "ERROR- ", "Output file is no music image, not replaced: {}", "\n"}) \
+    X(output_of_another_user, \
+      {Stream::err, "ERROR- ", \
+       "Output file belongs to another user in a sticky directory, not replaced: {}", "\n"}) \
     /* Instrument sources. */ \
     /* Each row whose standard text is another's says what else went wrong. */ \
     X(header_unparsable, \
@@ -184,6 +187,14 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     /* The command's line after a failed build stage, saying which output was not made. */ \
     X(cant_make_beside_output, \
       {Stream::err, "ERROR- ", "Can't make a file beside the output: {}: {}", "\n"}) \
+    X(cant_keep_earlier_output, \
+      {Stream::err, "ERROR- ", "Can't keep the earlier output under a second name: {}: {}", \
+       "\n"}) \
+    X(output_no_longer_file, \
+      {Stream::err, "ERROR- ", "Output file is no longer a regular file, not replaced: {}", \
+       "\n"}) \
+    X(cant_put_output_in_place, \
+      {Stream::err, "ERROR- ", "Can't put the output in place: {}: {}", "\n"}) \
     X(couldnt_make_equates, {Stream::err, "ERROR- ", "Couldn't make sfx equates file.", "\n"}) \
     X(couldnt_generate_instrument_block, \
       {Stream::err, "ERROR- ", "Couldn't generate instrument/sfx binary block.", "\n"}) \
