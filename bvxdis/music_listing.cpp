@@ -147,8 +147,8 @@ class MusicDecoder {
                 }
                 break;
             case TrackOperands::pitch:
-                text += " " + fraction_text(low_byte(music.word), high_byte(music.word),
-                                            music.fraction);
+                text += " " +
+                        fraction_text(low_byte(music.word), high_byte(music.word), music.fraction);
                 break;
             case TrackOperands::duration:
                 text += " " + std::to_string(music.duration);

@@ -35,5 +35,4 @@ struct MusicEvent {
 
 // The event at `at` of `bytes` (at < bytes.size()). A duration of 255 followed by the
 // wait opcode and its two bytes is one long duration, the sum of both.
-Expected<MusicEvent, EventFault> decode_music_event(std::span<const uint8_t> bytes,
-                                                    std::size_t at);
+Expected<MusicEvent, EventFault> decode_music_event(std::span<const uint8_t> bytes, std::size_t at);

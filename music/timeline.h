@@ -51,14 +51,14 @@ enum class WalkEnd {
 
 enum class WalkFault {
     none,
-    unknown_opcode,   // a byte that is no track opcode where an event begins
-    cut_off,          // the image ends inside an event
-    call_outside,     // a call's address lies outside the music data
-    calls_too_deep,   // a call nests deeper than kMaxCallDepth
-    loops_too_deep,   // a loop opens while kMaxOpenLoops are open
-    stray_endloop,    // an endloop with no loop open in its block
-    stray_return,     // a return with no call to return to
-    event_budget,     // more events than WalkLimits::events
+    unknown_opcode,  // a byte that is no track opcode where an event begins
+    cut_off,         // the image ends inside an event
+    call_outside,    // a call's address lies outside the music data
+    calls_too_deep,  // a call nests deeper than kMaxCallDepth
+    loops_too_deep,  // a loop opens while kMaxOpenLoops are open
+    stray_endloop,   // an endloop with no loop open in its block
+    stray_return,    // a return with no call to return to
+    event_budget,    // more events than WalkLimits::events
 };
 
 // What happens at a tick of the timeline, as a visitor is told.
@@ -76,15 +76,15 @@ struct TimelineEvent {
     };
     Kind kind = Kind::end;
     uint64_t tick = 0;
-    uint32_t ticks = 0;          // what a note, noise, rest or wait lasts
-    std::size_t offset = 0;      // the event's offset in the image
-    std::size_t block = 0;       // the offset the block being played was entered at
-    MusicEvent event;            // the event as read
-    uint8_t instrument = 0;      // the instrument a note or noise sounds with
-    uint16_t pitch = 0;          // the pitch word of a note or noise
-    uint32_t pass = 0;           // a loop pass
+    uint32_t ticks = 0;      // what a note, noise, rest or wait lasts
+    std::size_t offset = 0;  // the event's offset in the image
+    std::size_t block = 0;   // the offset the block being played was entered at
+    MusicEvent event;        // the event as read
+    uint8_t instrument = 0;  // the instrument a note or noise sounds with
+    uint16_t pitch = 0;      // the pitch word of a note or noise
+    uint32_t pass = 0;       // a loop pass
     uint32_t passes = 0;
-    std::size_t target = 0;      // a call's target offset
+    std::size_t target = 0;  // a call's target offset
 };
 
 class TimelineVisitor {
@@ -98,9 +98,9 @@ struct Walk {
     WalkEnd end = WalkEnd::end;
     uint64_t ticks = 0;  // where the walk ended (at most WalkLimits::ticks)
     WalkFault fault = WalkFault::none;
-    std::size_t fault_at = 0;   // the offset of the event at fault
+    std::size_t fault_at = 0;     // the offset of the event at fault
     std::size_t fault_block = 0;  // the offset the block at fault was entered at (a call's target)
-    std::size_t ran_from = 0;   // past_image: the offset the block that ran off was entered at
+    std::size_t ran_from = 0;     // past_image: the offset the block that ran off was entered at
     uint64_t notes = 0;
     uint64_t noises = 0;
     uint64_t rests = 0;  // note-off rests
