@@ -9,21 +9,24 @@
 
 class MemoryFiles : public FileSystem {
   public:
-    bool make(const std::string& path, mode_t mode, int& descriptor) override;
+    bool make(int directory, const std::string& name, mode_t mode, int& descriptor) override;
     bool open(const std::string& path, int& descriptor) override;
     bool write(int descriptor, const char* bytes, std::size_t size) override;
     bool set_mode(int, mode_t) override { return true; }
     bool sync(int) override { return true; }
     bool close(int) override { return true; }
-    bool link(const std::string& from, const std::string& to) override;
-    bool rename(const std::string& from, const std::string& to) override;
-    bool remove(const std::string& path) override;
+    bool link(int directory, const std::string& from, const std::string& to) override;
+    bool rename(int directory, const std::string& from, const std::string& to) override;
+    bool remove(int directory, const std::string& name) override;
 
-    // What the file `path` holds, or none.
-    const std::string* find(const std::string& path) const;
+    // What the file `name` made in any directory holds, or none.
+    const std::string* find(const std::string& name) const;
 
   private:
-    std::map<std::string, std::string> files_;  // by path
-    std::map<int, std::string> open_;           // descriptor to path
+    // A file by its directory's descriptor and its name there.
+    using Key = std::pair<int, std::string>;
+
+    std::map<Key, std::string> files_;
+    std::map<int, Key> open_;  // descriptor to file
     int next_ = 1000;
 };

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <new>
 
 #include "bvxlsp/memory_files.h"
-#include "files/output_target.h"
 #include "report/messages.h"
 
 namespace {
@@ -152,9 +152,9 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
         reporter.set_form(MessageForm::json);
         reporter.set_warnings(invocation.options.warnings, invocation.options.warnings_are_errors);
         reporter.set_max_errors(invocation.options.max_errors);
-        std::optional<std::vector<OutputTarget>> targets = check_outputs(invocation, reporter);
-        if (targets) {
-            Run run(reporter, invocation, files, std::move(*targets));
+        std::optional<OutputSet> outputs = prepare_outputs(invocation, reporter, files);
+        if (outputs) {
+            Run run(reporter, invocation, std::move(*outputs));
             run.texts = &texts;
             try {
                 switch (song.check) {
@@ -189,10 +189,9 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
     }
     checked.records = parse_records(err.close());
     if (checked.built) {
-        if (const std::optional<OutputTarget> target = resolve_output(*invocation.options.listing)) {
-            if (const std::string* listing = files.find(target->path)) {
-                checked.listed = listed_lines(*listing, song.sources());
-            }
+        const std::string leaf = std::filesystem::path(*invocation.options.listing).filename();
+        if (const std::string* listing = files.find(leaf)) {
+            checked.listed = listed_lines(*listing, song.sources());
         }
     }
     return checked;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 std::optional<SourceFile> SourceFile::open(const std::string& name) {
@@ -27,11 +26,9 @@ std::optional<SourceFile> SourceFile::from_text(std::string_view text, const std
 
 std::size_t SourceFile::read(char* into, std::size_t size) {
     if (!stream_) {
-        const std::size_t got = std::min(size, text_.size() - text_read_);
-        if (got > 0) {
-            std::memcpy(into, text_.data() + text_read_, got);
-        }
-        text_read_ += got;
+        const std::size_t got = std::min(size, text_.size() - read_);
+        std::copy_n(text_.data() + read_, got, into);
+        read_ += got;
         return got;
     }
     errno = 0;
@@ -44,7 +41,6 @@ std::size_t SourceFile::read(char* into, std::size_t size) {
 
 bool SourceFile::close() {
     if (!stream_) {
-        text_read_ = text_.size();
         return true;
     }
     return std::fclose(stream_.release()) == 0;
