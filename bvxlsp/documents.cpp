@@ -43,7 +43,8 @@ bool DocumentStore::change(const std::string& uri, const std::vector<Change>& ch
         } else {
             const std::optional<std::size_t> from =
                 offset_of(changed, change.range->first, encoding);
-            const std::optional<std::size_t> to = offset_of(changed, change.range->second, encoding);
+            const std::optional<std::size_t> to =
+                offset_of(changed, change.range->second, encoding);
             if (!from || !to || *to < *from) {
                 return false;
             }

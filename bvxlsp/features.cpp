@@ -132,17 +132,17 @@ std::string name_hover(const SongView& song, const NameAt& name, bool instrument
     const std::string line = definition != nullptr ? first_line(*source, *definition) : name.name;
     if (instrument) {
         const Instrument* record = song.checked.instruments.find_instrument_record(name.name);
-        return message_text(lsp_msg::hover_instrument,
-                            {name.name, record != nullptr ? std::to_string(record->script.size())
-                                                          : std::string("?"),
-                             line});
+        return message_text(
+            lsp_msg::hover_instrument,
+            {name.name,
+             record != nullptr ? std::to_string(record->script.size()) : std::string("?"), line});
     }
     const MusicLists& lists = song.checked.lists;
     const std::optional<std::size_t> block = lists.find_block(name.name);
-    return message_text(lsp_msg::hover_block,
-                        {name.name,
-                         block ? std::to_string(lists.block_bytes(*block).size()) : std::string("?"),
-                         line});
+    return message_text(
+        lsp_msg::hover_block,
+        {name.name, block ? std::to_string(lists.block_bytes(*block).size()) : std::string("?"),
+         line});
 }
 
 // The text of a hover on a note: its frequency and timer setting at the instrument's
@@ -159,10 +159,10 @@ std::string note_hover(const SongView& song, const SongSource& source, int64_t l
     if (words.size() > 1) {
         if (const std::optional<Operand> duration = parse_operand(words[1].text)) {
             const double rate = song.checked.song.tick_rate;
-            text += "  \n" + message_text(lsp_msg::hover_duration,
-                                          {std::to_string(duration->word()),
-                                           number_text(duration->word() / rate),
-                                           number_text(rate)});
+            text +=
+                "  \n" + message_text(lsp_msg::hover_duration,
+                                      {std::to_string(duration->word()),
+                                       number_text(duration->word() / rate), number_text(rate)});
         }
     }
     return text;
@@ -211,7 +211,8 @@ std::vector<SourceRange> definition(const SongView& song, const SongSource& sour
     if (name == nullptr) {
         return {};
     }
-    const auto [where, definition] = definition_of(song, name->name, names_instrument(source, *name));
+    const auto [where, definition] =
+        definition_of(song, name->name, names_instrument(source, *name));
     if (definition == nullptr) {
         return {};
     }
@@ -299,8 +300,12 @@ std::vector<Symbol> symbols(const SongView& song, const SongSource& source) {
         if (entry.use != NameUse::definition) {
             continue;
         }
-        Symbol symbol{entry.name, {}, source.kind == SourceKind::track, entry.line,
-                      std::max(entry.last_line, entry.line), entry.column,
+        Symbol symbol{entry.name,
+                      {},
+                      source.kind == SourceKind::track,
+                      entry.line,
+                      std::max(entry.last_line, entry.line),
+                      entry.column,
                       entry.column + entry.name.size()};
         if (symbol.is_block) {
             const std::optional<std::size_t> block = song.checked.lists.find_block(entry.name);

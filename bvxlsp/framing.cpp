@@ -21,13 +21,13 @@ char lower(char c) {
 // no such header or its number is none.
 std::optional<std::size_t> content_length(std::string_view line) {
     constexpr std::string_view kName = "content-length:";
-    const auto at =
-        std::search(line.begin(), line.end(), kName.begin(), kName.end(),
-                    [](char a, char b) { return lower(a) == b; });
+    const auto at = std::search(line.begin(), line.end(), kName.begin(), kName.end(),
+                                [](char a, char b) { return lower(a) == b; });
     if (at == line.end()) {
         return std::nullopt;
     }
-    std::string_view value = line.substr(static_cast<std::size_t>(at - line.begin()) + kName.size());
+    std::string_view value =
+        line.substr(static_cast<std::size_t>(at - line.begin()) + kName.size());
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
         value.remove_prefix(1);
     }
@@ -87,8 +87,7 @@ std::optional<std::string> MessageReader::header_line() {
         const std::size_t end = buffer_.find('\n', read_at_);
         const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
         if (line.size() < kMaxHeaderLine) {
-            line.append(buffer_, read_at_,
-                        std::min(stop - read_at_, kMaxHeaderLine - line.size()));
+            line.append(buffer_, read_at_, std::min(stop - read_at_, kMaxHeaderLine - line.size()));
         }
         if (end != std::string::npos) {
             read_at_ = end + 1;

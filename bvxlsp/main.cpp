@@ -1,9 +1,10 @@
 // bvxlsp: the language server of bvxc's sources, on standard input and output.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "bvxlsp/framing.h"
 #include "bvxlsp/server.h"

@@ -24,12 +24,12 @@ inline constexpr Message alone_instruments =
     text("checked alone as an instrument source: no {} names it");
 inline constexpr Message alone_effects =
     text("checked alone as a sound-effect source at base address $0000: no {} names it");
-inline constexpr Message alone_track =
-    text("checked alone as a track source, without instruments: no {} names it, and its "
-         "folder holds {} instrument sources");
-inline constexpr Message track_with_folder_instruments =
-    text("checked as the one track of a song at base address $0000 with {}, the one "
-         "instrument source of its folder: no {} names it");
+inline constexpr Message alone_track = text(
+    "checked alone as a track source, without instruments: no {} names it, and its "
+    "folder holds {} instrument sources");
+inline constexpr Message track_with_folder_instruments = text(
+    "checked as the one track of a song at base address $0000 with {}, the one "
+    "instrument source of its folder: no {} names it");
 
 // After the most diagnostics a document is given.
 inline constexpr Message more_diagnostics = text("only the first {} diagnostics are shown");
@@ -37,8 +37,7 @@ inline constexpr Message more_diagnostics = text("only the first {} diagnostics 
 // Hovers.
 inline constexpr Message hover_statement = text("`{}`  {}");
 inline constexpr Message hover_no_bytes = text("`{}`  no bytes");
-inline constexpr Message hover_note =
-    text("{} Hz at tuning {} ({}): timer setting {}");
+inline constexpr Message hover_note = text("{} Hz at tuning {} ({}): timer setting {}");
 inline constexpr Message hover_duration = text("{} ticks, {} s at {} ticks a second");
 inline constexpr Message hover_instrument = text("instrument `{}`, {} bytes: `{}`");
 inline constexpr Message hover_block = text("block `{}`, {} bytes: `{}`");

@@ -4,8 +4,7 @@
 
 std::vector<std::size_t> line_starts(std::string_view text) {
     std::vector<std::size_t> starts{0};
-    for (std::size_t i = text.find('\n'); i != std::string_view::npos;
-         i = text.find('\n', i + 1)) {
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
         starts.push_back(i + 1);
     }
     return starts;

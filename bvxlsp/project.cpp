@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "driver/options.h"
 #include "bvxlsp/messages.h"
+#include "driver/options.h"
 
 std::optional<std::vector<std::string>> split_words(std::string_view line) {
     std::vector<std::string> words;
@@ -76,8 +76,7 @@ Project read_project(const std::string& path, std::string_view text) {
         const std::string& first = words->front();
         if (first == "tick-rate") {
             char* after = nullptr;
-            const double rate =
-                words->size() == 2 ? std::strtod((*words)[1].c_str(), &after) : 0;
+            const double rate = words->size() == 2 ? std::strtod((*words)[1].c_str(), &after) : 0;
             if (words->size() != 2 || *after != '\0' || !(rate > 0 && rate <= 100000)) {
                 project.problems.push_back({number, message_text(lsp_msg::bad_tick_rate, {})});
                 continue;
@@ -160,8 +159,8 @@ std::optional<Invocation> project_invocation(const ProjectRun& run, const std::s
     for (std::string& track : invocation->tracks) {
         made_absolute(track);
     }
-    for (std::optional<std::string>* output : {&invocation->options.listing,
-                                               &invocation->options.symbols}) {
+    for (std::optional<std::string>* output :
+         {&invocation->options.listing, &invocation->options.symbols}) {
         if (*output) {
             made_absolute(**output);
         }

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "bvxlsp/features.h"
+#include "bvxlsp/framing.h"
 #include "bvxlsp/messages.h"
 #include "bvxlsp/song_finder.h"
-#include "bvxlsp/framing.h"
 #include "bvxlsp/uri.h"
 
 using nlohmann::json;
@@ -191,15 +191,14 @@ json Server::answer(const std::string& method, const json& params) {
             return nullptr;
         }
         return {{"contents", {{"kind", "markdown"}, {"value", found->text}}},
-                {"range", range_json(*at.source, found->range.line, found->range.start,
-                                     found->range.end)}};
+                {"range",
+                 range_json(*at.source, found->range.line, found->range.start, found->range.end)}};
     }
     if (method == "textDocument/definition" || method == "textDocument/references") {
         const Target at = target(params, true);
-        const bool with_definition = member(member(params, "context"), "includeDeclaration")
-                                         .is_boolean() &&
-                                     member(member(params, "context"), "includeDeclaration")
-                                         .get<bool>();
+        const bool with_definition =
+            member(member(params, "context"), "includeDeclaration").is_boolean() &&
+            member(member(params, "context"), "includeDeclaration").get<bool>();
         const std::vector<SourceRange> places =
             method == "textDocument/definition"
                 ? definition(*at.song, *at.source, at.line, at.byte)
@@ -227,16 +226,16 @@ json Server::answer(const std::string& method, const json& params) {
         json found = json::array();
         for (const Symbol& symbol : symbols(*at.song, *at.source)) {
             const std::string_view last = at.source->line(symbol.last_line);
-            found.push_back(
-                {{"name", symbol.name},
-                 {"detail", symbol.detail},
-                 {"kind", symbol.is_block ? 12 : 5},  // function, class
-                 {"range", {{"start", {{"line", symbol.line - 1}, {"character", 0}}},
-                            {"end",
-                             {{"line", symbol.last_line - 1},
-                              {"character", character_of(last, last.size(), encoding_)}}}}},
-                 {"selectionRange",
-                  range_json(*at.source, symbol.line, symbol.start, symbol.end)}});
+            found.push_back({{"name", symbol.name},
+                             {"detail", symbol.detail},
+                             {"kind", symbol.is_block ? 12 : 5},  // function, class
+                             {"range",
+                              {{"start", {{"line", symbol.line - 1}, {"character", 0}}},
+                               {"end",
+                                {{"line", symbol.last_line - 1},
+                                 {"character", character_of(last, last.size(), encoding_)}}}}},
+                             {"selectionRange",
+                              range_json(*at.source, symbol.line, symbol.start, symbol.end)}});
         }
         return found;
     }
@@ -244,8 +243,8 @@ json Server::answer(const std::string& method, const json& params) {
 }
 
 json Server::initialize(const json& params) {
-    const json& encodings = member(member(member(params, "capabilities"), "general"),
-                                   "positionEncodings");
+    const json& encodings =
+        member(member(member(params, "capabilities"), "general"), "positionEncodings");
     encoding_ = PositionEncoding::utf16;
     if (encodings.is_array()) {
         for (const json& encoding : encodings) {
@@ -297,8 +296,8 @@ void Server::change(const json& params) {
         change.text = string_member(each, "text");
         const json& range = member(each, "range");
         if (range.is_object()) {
-            change.range = std::pair(position_of(member(range, "start")),
-                                     position_of(member(range, "end")));
+            change.range =
+                std::pair(position_of(member(range, "start")), position_of(member(range, "end")));
         }
         changes.push_back(std::move(change));
     }
@@ -357,8 +356,7 @@ Server::Target Server::target(const json& params, bool with_position) {
     if (with_position) {
         const Position position = position_of(member(params, "position"));
         if (position.line < 0 || static_cast<uint64_t>(position.line) >= document->starts.size()) {
-            throw ErrorAnswer{kInvalidParams,
-                              message_text(lsp_msg::invalid_params, {"position"})};
+            throw ErrorAnswer{kInvalidParams, message_text(lsp_msg::invalid_params, {"position"})};
         }
         bool past_end = false;
         at.line = position.line + 1;
@@ -397,12 +395,12 @@ void Server::check(const std::string& path) {
     if (!project.path.empty()) {
         json diagnostics = json::array();
         for (const ProjectProblem& problem : project.problems) {
-            diagnostics.push_back(
-                {{"range", {{"start", {{"line", problem.line - 1}, {"character", 0}}},
-                            {"end", {{"line", problem.line}, {"character", 0}}}}},
-                 {"severity", 1},
-                 {"source", "bvxlsp"},
-                 {"message", problem.text}});
+            diagnostics.push_back({{"range",
+                                    {{"start", {{"line", problem.line - 1}, {"character", 0}}},
+                                     {"end", {{"line", problem.line}, {"character", 0}}}}},
+                                   {"severity", 1},
+                                   {"source", "bvxlsp"},
+                                   {"message", problem.text}});
         }
         const std::string uri = uri_of_path(project.path);
         if (!diagnostics.empty() || published_.contains(uri)) {
@@ -478,11 +476,12 @@ void Server::publish(const SongView& song, const std::string& checked_path) {
         json& diagnostics = by_path[source->path];
         if (diagnostics.size() >= kMaxDiagnostics) {
             if (diagnostics.size() == kMaxDiagnostics) {
-                diagnostics.push_back({{"range", range_json(*source, 1, 0, 0)},
-                                       {"severity", 3},
-                                       {"source", "bvxlsp"},
-                                       {"message", message_text(lsp_msg::more_diagnostics,
-                                                                {std::to_string(kMaxDiagnostics)})}});
+                diagnostics.push_back(
+                    {{"range", range_json(*source, 1, 0, 0)},
+                     {"severity", 3},
+                     {"source", "bvxlsp"},
+                     {"message",
+                      message_text(lsp_msg::more_diagnostics, {std::to_string(kMaxDiagnostics)})}});
             }
             continue;
         }
@@ -499,9 +498,9 @@ void Server::publish(const SongView& song, const std::string& checked_path) {
         }
     }
     for (auto& [path, diagnostics] : by_path) {
-        const std::string uri =
-            documents_.find_path(path) != nullptr ? documents_.find_path(path)->uri
-                                                  : uri_of_path(path);
+        const std::string uri = documents_.find_path(path) != nullptr
+                                    ? documents_.find_path(path)->uri
+                                    : uri_of_path(path);
         if (diagnostics.empty() && !published_.contains(uri) && documents_.find(uri) == nullptr) {
             continue;
         }
@@ -522,9 +521,8 @@ void Server::publish(const SongView& song, const std::string& checked_path) {
 
 int run_server(int input, int output) {
     bool writable = true;
-    Server server([&](std::string_view body) {
-        writable = writable && write_all(output, framed(body));
-    });
+    Server server(
+        [&](std::string_view body) { writable = writable && write_all(output, framed(body)); });
     MessageReader reader(input);
     std::string body;
     while (writable && !server.ended()) {

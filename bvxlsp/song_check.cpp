@@ -1,11 +1,10 @@
 #include "bvxlsp/song_check.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <nlohmann/json.hpp>
 
 #include "bvxlsp/memory_files.h"
 #include "report/messages.h"
@@ -140,9 +139,9 @@ std::map<std::pair<std::string, int64_t>, ListedLine, std::less<>> listed_lines(
 CheckedSong check_song(const Song& song, const SourceTexts& texts) {
     CheckedSong checked;
     checked.song = song;
-    const std::string listing_name = (song.invocation.sfx_mode() ? song.invocation.instrument_source
-                                                                  : song.invocation.image) +
-                                     ".bvxlsp-listing";
+    const std::string listing_name =
+        (song.invocation.sfx_mode() ? song.invocation.instrument_source : song.invocation.image) +
+        ".bvxlsp-listing";
     const Invocation invocation = checking_invocation(song, listing_name);
     MemoryStream out;
     MemoryStream err;
@@ -166,9 +165,8 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
                             open_source(run, invocation.instrument_source);
                         if (source && compile_instrument_source(false, *source, run.instruments,
                                                                 reporter, run.line_record())) {
-                            (void)lay_out_instruments(run.instruments,
-                                                      invocation.instrument_source, false,
-                                                      invocation.block_base(), reporter);
+                            (void)lay_out_instruments(run.instruments, invocation.instrument_source,
+                                                      false, invocation.block_base(), reporter);
                         }
                         break;
                     }

@@ -50,8 +50,8 @@ ScannedSource scan_source(std::string_view text, SourceKind kind) {
             if (kind != SourceKind::track && names_command(instrument_commands, first)) {
                 continue;  // a header command of the definition named above it
             }
-            scanned.names.push_back({std::string(first), NameUse::definition, number,
-                                     words.front().start, 0});
+            scanned.names.push_back(
+                {std::string(first), NameUse::definition, number, words.front().start, 0});
             open = scanned.names.size();
             continue;
         }
@@ -59,8 +59,8 @@ ScannedSource scan_source(std::string_view text, SourceKind kind) {
             continue;
         }
         if (first == "using" || first == "u") {
-            scanned.names.push_back({std::string(words[1].text), NameUse::instrument, number,
-                                     words[1].start, 0});
+            scanned.names.push_back(
+                {std::string(words[1].text), NameUse::instrument, number, words[1].start, 0});
         } else if (first == "call" || first == "c") {
             scanned.names.push_back(
                 {std::string(words[1].text), NameUse::label, number, words[1].start, 0});
