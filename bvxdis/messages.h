@@ -61,9 +61,9 @@ inline constexpr Message not_equates{Stream::err, "", "not an equates file of bv
 inline constexpr Message expected_equate{Stream::err, "", "expected {} on line {}", ""};
 inline constexpr Message bad_equate_value{Stream::err, "", "bad value on line {}", ""};
 inline constexpr Message count_mismatch{Stream::err, "",
-                                        "the count or base address does not match (line 2)", ""};
+                                        "the count or base address does not match (line {})", ""};
 inline constexpr Message table_mismatch{Stream::err, "",
-                                        "the table addresses do not match (line 4)", ""};
+                                        "the table addresses do not match (line {})", ""};
 inline constexpr Message expected_sfx_equate{Stream::err, "", "expected SFX_ equate {} on line {}",
                                              ""};
 inline constexpr Message impossible_name{Stream::err, "",
@@ -71,6 +71,8 @@ inline constexpr Message impossible_name{Stream::err, "",
 
 // Reasons: symbols files.
 inline constexpr Message not_symbols{Stream::err, "", "not a symbols file of bvxc (line {})", ""};
+inline constexpr Message no_symbols{Stream::err, "", "not a symbols file of bvxc (no symbol in it)",
+                                    ""};
 inline constexpr Message other_symbols_form{
     Stream::err, "",
     "symbols in the {} form, not in the equ form bvxdis reads, NAME<tab>EQU value (line {})", ""};
@@ -84,6 +86,8 @@ inline constexpr Message symbol_disagrees{Stream::err, "", "{} on line {} is {},
                                           ""};
 inline constexpr Message symbol_outside{
     Stream::err, "", "{} on line {} is {}, outside the music data of the image ({} to {})", ""};
+inline constexpr Message block_size_outside{
+    Stream::err, "", "{} on line {} is {}, more than the {} bytes of music data in the image", ""};
 inline constexpr Message instrument_symbol_outside{
     Stream::err, "", "{} on line {} is {}, the image has {} instruments", ""};
 
