@@ -438,8 +438,8 @@ TEST(MessageForms, PrintableText) {
         {"a\tb\nc\x7f", false, "a?b?c?"},
         {"a\tb", true, "a\tb"},
         {"\xc2\x80\xc2\x9f\xc2\xa0", false, "??\xc2\xa0"},  // U+0080, U+009F, U+00A0
-        {"\x85\x9f\xa0\xe9", false, "??\xa0\xe9"},            // Latin-1 bytes
-        {"\xc2", false, "\xc2"},                                  // cut short: kept
+        {"\x85\x9f\xa0\xe9", false, "??\xa0\xe9"},          // Latin-1 bytes
+        {"\xc2", false, "\xc2"},                            // cut short: kept
         {"\xc3\xa9\xe2\x82\xac", false, "\xc3\xa9\xe2\x82\xac"},
     };
     for (const auto& c : cases) {
