@@ -82,9 +82,10 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "ERROR- ", .text = "Two outputs name the same file: {}", .place = "\n"}) \
     X(output_unresolvable, \
       {.prefix = "ERROR- ", .text = "Output file can't be resolved: {}: {}", .place = "\n"}) \
-    X(output_holds_source, \
-      {.prefix = "ERROR- ", .text = "Output file holds a source, not replaced: {}", \
-       .place = "\n"}) \
+    X(output_not_music_image, \
+      {.prefix = "ERROR- ", .text = "Output file is no music image, not replaced: {}", .place = "\n"}) \
+    X(output_of_another_user, \
+      {.prefix = "ERROR- ", .text = "Output file belongs to another user in a sticky directory, not replaced: {}", .place = "\n"}) \
     /* Instrument sources. */ \
     /* Each row whose standard text is another's says what else went wrong. */ \
     X(header_unparsable, \
@@ -205,6 +206,12 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     /* The command's line after a failed build stage, saying which output was not made. */ \
     X(cant_make_beside_output, \
       {.prefix = "ERROR- ", .text = "Can't make a file beside the output: {}: {}", .place = "\n"}) \
+    X(cant_keep_earlier_output, \
+      {.prefix = "ERROR- ", .text = "Can't keep the earlier output under a second name: {}: {}", .place = "\n"}) \
+    X(output_no_longer_file, \
+      {.prefix = "ERROR- ", .text = "Output file is no longer a regular file, not replaced: {}", .place = "\n"}) \
+    X(cant_put_output_in_place, \
+      {.prefix = "ERROR- ", .text = "Can't put the output in place: {}: {}", .place = "\n"}) \
     X(couldnt_make_equates, \
       {.prefix = "ERROR- ", .text = "Couldn't make sfx equates file.", .place = "\n"}) \
     X(couldnt_generate_instrument_block, \
