@@ -19,11 +19,13 @@ enum class Stream { out, err };
 // and "{line}" for the source place, "{warning}" for the warning's name.
 // The one-line forms (--messages) show the text alone, or `record` where the text
 // would not serve as one line; it takes the same values.
+// A catalogue row names the parts it has; a message goes to standard error unless its
+// row says `.stream = Stream::out`.
 struct Message {
-    Stream stream;
-    std::string_view prefix;
+    Stream stream = Stream::err;
+    std::string_view prefix = {};
     std::string_view text;
-    std::string_view place;
+    std::string_view place = {};
     std::string_view record = {};
     Warning warning = Warning::none;
 
