@@ -42,7 +42,7 @@ struct SourcePlace {
 };
 
 // How the values and the file go into a message: as given, or with their control
-// characters (0x00-0x1F, 0x7F) as '?'.
+// characters (0x00-0x1F, 0x7F, U+0080-U+009F) as '?' (`append_printable`).
 enum class Fill { as_given, printable };
 
 // The whole message: prefix, text and place, with each "{}" replaced by the next of

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "report/utf8.h"
 #include "report/warning.h"
 #include "tests/support.h"
 
@@ -384,6 +385,14 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
          R"("file":"fx.txt","line":1,"column":4,"severity":"warning","name":"trailing",)"
          R"("text":"Characters '\u001b]0;pwn\u0007' after the number in '12\u001b]0;pwn\u0007' )"
          R"(are ignored")"},
+        {"fx.txt",
+         "fx 1\n{\nx\xc2\x85y\x9bz\xc3\xa9\n}\n",  // C1 controls as UTF-8 and as a byte
+         {},
+         "Error- Invalid command 'x?y?z\xc3\xa9' in : fx.txt,3\n"
+         "Error- Unexpected end of instrument in : fx.txt,3\n",
+         "fx.txt:3:1: error: Invalid command 'x?y?z\xc3\xa9'\n",
+         R"("file":"fx.txt","line":3,"column":1,"severity":"error","name":null,)"
+         "\"text\":\"Invalid command 'x\\u0085y\\u009bz\xc3\xa9'\""},
         {"f\tx\x7f.txt",
          "fx\n{\n}\n",
          {},
@@ -414,6 +423,29 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
             args.insert(args.end(), {"--messages=" + form, "0", c.file});
             EXPECT_EQ(run_bvxc_binary(dir.path(), args).err, err) << form << ": " << c.gnu;
         }
+    }
+}
+
+// What a message, a record or a listing shows of a text: every control character as
+// one '?', a C1 control whether UTF-8 spells it or a lone byte does.
+TEST(MessageForms, PrintableText) {
+    const struct {
+        std::string text;
+        bool keep_tabs;
+        std::string shown;
+    } cases[] = {
+        {"plain text", false, "plain text"},
+        {"a\tb\nc\x7f", false, "a?b?c?"},
+        {"a\tb", true, "a\tb"},
+        {"\xc2\x80\xc2\x9f\xc2\xa0", false, "??\xc2\xa0"},  // U+0080, U+009F, U+00A0
+        {"\x85\x9f\xa0\xe9", false, "??\xa0\xe9"},          // Latin-1 bytes
+        {"\xc2", false, "\xc2"},                            // cut short: kept
+        {"\xc3\xa9\xe2\x82\xac", false, "\xc3\xa9\xe2\x82\xac"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = "> ";
+        append_printable(shown, c.text, c.keep_tabs);
+        EXPECT_EQ(shown, "> " + c.shown) << hex_of(c.text);
     }
 }
 
