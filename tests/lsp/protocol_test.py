@@ -172,6 +172,10 @@ def test_methods():
     check(definition["result"] == [{"uri": uri_of(folder, "riff.txt"), "range": {
         "start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 4}}}],
         "call to its block in another track source")
+    hover = client.request("textDocument/hover", at(folder, "melody.txt", 4, 6))["result"]
+    check(hover and "block `riff`, 6 bytes" in hover["contents"]["value"] and
+          "one pass takes 12 ticks, 0.24 s" in hover["contents"]["value"],
+          "call hover: %s" % hover)
     definition = client.request("textDocument/definition", at(folder, "melody.txt", 2, 7))
     check(definition["result"] and definition["result"][0]["uri"] ==
           uri_of(folder, "instruments.txt"), "using to its definition")
