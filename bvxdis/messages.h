@@ -27,8 +27,9 @@ inline constexpr Message option_sfx{
     .stream = Stream::out, .text = "read the file as a .sfx file, whatever its name ends with"};
 inline constexpr Message option_messages{
     .stream = Stream::out,
-    .text = "write errors as FORM: standard (the default),\n"
-            "                        gnu (FILE: error: text) or json (an object per line)"};
+    .text =
+        "write errors as FORM: standard (the default),\n"
+        "                        gnu (FILE: error: text) or json (an object per line)"};
 inline constexpr Message option_help{.stream = Stream::out, .text = "print this help and exit"};
 inline constexpr Message option_version{.stream = Stream::out,
                                         .text = "print the version and exit"};
@@ -58,8 +59,9 @@ inline constexpr Message text_input{
         "{file} reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
         "wrote",
     .place = "\n",
-    .record = "reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
-              "wrote"};
+    .record =
+        "reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
+        "wrote"};
 inline constexpr Message other_image{.prefix = "Error- ",
                                      .text = "{file} is not the symbols file of {}: {}",
                                      .place = "\n",
