@@ -129,8 +129,7 @@ std::optional<T> read_text_file(Reporter& reporter, const std::string& name,
         case TextLines::Stop::line_too_long: {
             const std::size_t line = lines.number() + 1;
             report_about_file(reporter, dis_msg::bad_equates, name,
-                              {message_text(dis_msg::line_too_long, {std::to_string(line)})},
-                              line);
+                              {message_text(dis_msg::line_too_long, {std::to_string(line)})}, line);
             return std::nullopt;
         }
     }
