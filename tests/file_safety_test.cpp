@@ -345,6 +345,15 @@ TEST(FileSafety, OutputsThroughLinksAndDevices) {
     }
     EXPECT_FALSE(holds_temporary_file(music.path()));
 
+    // An output with a second hard link becomes a new file; the other name keeps the
+    // earlier bytes.
+    fs::create_hard_link(dir.path() / "real.sfx", dir.path() / "kept.sfx");
+    const std::string earlier = read_file(dir.path() / "real.sfx");
+    write_file(dir.path() / "fx.txt", "beep 1\n{\nvolume 15\nend\n}\n");
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "fx.txt"}).exit_status, 0);
+    EXPECT_NE(read_file(dir.path() / "real.sfx"), earlier);
+    EXPECT_EQ(read_file(dir.path() / "kept.sfx"), earlier);
+
     // Two outputs that are one device are no clash.
     const RunResult run = run_bvxc_binary(
         dir.path(), {"--listing", "/dev/null", "--symbols", "/dev/null", "0", "fx.txt"});
