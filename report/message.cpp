@@ -9,8 +9,8 @@ namespace {
 // Fills patterns one after another, taking the values in order across all of them.
 class Filler {
   public:
-    Filler(std::span<const std::string_view> values, const SourcePlace& place, Warning warning,
-           Fill fill = Fill::as_given)
+    Filler(std::span<const std::string_view> values, const SourcePlace& place,
+           std::string_view warning, Fill fill = Fill::as_given)
         : next_(values.data()),
           end_(values.data() + values.size()),
           place_(place),
@@ -47,7 +47,7 @@ class Filler {
             return 6;
         }
         if (rest.starts_with("{warning}")) {
-            result += warning_name(warning_);
+            result += warning_;
             return 9;
         }
         result += '{';
@@ -65,7 +65,7 @@ class Filler {
     const std::string_view* next_;
     const std::string_view* end_;
     const SourcePlace& place_;
-    Warning warning_;
+    std::string_view warning_;
     Fill fill_;
 };
 
@@ -74,7 +74,7 @@ class Filler {
 std::string message_text(const Message& message, std::span<const std::string_view> values,
                          const SourcePlace& place, Fill fill) {
     std::string result(message.prefix);
-    Filler filler(values, place, message.warning, fill);
+    Filler filler(values, place, message.warning_name, fill);
     filler.add(result, message.text);
     filler.add(result, message.place);
     return result;
@@ -83,7 +83,7 @@ std::string message_text(const Message& message, std::span<const std::string_vie
 std::string record_text(const Message& message, std::span<const std::string_view> values) {
     std::string result;
     const SourcePlace no_place;
-    Filler filler(values, no_place, message.warning);
+    Filler filler(values, no_place, message.warning_name);
     filler.add(result, message.record.empty() ? message.text : message.record);
     return result;
 }

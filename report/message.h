@@ -27,9 +27,11 @@ struct Message {
     std::string_view text;
     std::string_view place = {};
     std::string_view record = {};
-    Warning warning = Warning::none;
+    Warning warning = {};
+    // The warning's name, as -WNAME spells it: filled in by the catalogue from `warning`.
+    std::string_view warning_name = {};
 
-    bool is_warning() const { return warning != Warning::none; }
+    bool is_warning() const { return warning != Warning{}; }
     bool is_error() const { return stream == Stream::err && !is_warning(); }
 };
 

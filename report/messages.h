@@ -2,8 +2,63 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "report/message.h"
+#include "report/warning.h"
+
+// bvxc's warnings, one row each: W(enumerator, the name -WNAME and the messages spell).
+// A warning's texts are its rows in BVXC_MESSAGES below, which name the enumerator.
+// clang-format off
+#define BVXC_WARNINGS(W) \
+    W(truncation, "truncation")   /* a number reduced to what its field holds */ \
+    W(trailing, "trailing")       /* characters after a number, or a label line's second */ \
+                                  /* token, passed over */ \
+    W(fraction, "fraction")       /* a fraction of one decimal digit, which counts 256ths */ \
+    W(digits, "digits")           /* a '$' or '%' without a digit, which reads 0 */ \
+    W(pitch, "pitch")             /* a note outside what the timer can play */ \
+    W(long_line, "long-line")     /* a source line read as two */ \
+    W(loop, "loop")               /* a loop without its endloop, or an endloop without loop */ \
+    W(flow, "flow")               /* a called block without return, a main block without */ \
+                                  /* end, a self call */ \
+    W(unused, "unused")           /* a block nothing calls, an instrument no track uses */ \
+    W(empty, "empty")             /* a track source without a block, a block without a */ \
+                                  /* statement */ \
+    W(wrap, "wrap")               /* addresses that run past $FFFF to the bottom */ \
+    W(symbol_name, "symbol-name") /* an equate or symbol that an assembler or C can't read */ \
+    /* end of the list */
+// clang-format on
+
+#define BVXC_WARNING_ENUMERATOR(name, spelling) name,
+enum class Warning : uint8_t { none, BVXC_WARNINGS(BVXC_WARNING_ENUMERATOR) };
+#undef BVXC_WARNING_ENUMERATOR
+
+// Every warning by its name, as -WNAME and the messages spell it.
+#define BVXC_WARNING_NAME(name, spelling) std::pair{Warning::name, std::string_view(spelling)},
+inline constexpr std::array kWarningNames = {BVXC_WARNINGS(BVXC_WARNING_NAME)};
+#undef BVXC_WARNING_NAME
+static_assert(kWarningNames.size() < WarningSet::kMaxWarnings);
+
+constexpr std::string_view warning_name(Warning warning) {
+    for (const auto& [which, name] : kWarningNames) {
+        if (which == warning) {
+            return name;
+        }
+    }
+    return {};
+}
+
+constexpr std::optional<Warning> find_warning(std::string_view name) {
+    for (const auto& [which, known] : kWarningNames) {
+        if (known == name) {
+            return which;
+        }
+    }
+    return std::nullopt;
+}
 
 namespace msg {
 
@@ -63,6 +118,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "ERROR- ", .text = "Option needs a value: {}", .place = "\n"}) \
     X(output_option_twice, \
       {.prefix = "ERROR- ", .text = "Output option given twice: {}", .place = "\n"}) \
+    X(option_twice, {.prefix = "ERROR- ", .text = "Option given twice: {}", .place = "\n"}) \
     X(option_value_no_name, \
       {.prefix = "ERROR- ", .text = "Option value is no assembler name: {}", .place = "\n"}) \
     X(option_needs_symbols, \
@@ -369,19 +425,17 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.stream = Stream::out, \
        .text = "begin every name of the equates and symbols files with NAME"}) \
     /* Help lines go on, indented under the first, where one would be too long. */ \
+    /* The names of the warnings take the place of the -W help's {}. */ \
     X(option_warning, \
       {.stream = Stream::out, .text = \
        "turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n" \
-       "                        -Werror makes any warning fail the run, -Wno-error undoes " \
-       "it.\n" \
-       "                        NAME is one of truncation, trailing, fraction, digits, " \
-       "pitch,\n" \
-       "                        long-line, loop, flow, unused, empty, wrap, symbol-name"}) \
+       "                        -Werror makes any warning fail the run, -Wno-error undoes it.\n" \
+       "                        NAME is one of {}"}) \
     X(option_messages, \
       {.stream = Stream::out, .text = \
        "write errors and warnings as FORM: standard (the default),\n" \
-       "                        gnu (FILE:LINE:COLUMN: error: text) or json (an object per " \
-       "line)"}) \
+       "                        gnu (FILE:LINE:COLUMN: error: text) " \
+       "or json (an object per line)"}) \
     X(option_max_errors, \
       {.stream = Stream::out, .text = \
        "in the gnu and json forms, stop after N errors\n" \
@@ -405,7 +459,13 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     /* end of the list */
 // clang-format on
 
-#define BVXC_DEFINE_MESSAGE(name, ...) inline constexpr Message name __VA_ARGS__;
+// A row's message, with the name of its warning.
+constexpr Message named(Message message) {
+    message.warning_name = warning_name(message.warning);
+    return message;
+}
+
+#define BVXC_DEFINE_MESSAGE(name, ...) inline constexpr Message name = named(Message __VA_ARGS__);
 BVXC_MESSAGES(BVXC_DEFINE_MESSAGE)
 #undef BVXC_DEFINE_MESSAGE
 

@@ -186,7 +186,7 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
     }
     if (message.is_warning()) {
         record += " [-W";
-        record += warning_name(message.warning);
+        record += message.warning_name;
         record += "]";
     }
     // One record is one line, whatever a name or a token holds.
@@ -215,7 +215,7 @@ std::string Reporter::json_record(const SourcePlace& place, const Message& messa
     record += severity;
     record += "\",\"name\":";
     if (message.is_warning()) {
-        append_json_string(record, warning_name(message.warning));
+        append_json_string(record, message.warning_name);
     } else {
         record += "null";
     }

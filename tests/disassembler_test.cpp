@@ -23,20 +23,25 @@ struct SfxSource {
     bool meant_to_fail = false;  // a case that shows a failure leaves nothing to read back
 };
 
-// Every sfx source the project ships: the example, each sfx case, and one with
-// every command and every sign and fraction of operand, laid out across $FFFF.
+// Every sfx source the project ships: the example, each sfx case (a warning's among
+// them), and one with every command and every sign and fraction of operand, laid out
+// across $FFFF.
 std::vector<SfxSource> sfx_sources() {
     std::vector<SfxSource> sources;
     sources.push_back({"example", "$C000", "effects.txt",
                        read_file(fs::path(BVXC_EXAMPLES_DIR) / "effects.txt")});
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(fs::path(BVXC_CASES_DIR) / "bvxc")) {
-        const std::vector<std::string> args = lines_of(read_file(entry.path() / "args"));
-        if (args.size() == 2 && fs::is_regular_file(entry.path() / args[1])) {
-            const fs::path exit = entry.path() / "exit";
-            sources.push_back({entry.path().filename().string(), args[0], args[1],
-                               read_file(entry.path() / args[1]),
-                               fs::exists(exit) && read_file(exit) != "0\n"});
+    for (const fs::path& dir : {fs::path(BVXC_CASES_DIR) / "bvxc", fs::path(BVXC_WARNINGS_DIR)}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+            if (!entry.is_directory()) {
+                continue;
+            }
+            const std::vector<std::string> args = lines_of(read_file(entry.path() / "args"));
+            if (args.size() == 2 && fs::is_regular_file(entry.path() / args[1])) {
+                const fs::path exit = entry.path() / "exit";
+                sources.push_back({entry.path().filename().string(), args[0], args[1],
+                                   read_file(entry.path() / args[1]),
+                                   fs::exists(exit) && read_file(exit) != "0\n"});
+            }
         }
     }
     sources.push_back({"every operand", "65530", "all.txt",
