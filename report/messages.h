@@ -118,6 +118,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "ERROR- ", .text = "Option needs a value: {}", .place = "\n"}) \
     X(output_option_twice, \
       {.prefix = "ERROR- ", .text = "Output option given twice: {}", .place = "\n"}) \
+    X(option_twice, {.prefix = "ERROR- ", .text = "Option given twice: {}", .place = "\n"}) \
     X(option_value_no_name, \
       {.prefix = "ERROR- ", .text = "Option value is no assembler name: {}", .place = "\n"}) \
     X(option_needs_symbols, \
@@ -424,19 +425,17 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.stream = Stream::out, \
        .text = "begin every name of the equates and symbols files with NAME"}) \
     /* Help lines go on, indented under the first, where one would be too long. */ \
+    /* The names of the warnings take the place of the -W help's {}. */ \
     X(option_warning, \
       {.stream = Stream::out, .text = \
        "turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n" \
-       "                        -Werror makes any warning fail the run, -Wno-error undoes " \
-       "it.\n" \
-       "                        NAME is one of truncation, trailing, fraction, digits, " \
-       "pitch,\n" \
-       "                        long-line, loop, flow, unused, empty, wrap, symbol-name"}) \
+       "                        -Werror makes any warning fail the run, -Wno-error undoes it.\n" \
+       "                        NAME is one of {}"}) \
     X(option_messages, \
       {.stream = Stream::out, .text = \
        "write errors and warnings as FORM: standard (the default),\n" \
-       "                        gnu (FILE:LINE:COLUMN: error: text) or json (an object per " \
-       "line)"}) \
+       "                        gnu (FILE:LINE:COLUMN: error: text) " \
+       "or json (an object per line)"}) \
     X(option_max_errors, \
       {.stream = Stream::out, .text = \
        "in the gnu and json forms, stop after N errors\n" \
