@@ -73,6 +73,9 @@ std::optional<Symbols> read_symbols(const std::string& name, const SongImage& im
                                     Reporter& reporter);
 // A block's label when the symbols name it, else its address.
 std::string block_name(std::size_t offset, const SongImage& image, const Symbols* symbols);
+// The start of the block the symbols say holds the byte at `offset`; none without
+// symbols or before their first block.
+std::optional<std::size_t> block_holding(std::size_t offset, const Symbols* symbols);
 
 // What one voice sounds, in ticks: a note (or noise) from its event to the next note,
 // noise, note-off rest or the track's end.
@@ -94,11 +97,14 @@ struct Told {
     uint32_t ticks = 0;  // also a loop pass
     uint32_t passes = 0;
     uint32_t block = 0;   // the offset of the block being played
+    uint32_t offset = 0;  // the event's own offset
     uint32_t target = 0;  // a call's target
 };
 
 struct TrackPlay {
     Walk walk;
+    // With symbols: the first block the track ran on from into the block after it.
+    std::optional<std::size_t> ran_on_from;
     std::vector<Sound> sounds;
     std::vector<Told> told;  // only for --events
 };

@@ -98,7 +98,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxplay [options] SONG.
       {.stream = Stream::out, .text = "HZ samples per second, 8000 to 192000 (default: 44100)"}) \
     X(option_tracks, \
       {.stream = Stream::out, \
-       .text = "sound only the tracks of LIST, such as 0,2 (the others keep their time)"}) \
+       .text = "sound only the tracks of LIST, such as 0,2; the others keep\n" \
+               "                        their time"}) \
     X(option_length, \
       {.stream = Stream::out, \
        .text = "stop the preview after SECONDS, at most 3600 (default: 600)"}) \
@@ -138,12 +139,13 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxplay [options] SONG.
     X(ended_past_image, {.stream = Stream::out, .text = "runs past the image's last byte"}) \
     X(ended_past_image_from, \
       {.stream = Stream::out, \
-       .text = "runs past the image's last byte: block {} has no end or return"}) \
+       .text = "runs past the image's last byte: block {} runs on without end or return"}) \
     X(ended_by_cut, {.stream = Stream::out, .text = "cut at --length"}) \
     X(summary_muted, {.stream = Stream::out, .text = "  not sounded: not in --tracks", .place = "\n"}) \
     X(summary_song, {.stream = Stream::out, .text = "Song: {} ticks, {} s", .place = "\n"}) \
     X(summary_drift, \
       {.stream = Stream::out, .text = "Tracks end at different ticks: {}", .place = "\n"}) \
+    X(drift_track, {.stream = Stream::out, .text = "track {} at {}"}) \
     X(summary_unsounded, \
       {.stream = Stream::out, \
        .text = "Not sounded: {} pan, {} pitch, {} sample, {} priority", .place = "\n"}) \

@@ -13,10 +13,22 @@ namespace {
 // Gathers what a track sounds, and its events when they are printed.
 class Gatherer : public TimelineVisitor {
   public:
-    Gatherer(TrackPlay& play, bool keep_events) : play_(play), keep_events_(keep_events) {}
+    Gatherer(TrackPlay& play, bool keep_events, const Symbols* symbols)
+        : play_(play), keep_events_(keep_events), symbols_(symbols) {}
 
     void on_event(const TimelineEvent& event) override {
         using Kind = TimelineEvent::Kind;
+        if (symbols_ != nullptr && !play_.ran_on_from) {
+            // An event right after the one before, in another block: that block ran on.
+            const std::optional<std::size_t> block = block_holding(event.offset, symbols_);
+            if (event.offset == previous_end_ && block != previous_block_ && previous_block_) {
+                play_.ran_on_from = previous_block_;
+            }
+            previous_block_ = block;
+            previous_end_ = event.kind == Kind::call || event.kind == Kind::return_
+                                ? SIZE_MAX
+                                : event.offset + event.event.size;
+        }
         if (event.kind == Kind::note || event.kind == Kind::noise) {
             stop(event.tick);
             sounding_ = Sound{event.tick, event.tick, event.pitch, event.instrument,
@@ -37,6 +49,7 @@ class Gatherer : public TimelineVisitor {
             told.ticks = event.kind == Kind::loop_pass ? event.pass : event.ticks;
             told.passes = event.passes;
             told.block = static_cast<uint32_t>(event.block);
+            told.offset = static_cast<uint32_t>(event.offset);
             told.target = static_cast<uint32_t>(event.target);
             play_.told.push_back(told);
         }
@@ -54,7 +67,10 @@ class Gatherer : public TimelineVisitor {
   private:
     TrackPlay& play_;
     bool keep_events_;
+    const Symbols* symbols_;
     std::optional<Sound> sounding_;
+    std::optional<std::size_t> previous_block_;
+    std::size_t previous_end_ = SIZE_MAX;
 };
 
 const Message& fault_reason(WalkFault fault) {
@@ -115,9 +131,13 @@ std::optional<std::array<TrackPlay, kMaxTracks>> play_tracks(const SongImage& im
             continue;
         }
         TrackPlay& play = tracks[t];
-        Gatherer gatherer(play, settings.events);
+        Gatherer gatherer(play, settings.events, symbols);
         play.walk = walk_track(image.view(), image.starts[t], limits, &gatherer);
         gatherer.stop(play.walk.ticks);
+        if (play.walk.end == WalkEnd::past_image && !play.ran_on_from && symbols != nullptr) {
+            // The last block has no end or return of its own.
+            play.ran_on_from = block_holding(image.bytes.size() - 1, symbols);
+        }
         if (play.walk.end == WalkEnd::fault) {
             reporter.report(play_msg::track_fault,
                             {std::to_string(t), fault_text(play.walk, image),

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "bvxplay/bvxplay.h"
@@ -146,6 +147,17 @@ std::string block_name(std::size_t offset, const SongImage& image, const Symbols
         }
     }
     return address_text(static_cast<uint32_t>(image.base + offset) & 0xFFFFU);
+}
+
+std::optional<std::size_t> block_holding(std::size_t offset, const Symbols* symbols) {
+    if (symbols == nullptr) {
+        return std::nullopt;
+    }
+    auto after = symbols->blocks.upper_bound(offset);
+    if (after == symbols->blocks.begin()) {
+        return std::nullopt;
+    }
+    return std::prev(after)->first;
 }
 
 }  // namespace bvxplay

@@ -48,7 +48,8 @@ std::string event_text(const Told& told, const SongImage& image, const Symbols* 
 }
 
 // How a track's walk ended, as its summary line says.
-std::string ending_text(const Walk& walk, const SongImage& image, const Symbols* symbols) {
+std::string ending_text(const TrackPlay& play, const SongImage& image, const Symbols* symbols) {
+    const Walk& walk = play.walk;
     switch (walk.end) {
         case WalkEnd::end:
             return message_text(play_msg::ended_by_end, {});
@@ -57,9 +58,9 @@ std::string ending_text(const Walk& walk, const SongImage& image, const Symbols*
         default:
             break;
     }
-    if (symbols != nullptr) {
+    if (play.ran_on_from) {
         return message_text(play_msg::ended_past_image_from,
-                            {block_name(walk.ran_from, image, symbols)});
+                            {block_name(*play.ran_on_from, image, symbols)});
     }
     return message_text(play_msg::ended_past_image, {});
 }
@@ -84,7 +85,9 @@ void report_events(const SongImage& image, const std::array<TrackPlay, kMaxTrack
         const Told& told = tracks[*first].told[next[*first]++];
         reporter.report(play_msg::event_line,
                         {std::to_string(told.tick), seconds_text(told.tick, settings.tick_rate),
-                         std::to_string(*first), block_name(told.block, image, symbols),
+                         std::to_string(*first),
+                         block_name(block_holding(told.offset, symbols).value_or(told.block), image,
+                                    symbols),
                          event_text(told, image, symbols)});
     }
 }
@@ -112,7 +115,7 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
                          seconds_text(walk.ticks, settings.tick_rate), std::to_string(walk.notes),
                          std::to_string(walk.noises), std::to_string(walk.rests),
                          std::to_string(walk.loop_passes), std::to_string(walk.calls),
-                         ending_text(walk, image, symbols)});
+                         ending_text(tracks[t], image, symbols)});
         if (!settings.sounding[t]) {
             reporter.report(play_msg::summary_muted);
         }
@@ -120,7 +123,8 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
         pitch += walk.pitch;
         sample += walk.sample;
         priority += walk.priority;
-        ends += (ends.empty() ? "track " : ", track ") + track + " at " + std::to_string(walk.ticks);
+        ends += (ends.empty() ? "" : ", ") +
+                message_text(play_msg::drift_track, {track, std::to_string(walk.ticks)});
         drift = drift || (common_end && *common_end != walk.ticks);
         common_end = walk.ticks;
     }
