@@ -68,7 +68,8 @@ bool fail(Reporter& reporter, const Message& message,
 // A decimal number within [low, high]; none otherwise (a hexadecimal one among them,
 // which strtod would read).
 std::optional<double> decimal_number(const std::string& text, double low, double high) {
-    if (text.empty() || (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.') ||
+    if (text.empty() ||
+        (std::isdigit(static_cast<unsigned char>(text[0])) == 0 && text[0] != '.') ||
         text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
         return std::nullopt;
     }

@@ -139,10 +139,11 @@ std::optional<std::array<TrackPlay, kMaxTracks>> play_tracks(const SongImage& im
             play.ran_on_from = block_holding(image.bytes.size() - 1, symbols);
         }
         if (play.walk.end == WalkEnd::fault) {
-            reporter.report(play_msg::track_fault,
-                            {std::to_string(t), fault_text(play.walk, image),
-                             address_text((image.base + play.walk.fault_at) & 0xFFFFU),
-                             block_name(play.walk.fault_block, image, symbols)});
+            reporter.report(
+                play_msg::track_fault,
+                {std::to_string(t), fault_text(play.walk, image),
+                 address_text(static_cast<int64_t>((image.base + play.walk.fault_at) & 0xFFFFU)),
+                 block_name(play.walk.fault_block, image, symbols)});
             return std::nullopt;
         }
     }
@@ -192,8 +193,8 @@ uint8_t setting_key(uint16_t setting) {
 }
 
 std::string key_name(uint8_t key) {
-    static constexpr std::array<std::string_view, 12> kNames = {
-        "c.", "cs", "d.", "ds", "e.", "f.", "fs", "g.", "gs", "a.", "as", "b."};
+    static constexpr std::array<std::string_view, 12> kNames = {"c.", "cs", "d.", "ds", "e.", "f.",
+                                                                "fs", "g.", "gs", "a.", "as", "b."};
     return std::string(kNames[key % 12]) + std::to_string(key / 12 - 1);
 }
 

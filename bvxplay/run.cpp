@@ -56,7 +56,8 @@ bool write_outputs(const std::vector<Wanted>& wanted, const Settings& settings,
         }
         bool written = file != nullptr;
         if (written) {
-            wanted[i].write([&](std::string_view bytes) { written = written && file->write(bytes); });
+            wanted[i].write(
+                [&](std::string_view bytes) { written = written && file->write(bytes); });
             written = file->close() && written;
         }
         if (!written) {
@@ -102,9 +103,10 @@ int preview(const Settings& settings, Reporter& reporter) {
                           }});
     }
     if (settings.midi) {
-        wanted.push_back({*settings.midi, [&](const TextSink& sink) {
-                              sink(midi::write_song(midi_song(*image, *tracks, settings, names, ticks)));
-                          }});
+        wanted.push_back(
+            {*settings.midi, [&](const TextSink& sink) {
+                 sink(midi::write_song(midi_song(*image, *tracks, settings, names, ticks)));
+             }});
     }
     if (!write_outputs(wanted, settings, reporter)) {
         return kExitFailure;

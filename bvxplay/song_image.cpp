@@ -39,8 +39,7 @@ std::optional<SongImage> read_song_image(const std::string& name, Reporter& repo
     errno = 0;
     const std::optional<std::string> read = read_bounded(name, kMaxOutputSize);
     if (!read) {
-        reporter.report(play_msg::cant_open_image,
-                        {name, std::strerror(errno != 0 ? errno : EIO)});
+        reporter.report(play_msg::cant_open_image, {name, std::strerror(errno != 0 ? errno : EIO)});
         return std::nullopt;
     }
     if (read->size() > kMaxOutputSize) {
@@ -64,7 +63,8 @@ std::optional<SongImage> read_song_image(const std::string& name, Reporter& repo
         return std::nullopt;
     }
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
-        const uint32_t address = word_of(bytes[kMainAddressesLow + t], bytes[kMainAddressesHigh + t]);
+        const uint32_t address =
+            word_of(bytes[kMainAddressesLow + t], bytes[kMainAddressesHigh + t]);
         const std::size_t start = (address - image.base) & 0xFFFFU;
         if (start < image.music_from || start > bytes.size()) {
             reporter.report(play_msg::main_block_outside,

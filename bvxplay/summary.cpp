@@ -32,8 +32,7 @@ std::string event_text(const Told& told, const SongImage& image, const Symbols* 
         case Kind::wait:
             return message_text(play_msg::event_wait, {ticks});
         case Kind::loop_pass:
-            return message_text(play_msg::event_loop_pass,
-                                {ticks, std::to_string(told.passes)});
+            return message_text(play_msg::event_loop_pass, {ticks, std::to_string(told.passes)});
         case Kind::call:
             return message_text(play_msg::event_call, {block_name(told.target, image, symbols)});
         case Kind::return_:
@@ -83,12 +82,12 @@ void report_events(const SongImage& image, const std::array<TrackPlay, kMaxTrack
             return;
         }
         const Told& told = tracks[*first].told[next[*first]++];
-        reporter.report(play_msg::event_line,
-                        {std::to_string(told.tick), seconds_text(told.tick, settings.tick_rate),
-                         std::to_string(*first),
-                         block_name(block_holding(told.offset, symbols).value_or(told.block), image,
-                                    symbols),
-                         event_text(told, image, symbols)});
+        reporter.report(
+            play_msg::event_line,
+            {std::to_string(told.tick), seconds_text(told.tick, settings.tick_rate),
+             std::to_string(*first),
+             block_name(block_holding(told.offset, symbols).value_or(told.block), image, symbols),
+             event_text(told, image, symbols)});
     }
 }
 
@@ -106,16 +105,17 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
         const std::string track = std::to_string(t);
         if (image.repeats[t]) {
-            reporter.report(play_msg::summary_track_silent, {track, std::to_string(*image.repeats[t])});
+            reporter.report(play_msg::summary_track_silent,
+                            {track, std::to_string(*image.repeats[t])});
             continue;
         }
         const Walk& walk = tracks[t].walk;
-        reporter.report(play_msg::summary_track,
-                        {track, std::to_string(walk.ticks),
-                         seconds_text(walk.ticks, settings.tick_rate), std::to_string(walk.notes),
-                         std::to_string(walk.noises), std::to_string(walk.rests),
-                         std::to_string(walk.loop_passes), std::to_string(walk.calls),
-                         ending_text(tracks[t], image, symbols)});
+        reporter.report(
+            play_msg::summary_track,
+            {track, std::to_string(walk.ticks), seconds_text(walk.ticks, settings.tick_rate),
+             std::to_string(walk.notes), std::to_string(walk.noises), std::to_string(walk.rests),
+             std::to_string(walk.loop_passes), std::to_string(walk.calls),
+             ending_text(tracks[t], image, symbols)});
         if (!settings.sounding[t]) {
             reporter.report(play_msg::summary_muted);
         }
@@ -129,7 +129,8 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
         common_end = walk.ticks;
     }
     const uint64_t ticks = song_ticks(image, tracks);
-    reporter.report(play_msg::summary_song, {std::to_string(ticks), seconds_text(ticks, settings.tick_rate)});
+    reporter.report(play_msg::summary_song,
+                    {std::to_string(ticks), seconds_text(ticks, settings.tick_rate)});
     if (drift) {
         reporter.report(play_msg::summary_drift, {ends});
     }

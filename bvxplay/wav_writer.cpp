@@ -24,8 +24,8 @@ constexpr std::size_t kChunkSamples = 1 << 16;
 // One voice's sound in samples.
 struct Voiced {
     uint64_t first = 0;
-    uint64_t last = 0;  // one past
-    uint32_t step = 0;  // phase step, 2^32 a period
+    uint64_t last = 0;   // one past
+    uint32_t step = 0;   // phase step, 2^32 a period
     uint32_t width = 0;  // the phase below which the pulse is high
     bool noise = false;
 };
@@ -36,12 +36,14 @@ class Voice {
         const double per_tick = settings.sample_rate / settings.tick_rate;
         for (const Sound& sound : sounds) {
             Voiced voiced;
-            voiced.first = static_cast<uint64_t>(std::llround(sound.start * per_tick));
-            voiced.last = static_cast<uint64_t>(std::llround(sound.end * per_tick));
+            voiced.first =
+                static_cast<uint64_t>(std::llround(static_cast<double>(sound.start) * per_tick));
+            voiced.last =
+                static_cast<uint64_t>(std::llround(static_cast<double>(sound.end) * per_tick));
             voiced.noise = sound.noise;
             const double frequency = sound.noise ? 0 : preview_frequency(sound.pitch);
-            voiced.step = static_cast<uint32_t>(
-                std::min(frequency / settings.sample_rate, 0.5) * 4294967296.0);
+            voiced.step = static_cast<uint32_t>(std::min(frequency / settings.sample_rate, 0.5) *
+                                                4294967296.0);
             voiced.width = kWidths[sound.instrument % kWidths.size()] << 24U;
             if (voiced.last > voiced.first) {
                 voiced_.push_back(voiced);
@@ -73,8 +75,8 @@ class Voice {
                 std::vector<int32_t>& mix) {
         const uint64_t ramp = std::min(ramp_, (sound.last - sound.first) / 2 + 1);
         const uint64_t steady_from = std::clamp(sound.first + ramp, first, last);
-        const uint64_t steady_to = std::clamp(sound.last - std::min(ramp, sound.last - sound.first),
-                                              steady_from, last);
+        const uint64_t steady_to =
+            std::clamp(sound.last - std::min(ramp, sound.last - sound.first), steady_from, last);
         int32_t* out = mix.data() - from;
         uint32_t phase = phase_;
         uint32_t noise = noise_;

@@ -12,7 +12,7 @@
 namespace midi {
 
 struct SongToWrite {
-    uint16_t ticks_per_quarter = 96;              // 1-32767
+    uint16_t ticks_per_quarter = 96;             // 1-32767
     uint32_t microseconds_per_quarter = 500000;  // 1-16777215: the one tempo
     std::vector<Track> tracks;  // names and end ticks; chunk 1 on, after the tempo track
     // Notes of any order; `track` indexes `tracks`. A note ends no later than its track.

@@ -1,5 +1,7 @@
 // bvxplay against readers of its own: its WAV files measured by sox, its MIDI files
 // read by mido, and its reading of hostile images, in process.
+#include "bvxplay/bvxplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <regex>
 #include <sstream>
 
-#include "bvxplay/bvxplay.h"
 #include "instruments/instruments.h"
 #include "music/notes.h"
 #include "tests/support.h"
@@ -61,9 +62,8 @@ double stat_value(const std::string& stat, const std::string& label) {
 // whole periods between its first and its last rising zero crossing, over the time
 // between them.
 double measured_frequency(const fs::path& dir, double from, double seconds) {
-    std::istringstream lines(output_of("sox song.wav -t dat - trim " + std::to_string(from) + " " +
-                                           std::to_string(seconds),
-                                       dir));
+    std::istringstream lines(output_of(
+        "sox song.wav -t dat - trim " + std::to_string(from) + " " + std::to_string(seconds), dir));
     std::optional<double> first;
     double last = 0;
     int periods = -1;
@@ -133,8 +133,8 @@ TEST(Preview, TheWavLastsTheSongsTicksAtTheTickRate) {
         EXPECT_NE(info.find("Channels       : 1"), std::string::npos) << info;
         EXPECT_NE(info.find("Sample Rate    : " + std::to_string(sample_rate)), std::string::npos);
         EXPECT_NE(info.find("16-bit Signed Integer PCM"), std::string::npos) << info;
-        const double samples = stat_value(output_of("sox song.wav -n stat", dir.path()),
-                                          "Samples read:");
+        const double samples =
+            stat_value(output_of("sox song.wav -n stat", dir.path()), "Samples read:");
         EXPECT_EQ(samples, std::round(312 * sample_rate / std::strtod(tick_rate, nullptr)));
     }
 }
