@@ -67,13 +67,14 @@ inline constexpr Message not_equates{.text = "not an equates file of bvxc (line 
 inline constexpr Message expected_equate{.text = "expected {} on line {}"};
 inline constexpr Message bad_equate_value{.text = "bad value on line {}"};
 inline constexpr Message count_mismatch{.text =
-                                            "the count or base address does not match (line 2)"};
-inline constexpr Message table_mismatch{.text = "the table addresses do not match (line 4)"};
+                                            "the count or base address does not match (line {})"};
+inline constexpr Message table_mismatch{.text = "the table addresses do not match (line {})"};
 inline constexpr Message expected_sfx_equate{.text = "expected SFX_ equate {} on line {}"};
 inline constexpr Message impossible_name{.text = "no source can define the name on line {}"};
 
 // Reasons: symbols files.
 inline constexpr Message not_symbols{.text = "not a symbols file of bvxc (line {})"};
+inline constexpr Message no_symbols{.text = "not a symbols file of bvxc (no symbol in it)"};
 inline constexpr Message other_symbols_form{
     .text =
         "symbols in the {} form, not in the equ form bvxdis reads, NAME<tab>EQU value (line {})"};
@@ -86,6 +87,8 @@ inline constexpr Message sound_effect_symbol{
 inline constexpr Message symbol_disagrees{.text = "{} on line {} is {}, the image has {}"};
 inline constexpr Message symbol_outside{
     .text = "{} on line {} is {}, outside the music data of the image ({} to {})"};
+inline constexpr Message block_size_outside{
+    .text = "{} on line {} is {}, more than the {} bytes of music data in the image"};
 inline constexpr Message instrument_symbol_outside{
     .text = "{} on line {} is {}, the image has {} instruments"};
 

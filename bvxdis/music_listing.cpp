@@ -372,6 +372,7 @@ std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& ima
     // Music data, and so every block, lies from the end of the last script's header to
     // the end of the image; it begins no later than the first main block.
     const std::size_t data_from = layout.scripts.back() + kScriptHeader;
+    const auto data_size = static_cast<int64_t>(image.size() - std::min(data_from, image.size()));
     for (const MusicSymbols::Checked& symbol : symbols.checked) {
         const std::string line = std::to_string(symbol.line);
         const std::string value = std::to_string(symbol.value);
@@ -396,6 +397,10 @@ std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& ima
                                {written, line, value, std::to_string(address(data_from)),
                                 std::to_string(address(last))});
             }
+        } else if (symbol.name.starts_with("BLKSIZE_") &&
+                   (symbol.value < 0 || symbol.value > data_size)) {
+            return failure(dis_msg::block_size_outside, symbol.line,
+                           {written, line, value, std::to_string(data_size)});
         } else if (symbol.name.starts_with("INS_") &&
                    (symbol.value < 0 || symbol.value >= static_cast<int64_t>(layout.instruments))) {
             return failure(dis_msg::instrument_symbol_outside, symbol.line,

@@ -27,9 +27,11 @@ struct Message {
     std::string_view text;
     std::string_view place = {};
     std::string_view record = {};
-    Warning warning = Warning::none;
+    Warning warning = {};
+    // The warning's name, as -WNAME spells it: filled in by the catalogue from `warning`.
+    std::string_view warning_name = {};
 
-    bool is_warning() const { return warning != Warning::none; }
+    bool is_warning() const { return warning != Warning{}; }
     bool is_error() const { return stream == Stream::err && !is_warning(); }
 };
 
@@ -42,7 +44,7 @@ struct SourcePlace {
 };
 
 // How the values and the file go into a message: as given, or with their control
-// characters (0x00-0x1F, 0x7F) as '?'.
+// characters (0x00-0x1F, 0x7F, U+0080-U+009F) as '?' (`append_printable`).
 enum class Fill { as_given, printable };
 
 // The whole message: prefix, text and place, with each "{}" replaced by the next of

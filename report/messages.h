@@ -2,8 +2,63 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "report/message.h"
+#include "report/warning.h"
+
+// bvxc's warnings, one row each: W(enumerator, the name -WNAME and the messages spell).
+// A warning's texts are its rows in BVXC_MESSAGES below, which name the enumerator.
+// clang-format off
+#define BVXC_WARNINGS(W) \
+    W(truncation, "truncation")   /* a number reduced to what its field holds */ \
+    W(trailing, "trailing")       /* characters after a number, or a label line's second */ \
+                                  /* token, passed over */ \
+    W(fraction, "fraction")       /* a fraction of one decimal digit, which counts 256ths */ \
+    W(digits, "digits")           /* a '$' or '%' without a digit, which reads 0 */ \
+    W(pitch, "pitch")             /* a note outside what the timer can play */ \
+    W(long_line, "long-line")     /* a source line read as two */ \
+    W(loop, "loop")               /* a loop without its endloop, or an endloop without loop */ \
+    W(flow, "flow")               /* a called block without return, a main block without */ \
+                                  /* end, a self call */ \
+    W(unused, "unused")           /* a block nothing calls, an instrument no track uses */ \
+    W(empty, "empty")             /* a track source without a block, a block without a */ \
+                                  /* statement */ \
+    W(wrap, "wrap")               /* addresses that run past $FFFF to the bottom */ \
+    W(symbol_name, "symbol-name") /* an equate or symbol that an assembler or C can't read */ \
+    /* end of the list */
+// clang-format on
+
+#define BVXC_WARNING_ENUMERATOR(name, spelling) name,
+enum class Warning : uint8_t { none, BVXC_WARNINGS(BVXC_WARNING_ENUMERATOR) };
+#undef BVXC_WARNING_ENUMERATOR
+
+// Every warning by its name, as -WNAME and the messages spell it.
+#define BVXC_WARNING_NAME(name, spelling) std::pair{Warning::name, std::string_view(spelling)},
+inline constexpr std::array kWarningNames = {BVXC_WARNINGS(BVXC_WARNING_NAME)};
+#undef BVXC_WARNING_NAME
+static_assert(kWarningNames.size() < WarningSet::kMaxWarnings);
+
+constexpr std::string_view warning_name(Warning warning) {
+    for (const auto& [which, name] : kWarningNames) {
+        if (which == warning) {
+            return name;
+        }
+    }
+    return {};
+}
+
+constexpr std::optional<Warning> find_warning(std::string_view name) {
+    for (const auto& [which, known] : kWarningNames) {
+        if (known == name) {
+            return which;
+        }
+    }
+    return std::nullopt;
+}
 
 namespace msg {
 
@@ -82,9 +137,10 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "ERROR- ", .text = "Two outputs name the same file: {}", .place = "\n"}) \
     X(output_unresolvable, \
       {.prefix = "ERROR- ", .text = "Output file can't be resolved: {}: {}", .place = "\n"}) \
-    X(output_holds_source, \
-      {.prefix = "ERROR- ", .text = "Output file holds a source, not replaced: {}", \
-       .place = "\n"}) \
+    X(output_not_music_image, \
+      {.prefix = "ERROR- ", .text = "Output file is no music image, not replaced: {}", .place = "\n"}) \
+    X(output_of_another_user, \
+      {.prefix = "ERROR- ", .text = "Output file belongs to another user in a sticky directory, not replaced: {}", .place = "\n"}) \
     /* Instrument sources. */ \
     /* Each row whose standard text is another's says what else went wrong. */ \
     X(header_unparsable, \
@@ -205,6 +261,12 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     /* The command's line after a failed build stage, saying which output was not made. */ \
     X(cant_make_beside_output, \
       {.prefix = "ERROR- ", .text = "Can't make a file beside the output: {}: {}", .place = "\n"}) \
+    X(cant_keep_earlier_output, \
+      {.prefix = "ERROR- ", .text = "Can't keep the earlier output under a second name: {}: {}", .place = "\n"}) \
+    X(output_no_longer_file, \
+      {.prefix = "ERROR- ", .text = "Output file is no longer a regular file, not replaced: {}", .place = "\n"}) \
+    X(cant_put_output_in_place, \
+      {.prefix = "ERROR- ", .text = "Can't put the output in place: {}: {}", .place = "\n"}) \
     X(couldnt_make_equates, \
       {.prefix = "ERROR- ", .text = "Couldn't make sfx equates file.", .place = "\n"}) \
     X(couldnt_generate_instrument_block, \
@@ -398,7 +460,13 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     /* end of the list */
 // clang-format on
 
-#define BVXC_DEFINE_MESSAGE(name, ...) inline constexpr Message name __VA_ARGS__;
+// A row's message, with the name of its warning.
+constexpr Message named(Message message) {
+    message.warning_name = warning_name(message.warning);
+    return message;
+}
+
+#define BVXC_DEFINE_MESSAGE(name, ...) inline constexpr Message name = named(Message __VA_ARGS__);
 BVXC_MESSAGES(BVXC_DEFINE_MESSAGE)
 #undef BVXC_DEFINE_MESSAGE
 
