@@ -68,10 +68,22 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxplay [options] SONG.
       {.prefix = "ERROR- ", .text = "Two outputs name the same file: {}", .place = "\n"}) \
     X(output_unresolvable, \
       {.prefix = "ERROR- ", .text = "Output file can't be resolved: {}: {}", .place = "\n"}) \
+    X(output_of_another_user, \
+      {.prefix = "ERROR- ", \
+       .text = "Output file belongs to another user in a sticky directory, not replaced: {}", \
+       .place = "\n"}) \
     X(cant_make_beside_output, \
       {.prefix = "ERROR- ", .text = "Can't make a file beside the output: {}: {}", \
        .place = "\n"}) \
     X(couldnt_write_output, {.prefix = "ERROR- ", .text = "Couldn't write {}: {}", .place = "\n"}) \
+    X(cant_keep_earlier_output, \
+      {.prefix = "ERROR- ", \
+       .text = "Can't keep the earlier output under a second name: {}: {}", .place = "\n"}) \
+    X(output_no_longer_file, \
+      {.prefix = "ERROR- ", \
+       .text = "Output file is no longer a regular file, not replaced: {}", .place = "\n"}) \
+    X(cant_put_output_in_place, \
+      {.prefix = "ERROR- ", .text = "Can't put the output in place: {}: {}", .place = "\n"}) \
     X(couldnt_write_outputs, \
       {.prefix = "ERROR- ", .text = "Couldn't write the outputs: no file was written or changed", \
        .place = "\n"}) \

@@ -1,83 +1,74 @@
-#include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "bvxplay/bvxplay.h"
 #include "bvxplay/messages.h"
 #include "files/file_system.h"
 #include "files/output_file.h"
+#include "files/output_report.h"
 #include "report/exit_status.h"
 
 namespace bvxplay {
 
 namespace {
 
-// One output asked for: its name and how its bytes are made.
-struct Wanted {
-    std::string name;
-    std::function<void(const TextSink&)> write;
+const OutputTexts kOutputTexts{
+    .unresolvable = &play_msg::output_unresolvable,
+    .overwrites_source = &play_msg::output_overwrites_input,
+    .same_file = &play_msg::outputs_same_file,
+    .another_users = &play_msg::output_of_another_user,
+    .cant_make_beside = &play_msg::cant_make_beside_output,
+    .cant_write = &play_msg::couldnt_write_output,
+    .cant_keep_earlier = &play_msg::cant_keep_earlier_output,
+    .no_longer_file = &play_msg::output_no_longer_file,
+    .cant_put_in_place = &play_msg::cant_put_output_in_place,
 };
 
+// One output asked for: how its bytes are made.
+using Writer = std::function<void(const TextSink&)>;
+
 // Writes every output or none; false after reporting why.
-bool write_outputs(const std::vector<Wanted>& wanted, const Settings& settings,
-                   Reporter& reporter) {
-    std::vector<OutputTarget> targets;
-    std::vector<std::string> inputs = {settings.image};
-    if (settings.symbols) {
-        inputs.push_back(*settings.symbols);
-    }
-    for (const Wanted& output : wanted) {
-        std::optional<OutputTarget> target = resolve_output(output.name);
-        if (!target) {
-            reporter.report(play_msg::output_unresolvable, {output.name, std::strerror(errno)});
-            return false;
+bool write_outputs(OutputSet& outputs, const std::vector<Writer>& writers, Reporter& reporter) {
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        Expected<OutputFile*, OutputProblem> file = outputs.open(i);
+        std::optional<OutputProblem> problem;
+        if (!file) {
+            problem = file.error();
+        } else {
+            writers[i]([&](std::string_view bytes) { static_cast<void>((*file)->write(bytes)); });
+            problem = (*file)->close();
         }
-        for (const std::string& input : inputs) {
-            if (is_output_file(*target, input)) {
-                reporter.report(play_msg::output_overwrites_input, {output.name});
-                return false;
-            }
-        }
-        for (const OutputTarget& earlier : targets) {
-            if (same_file(earlier, *target)) {
-                reporter.report(play_msg::outputs_same_file, {output.name});
-                return false;
-            }
-        }
-        targets.push_back(std::move(*target));
-    }
-    OutputSet outputs(system_file_system());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        std::string beside_failure;
-        OutputFile* file =
-            outputs.create(targets[i], {&play_msg::couldnt_write_outputs}, beside_failure);
-        if (!beside_failure.empty()) {
-            reporter.report(play_msg::cant_make_beside_output, {wanted[i].name, beside_failure});
-        }
-        bool written = file != nullptr;
-        if (written) {
-            wanted[i].write(
-                [&](std::string_view bytes) { written = written && file->write(bytes); });
-            written = file->close() && written;
-        }
-        if (!written) {
-            const int error = file == nullptr ? outputs.create_error() : file->error();
-            reporter.report(play_msg::couldnt_write_output,
-                            {wanted[i].name, std::strerror(error != 0 ? error : EIO)});
+        if (problem) {
+            report_output_problem(reporter, *problem, kOutputTexts);
             reporter.report(play_msg::couldnt_write_outputs);
             return false;
         }
     }
-    if (const OutputFile* failed = outputs.commit()) {
-        for (const Message* line : failed->failure()) {
-            reporter.report(*line);
-        }
+    if (const std::optional<OutputProblem> problem = outputs.commit()) {
+        report_output_problem(reporter, *problem, kOutputTexts);
+        reporter.report(play_msg::couldnt_write_outputs);
         return false;
     }
     return true;
 }
 
 int preview(const Settings& settings, Reporter& reporter) {
+    // The outputs named and checked against the inputs before anything is read.
+    std::vector<std::string> names;
+    if (settings.write_wav) {
+        names.push_back(settings.wav);
+    }
+    if (settings.midi) {
+        names.push_back(*settings.midi);
+    }
+    std::vector<std::string> inputs = {settings.image};
+    if (settings.symbols) {
+        inputs.push_back(*settings.symbols);
+    }
+    Expected<OutputSet, OutputProblem> outputs = OutputSet::prepare(names, inputs);
+    if (!outputs) {
+        report_output_problem(reporter, outputs.error(), kOutputTexts);
+        return kExitFailure;
+    }
     const std::optional<SongImage> image = read_song_image(settings.image, reporter);
     if (!image) {
         return kExitFailure;
@@ -89,36 +80,30 @@ int preview(const Settings& settings, Reporter& reporter) {
             return kExitFailure;
         }
     }
-    const Symbols* names = symbols ? &*symbols : nullptr;
+    const Symbols* labels = symbols ? &*symbols : nullptr;
     const std::optional<std::array<TrackPlay, kMaxTracks>> tracks =
-        play_tracks(*image, settings, names, reporter);
+        play_tracks(*image, settings, labels, reporter);
     if (!tracks) {
         return kExitFailure;
     }
     const uint64_t ticks = song_ticks(*image, *tracks);
-    std::vector<Wanted> wanted;
+    std::vector<Writer> writers;
     if (settings.write_wav) {
-        wanted.push_back({settings.wav, [&](const TextSink& sink) {
-                              write_wav(*image, *tracks, settings, ticks, sink);
-                          }});
+        writers.emplace_back(
+            [&](const TextSink& sink) { write_wav(*image, *tracks, settings, ticks, sink); });
     }
     if (settings.midi) {
-        wanted.push_back(
-            {*settings.midi, [&](const TextSink& sink) {
-                 sink(midi::write_song(midi_song(*image, *tracks, settings, names, ticks)));
-             }});
+        writers.emplace_back([&](const TextSink& sink) {
+            sink(midi::write_song(midi_song(*image, *tracks, settings, labels, ticks)));
+        });
     }
-    if (!write_outputs(wanted, settings, reporter)) {
+    if (!write_outputs(*outputs, writers, reporter)) {
         return kExitFailure;
     }
     if (settings.events) {
-        report_events(*image, *tracks, settings, names, reporter);
+        report_events(*image, *tracks, settings, labels, reporter);
     }
-    std::vector<std::string> written;
-    for (const Wanted& output : wanted) {
-        written.push_back(output.name);
-    }
-    report_summary(*image, *tracks, settings, names, written, reporter);
+    report_summary(*image, *tracks, settings, labels, names, reporter);
     if (!reporter.flush_out()) {
         reporter.report(play_msg::couldnt_write_standard_output);
         return kExitFailure;
