@@ -1,12 +1,12 @@
 // Walks the case folders under tests/cases/PROGRAM/NAME, where PROGRAM is bvxc,
-// bvxdis, bvxmidi or bvxplay. Each folder holds the inputs of one run (an input NAME.hex is written as
-// the bytes it lists, under NAME), `args` (one argument per line), the expected
-// `stdout`, `stderr` and `exit` (empty, empty and 0 when absent), and under
-// `expected/` every file the run must leave behind: compared byte for byte, or, for
-// NAME.hex, against the bytes it lists. A .hex file lists two-digit hexadecimal
-// bytes separated by blanks; `#` starts a comment. A run may create no file that
-// is not expected. The folders under tests/warnings/ hold the same for the five runs
-// of one warning.
+// bvxdis, bvxmidi or bvxplay. Each folder holds the inputs of one run (an input
+// NAME.hex is written as the bytes it lists, under NAME), `args` (one argument per
+// line), the expected `stdout`, `stderr` and `exit` (empty, empty and 0 when absent),
+// and under `expected/` every file the run must leave behind: compared byte for byte,
+// or, for NAME.hex, against the bytes it lists. A .hex file lists two-digit
+// hexadecimal bytes separated by blanks; `#` starts a comment. A run may create no
+// file that is not expected. The folders under tests/warnings/ hold the same for the
+// five runs of one warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
