@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -89,6 +90,14 @@ std::optional<T> read_text_file(Reporter& reporter, const std::string& name,
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         reporter.report(dis_msg::cant_open, {name});
+        return std::nullopt;
+    }
+    // A file the system can size is refused by its size before it is read: what it
+    // holds past the bound would otherwise fail the reading first, for another reason.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error) &&
+        std::filesystem::file_size(name, error) > TextLines::kMaxSize && !error) {
+        reporter.report(dis_msg::text_too_large, {name, std::to_string(TextLines::kMaxSize)});
         return std::nullopt;
     }
     TextLines lines(in);

@@ -97,7 +97,8 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
 // --- Timing -------------------------------------------------------------------------
 
 // MIDI ticks to driver ticks: a fixed number per quarter note, or the tempo map
-// followed at a number of driver ticks per second. Rounded to the nearest, halves up.
+// followed at a number of driver ticks per second. Rounded to the nearest, halves up;
+// held at the largest int64_t, far past the longest song bvxmidi writes.
 class DriverClock {
   public:
     DriverClock(const midi::Song& song, const Settings& settings);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "bvxmidi/bvxmidi.h"
 
@@ -6,11 +7,14 @@ namespace bvxmidi {
 
 namespace {
 
-// Rounds to the nearest whole tick, halves up, held within what a song may last.
+constexpr auto kMostTicks = std::numeric_limits<int64_t>::max();
+
+// Rounds to the nearest whole tick, halves up; a song far too long for any driver is
+// held at the most ticks a count holds.
 int64_t round_ticks(double ticks) {
     const double rounded = std::floor(ticks + 0.5);
-    if (!(rounded < static_cast<double>(2 * kMaxSongTicks))) {
-        return 2 * kMaxSongTicks;
+    if (!(rounded < static_cast<double>(kMostTicks))) {
+        return kMostTicks;
     }
     return rounded < 0 ? 0 : static_cast<int64_t>(rounded);
 }
@@ -28,10 +32,10 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
         const uint64_t quarter = song_.division.ticks_per_quarter;
         const uint64_t quarters = midi_tick / quarter;
         const uint64_t within = midi_tick % quarter;
-        if (quarters > static_cast<uint64_t>(kMaxSongTicks)) {
-            return 2 * kMaxSongTicks;
-        }
         const uint64_t part = (2 * within * *per_beat_ + quarter) / (2 * quarter);
+        if (quarters > (static_cast<uint64_t>(kMostTicks) - part) / *per_beat_) {
+            return kMostTicks;
+        }
         return static_cast<int64_t>(quarters * *per_beat_ + part);
     }
     return round_ticks(midi::seconds_at(song_, midi_tick) * rate_);

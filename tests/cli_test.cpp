@@ -100,14 +100,17 @@ TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
 }
 
 // Alone on the command line they answer; anywhere else they are ordinary arguments.
-// The help text itself is in the case folders help, help-short and help-ends-the-run.
+// The help text itself is the case folder help's.
 TEST(CommandLine, HelpAndVersion) {
+    const std::string help = read_file(std::filesystem::path(BVXC_CASES_DIR) / "bvxc/help/stdout");
     const struct {
         std::vector<std::string> args;
         std::string out;
         std::string err;
         int exit_status;
     } cases[] = {
+        {{"-h"}, help, "", 0},
+        {{"--help", "fx.txt"}, help, "", 0},
         {{"--version"}, "bvxc " BVXC_VERSION "\n", "", 0},
         {{"0", "--help"}, "Sound Effects Mode...\n", "ERROR- Can't Open Source File:  --help\n", 1},
         {{"--version", "--help"}, "bvxc " BVXC_VERSION "\n", "", 0},

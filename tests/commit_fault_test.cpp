@@ -30,8 +30,8 @@ class FaultyFileSystem final : public FileSystem {
     int count = 0;
     std::vector<std::string> done;  // the name of each operation, in order
 
-    bool make(const std::string& path, mode_t mode, int& descriptor) override {
-        return step("make") && real().make(path, mode, descriptor);
+    bool make(int directory, const std::string& name, mode_t mode, int& descriptor) override {
+        return step("make") && real().make(directory, name, mode, descriptor);
     }
     bool open(const std::string& path, int& descriptor) override {
         return step("open") && real().open(path, descriptor);
@@ -48,7 +48,7 @@ class FaultyFileSystem final : public FileSystem {
         const bool ok = step("close");
         return real().close(descriptor) && ok;
     }
-    bool link(const std::string& from, const std::string& to) override {
+    bool link(int directory, const std::string& from, const std::string& to) override {
         if (!step("link")) {
             return false;
         }
@@ -56,12 +56,14 @@ class FaultyFileSystem final : public FileSystem {
             errno = EPERM;
             return false;
         }
-        return real().link(from, to);
+        return real().link(directory, from, to);
     }
-    bool rename(const std::string& from, const std::string& to) override {
-        return step("rename") && real().rename(from, to);
+    bool rename(int directory, const std::string& from, const std::string& to) override {
+        return step("rename") && real().rename(directory, from, to);
     }
-    bool remove(const std::string& path) override { return step("remove") && real().remove(path); }
+    bool remove(int directory, const std::string& name) override {
+        return step("remove") && real().remove(directory, name);
+    }
 
   private:
     static FileSystem& real() { return system_file_system(); }
@@ -147,7 +149,7 @@ const Scenario kScenarios[] = {
     {"music, no earlier outputs", kMusicSources, {}, kMusicArgs},
     {"music, every output earlier",
      kMusicSources,
-     {{"out.mus", "old mus"}, {"out.lst", "old lst"}, {"out.sym", "old sym"}},
+     {{"out.mus", earlier_music_image()}, {"out.lst", "old lst"}, {"out.sym", "old sym"}},
      kMusicArgs},
 };
 

@@ -114,14 +114,14 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
          {{"melody.txt", kTrack}, {"inst.txt", kInstruments}, {"bass.txt", kTrack}},
          nullptr,
          {"$4000", "melody.txt", "inst.txt", "bass.txt"},
-         "ERROR- Output file holds a source, not replaced: melody.txt\n"},
+         "ERROR- Output file is no music image, not replaced: melody.txt\n"},
         {"a copy of a source with CR LF line ends as the image",
          {{"old.mus", "song 1\r\n  {  \r\nusing lead\r\n}\r\n"},
           {"inst.txt", kInstruments},
           {"t1.txt", kTrack}},
          nullptr,
          {"$4000", "old.mus", "inst.txt", "t1.txt"},
-         "ERROR- Output file holds a source, not replaced: old.mus\n"},
+         "ERROR- Output file is no music image, not replaced: old.mus\n"},
         {"a new image and its listing, spelled otherwise",
          music,
          nullptr,
@@ -204,7 +204,7 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
 
 // Earlier outputs that a failed run must leave byte for byte.
 const Files kEarlierSfx = {{"fx.equ", "earlier equates\n"}, {"fx.sfx", "earlier block"}};
-const Files kEarlierMusic = {{"out.mus", "earlier image"}};
+const Files kEarlierMusic = {{"out.mus", earlier_music_image()}};
 
 TEST(FileSafety, AFailedRunChangesNoFile) {
     std::string too_large = "big 1\n{\n";
@@ -327,8 +327,8 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
     }
     {
         // In a sticky directory the run may replace its own outputs but not another
-        // user's: the symbols file, the last output, can't be put in place, so the two
-        // outputs before it go back to what they were.
+        // user's: that the symbols file, the last output, can't be replaced is found
+        // before anything is made.
         ScratchDir dir;
         write_all(dir.path(), {{"fx.txt", kEffect}, {"fx.sym", "earlier symbols"}});
         write_all(dir.path(), kEarlierSfx);
@@ -340,13 +340,15 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         const RunResult run =
             run_bvxc_binary(dir.path(), {"-s", "fx.sym", "0", "fx.txt"}, {.unprivileged = true});
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, "ERROR- Couldn't write symbols file.\n");
+        EXPECT_EQ(run.err,
+                  "ERROR- Output file belongs to another user in a sticky directory, not "
+                  "replaced: fx.sym\n");
         EXPECT_EQ(files_in(dir.path()), before);
         EXPECT_FALSE(holds_temporary_file(dir.path()));
     }
     {
         // A sticky directory lets the run make its temporary files but not rename them
-        // onto outputs of another user: the rename fails and nothing changes.
+        // onto outputs of another user: the run stops before it makes any.
         ScratchDir dir;
         write_all(dir.path(), {{"fx.txt", kEffect}});
         write_all(dir.path(), kEarlierSfx);
@@ -355,8 +357,9 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         const RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"}, {.unprivileged = true});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.err,
-                  "Error- Couldn't create equate file for sfx.\n"
-                  "ERROR- Couldn't make sfx equates file.\n");
+                  "ERROR- Output file belongs to another user in a sticky directory, not "
+                  "replaced: fx.equ\n");
+        EXPECT_EQ(run.out, "Sound Effects Mode...\n");
         EXPECT_EQ(files_in(dir.path()), before);
         EXPECT_FALSE(holds_temporary_file(dir.path()));
     }
@@ -371,13 +374,13 @@ TEST(FileSafety, NamesOfAnyLengthTheSystemAccepts) {
                            {stem + ".sfx", "earlier"},
                            {"inst.txt", kInstruments},
                            {"t1.txt", kTrack},
-                           {stem + ".mus", "earlier"}});
+                           {stem + ".mus", earlier_music_image()}});
     RunResult run = run_bvxc_binary(dir.path(), {"0", stem + ".txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(fs::file_size(dir.path() / (stem + ".sfx")), 18U);
     run = run_bvxc_binary(dir.path(), {"0", stem + ".mus", "inst.txt", "t1.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_NE(read_file(dir.path() / (stem + ".mus")), "earlier");
+    EXPECT_NE(read_file(dir.path() / (stem + ".mus")), earlier_music_image());
     EXPECT_FALSE(holds_temporary_file(dir.path()));
 }
 
