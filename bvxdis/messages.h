@@ -25,6 +25,11 @@ inline constexpr Message option_music{
     .stream = Stream::out, .text = "read the file as a .mus file, whatever its name ends with"};
 inline constexpr Message option_sfx{
     .stream = Stream::out, .text = "read the file as a .sfx file, whatever its name ends with"};
+inline constexpr Message option_messages{
+    .stream = Stream::out,
+    .text =
+        "write errors as FORM: standard (the default),\n"
+        "                        gnu (FILE: error: text) or json (an object per line)"};
 inline constexpr Message option_help{.stream = Stream::out, .text = "print this help and exit"};
 inline constexpr Message option_version{.stream = Stream::out,
                                         .text = "print the version and exit"};
@@ -33,21 +38,34 @@ inline constexpr Message kinds_together{
 inline constexpr Message version{.stream = Stream::out, .text = "bvxdis {}", .place = "\n"};
 // What bvxdis shows: the listing, or the rebuilt source, on standard output.
 inline constexpr Message listing{.stream = Stream::out, .text = "{}"};
-inline constexpr Message cant_open{.prefix = "Error- ", .text = "Can't open {}", .place = "\n"};
-inline constexpr Message too_large{
-    .prefix = "Error- ", .text = "{} is larger than any output of bvxc ({} bytes)", .place = "\n"};
+// About a file, which is the message's place: the one-line forms name it as the file
+// of their record (FILE: error: text), and leave it out of the text.
+inline constexpr Message cant_open{.prefix = "Error- ",
+                                   .text = "Can't open {file}",
+                                   .place = "\n",
+                                   .record = "can't open the file"};
+inline constexpr Message too_large{.prefix = "Error- ",
+                                   .text = "{file} is larger than any output of bvxc ({} bytes)",
+                                   .place = "\n",
+                                   .record = "larger than any output of bvxc ({} bytes)"};
 inline constexpr Message text_too_large{
     .prefix = "Error- ",
-    .text = "{} is larger than bvxdis reads of an equates or symbols file ({} bytes)",
-    .place = "\n"};
+    .text = "{file} is larger than bvxdis reads of an equates or symbols file ({} bytes)",
+    .place = "\n",
+    .record = "larger than bvxdis reads of an equates or symbols file ({} bytes)"};
 inline constexpr Message text_input{
     .prefix = "Error- ",
     .text =
-        "{} reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
+        "{file} reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
         "wrote",
-    .place = "\n"};
-inline constexpr Message other_image{
-    .prefix = "Error- ", .text = "{} is not the symbols file of {}: {}", .place = "\n"};
+    .place = "\n",
+    .record =
+        "reads as text, not as an output of bvxc: give bvxdis the .sfx or .mus file bvxc "
+        "wrote"};
+inline constexpr Message other_image{.prefix = "Error- ",
+                                     .text = "{file} is not the symbols file of {}: {}",
+                                     .place = "\n",
+                                     .record = "not the symbols file of {}: {}"};
 inline constexpr Message cant_write_listing{
     .prefix = "Error- ", .text = "Couldn't write the listing to standard output", .place = "\n"};
 inline constexpr Message cant_write_output{
@@ -55,9 +73,11 @@ inline constexpr Message cant_write_output{
 inline constexpr Message out_of_memory{
     .prefix = "Error- ", .text = "Out of Memory.", .place = "\n"};
 // A reason, then where in the file it was found.
-inline constexpr Message bad_binary{
-    .prefix = "Error- ", .text = "{}", .place = " at offset {} in {}\n"};
-inline constexpr Message bad_equates{.prefix = "Error- ", .text = "{}", .place = " of {}\n"};
+inline constexpr Message bad_binary{.prefix = "Error- ",
+                                    .text = "{}",
+                                    .place = " at offset {} in {file}\n",
+                                    .record = "{}, at offset {}"};
+inline constexpr Message bad_equates{.prefix = "Error- ", .text = "{}", .place = " of {file}\n"};
 
 // Reasons: equates and symbols files alike.
 inline constexpr Message line_too_long{.text = "line longer than bvxc writes on line {}"};

@@ -11,15 +11,12 @@
 #include "report/exit_status.h"
 #include "report/messages.h"
 
-namespace {
-
-// Reading and building, once the outputs are checked; false after any failure. While
-// the reporter keeps going, a music build reads its track sources after an instrument
-// source that failed, for their errors, and builds nothing.
+// While the reporter keeps going, a music build reads its track sources after an
+// instrument source that failed, for their errors, and builds nothing.
 bool compile_and_build(Run& run) {
     const Invocation& invocation = run.invocation;
     const std::string& name = invocation.instrument_source;
-    std::optional<SourceFile> source = open_source(name, run.reporter);
+    std::optional<SourceFile> source = open_source(run, name);
     const bool read =
         source && compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
                                             run.reporter, run.line_record());
@@ -41,6 +38,8 @@ bool compile_and_build(Run& run) {
     }
     return invocation.sfx_mode() ? build_sfx(run) : build_music(run, read);
 }
+
+namespace {
 
 // Reports the lines that say an output failed: the step that failed where it is one
 // of putting it in place, then the output's own lines, which the one-line forms give
@@ -108,11 +107,16 @@ bool commit_outputs(Run& run) {
     return false;
 }
 
-std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter) {
+std::optional<SourceFile> open_source(const Run& run, const std::string& name) {
+    if (run.texts != nullptr) {
+        if (const auto text = run.texts->find(name); text != run.texts->end()) {
+            return SourceFile::from_text(text->second, name);
+        }
+    }
     std::optional<SourceFile> source = SourceFile::open(name);
     if (!source) {
         const int reason = errno != 0 ? errno : ENOENT;
-        reporter.report_at({name, 0}, msg::cant_open_source, {std::strerror(reason)});
+        run.reporter.report_at({name, 0}, msg::cant_open_source, {std::strerror(reason)});
     }
     return source;
 }

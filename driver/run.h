@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 #include "music/music.h"
 #include "report/reporter.h"
 #include "text/line_record.h"
+
+// Texts of sources read from memory rather than from their files (an editor's buffers),
+// by their names as the invocation gives them.
+using SourceTexts = std::map<std::string, std::string, std::less<>>;
 
 struct Run {
     Run(Reporter& run_reporter, const Invocation& run_invocation, OutputSet run_outputs)
@@ -38,6 +43,7 @@ struct Run {
     // the build stage has written them all.
     OutputSet outputs;
     std::vector<std::vector<const Message*>> failure_lines;  // of each output written
+    const SourceTexts* texts = nullptr;  // sources read from these texts instead of their files
 
     LineRecord* line_record() { return record ? &*record : nullptr; }
 };
@@ -51,12 +57,20 @@ const OutputTexts& bvxc_output_texts();
 std::optional<OutputSet> prepare_outputs(const Invocation& invocation, Reporter& reporter,
                                          FileSystem& files);
 
-// Opens a source for reading, or reports the open failure, with the system's reason
-// for the one-line forms, and gives none.
-std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
+// Opens a source for reading (from the run's texts where they hold it), or reports the
+// open failure, with the system's reason for the one-line forms, and gives none.
+std::optional<SourceFile> open_source(const Run& run, const std::string& name);
+
+// Reading and building, once the outputs are checked; false after any failure.
+[[nodiscard]] bool compile_and_build(Run& run);
 
 // What a command-line argument is read as.
 enum class SourceKind { sfx, instruments, track };
+
+// The kind of source `text` reads like, by the words that begin the lines inside its
+// braces and by whether the lines that name its definitions give priorities; none when
+// they don't tell.
+std::optional<SourceKind> kind_of_text(std::string_view text);
 
 // After the source `name`, read as `kind`, failed: in the one-line forms, notes on what
 // the file shows that explains the failure better than its lines did: text in UTF-16

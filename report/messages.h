@@ -118,6 +118,7 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "ERROR- ", .text = "Option needs a value: {}", .place = "\n"}) \
     X(output_option_twice, \
       {.prefix = "ERROR- ", .text = "Output option given twice: {}", .place = "\n"}) \
+    X(option_twice, {.prefix = "ERROR- ", .text = "Option given twice: {}", .place = "\n"}) \
     X(option_value_no_name, \
       {.prefix = "ERROR- ", .text = "Option value is no assembler name: {}", .place = "\n"}) \
     X(option_needs_symbols, \
