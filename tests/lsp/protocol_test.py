@@ -102,6 +102,7 @@ class Client:
             if message.get("method") == "textDocument/publishDiagnostics" and \
                     message["params"]["uri"] == uri:
                 return message["params"]["diagnostics"]
+            self.notifications.append(message)
 
     def memory_kib(self):
         with open("/proc/%d/status" % self.process.pid) as status:
@@ -303,7 +304,33 @@ def test_edits_and_bounds():
     check(client.process.wait(30) == 0, "exit")
 
 
-for test in (test_methods, test_malformed, test_edits_and_bounds):
+def test_assumed_songs():
+    """Without a project file: a track with the one instrument source of its folder, an
+    effects source alone, each with a note of the song assumed."""
+    folder = tempfile.mkdtemp()
+    sources = [("ins.txt", "lead\nwaveform 2, 0\n{\nend\n}\n"),
+               ("t.txt", "main 8\n{\nusing lead\na.4 10\nend\n}\n"),
+               ("fx.txt", "zap 10\nwaveform 1\n{\nrest 2\nend\n}\n")]
+    for name, text in sources:
+        with open(os.path.join(folder, name), "w") as file:
+            file.write(text)
+    client, _ = start(folder)
+    for name, text in sources[1:]:
+        open_document(client, folder, name, text)
+    for name, assumed in [("t.txt", "with ins.txt, the one instrument source of its folder"),
+                          ("fx.txt", "checked alone as a sound-effect source")]:
+        diagnostics = client.diagnostics(uri_of(folder, name))
+        check(diagnostics and assumed in diagnostics[0]["message"] and
+              diagnostics[0]["severity"] == 3, "%s: %s" % (name, diagnostics))
+    hover = client.request("textDocument/hover", at(folder, "t.txt", 3, 0))["result"]
+    check(hover and "(`lead`)" in hover["contents"]["value"], "the folder's instrument")
+    hover = client.request("textDocument/hover", at(folder, "fx.txt", 3, 0))["result"]
+    check(hover and "`$0011`  01 02" in hover["contents"]["value"], "built for $0000: %s" % hover)
+    client.request("shutdown")
+    client.notify("exit", None)
+
+
+for test in (test_methods, test_malformed, test_edits_and_bounds, test_assumed_songs):
     test()
 if failures:
     sys.exit(1)
