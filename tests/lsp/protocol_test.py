@@ -207,6 +207,19 @@ def test_methods():
     client.notify("$/cancelRequest", {"id": 99})
     client.notify("workspace/somethingElse", {})
 
+    # The project file edited in the editor: its lines' problems are its diagnostics, and
+    # the sources are checked again by it.
+    project = uri_of(folder, "bvxc.project")
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": project, "languageId": "bvxc-project", "version": 1,
+        "text": PROJECT.replace("tick-rate 50", "tick-rate fast")}})
+    diagnostics = client.diagnostics(project)
+    check(diagnostics and diagnostics[0]["range"]["start"]["line"] == 1 and
+          "tick-rate" in diagnostics[0]["message"], "the project file's problem: %s" % diagnostics)
+    hover = client.request("textDocument/hover", at(folder, "melody.txt", 3, 1))["result"]
+    check(hover and "at 60 ticks a second" in hover["contents"]["value"], "the rate it gives now")
+    client.notifications.clear()  # what the checks before the answer published
+
     # Closed, then opened again: diagnostics come back.
     client.notify("textDocument/didClose", {"textDocument": {"uri": melody}})
     check(client.diagnostics(melody) == [], "diagnostics cleared on close")
