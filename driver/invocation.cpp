@@ -36,8 +36,8 @@ namespace {
 // shell leaves of an unquoted hexadecimal one: '$4000' becomes '000', '$1400' '400'.
 // A plain 0 is a base address of its own.
 bool shell_remnant(std::string_view written) {
-    const bool digits = !written.empty() && written.find_first_not_of("0123456789") ==
-                                                 std::string_view::npos;
+    const bool digits =
+        !written.empty() && written.find_first_not_of("0123456789") == std::string_view::npos;
     return digits && written != "0" && (written[0] == '0' || written.size() < 4);
 }
 

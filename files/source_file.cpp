@@ -1,7 +1,10 @@
 #include "files/source_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 std::optional<SourceFile> SourceFile::open(const std::string& name) {
@@ -15,7 +18,11 @@ std::optional<SourceFile> SourceFile::open(const std::string& name) {
     if (stream == nullptr) {
         return std::nullopt;
     }
-    return SourceFile(stream, name);
+    SourceFile source(stream, name);
+    struct stat status {};
+    source.too_large_ = ::fstat(::fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+                        static_cast<uint64_t>(status.st_size) > kMaxSourceSize;
+    return source;
 }
 
 std::optional<SourceFile> SourceFile::from_text(std::string_view text, const std::string& name) {

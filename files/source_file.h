@@ -21,6 +21,9 @@ class SourceFile {
     static std::optional<SourceFile> from_text(std::string_view text, const std::string& name);
 
     const std::string& name() const { return name_; }
+    // True when the system sized the source, when it was opened, above kMaxSourceSize:
+    // such a source is refused before any of it is read.
+    bool too_large() const { return too_large_; }
 
     // Reads up to `size` bytes; 0 at the end of the source or after a read error.
     std::size_t read(char* into, std::size_t size);
@@ -40,5 +43,6 @@ class SourceFile {
     std::string name_;
     std::string text_;  // a source held in memory, and how much of it was read
     std::size_t read_ = 0;
+    bool too_large_ = false;
     int read_error_ = 0;
 };

@@ -105,4 +105,4 @@ struct InstrumentCommandContext {
 // False after the handler reported its failure (a missing or unparsable operand reports nothing).
 using InstrumentHandler = bool (*)(InstrumentCommandContext&, ReaderState, Instrument&);
 
-extern const CommandTable<InstrumentHandler, 9> instrument_commands;
+extern const CommandTable<InstrumentHandler> instrument_commands;

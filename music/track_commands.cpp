@@ -262,7 +262,7 @@ bool do_end(MusicContext& context, MusicBlock& block) {
 
 }  // namespace
 
-const CommandTable<TrackHandler, 14> track_commands{{{
+const CommandTable<TrackHandler> track_commands{std::to_array<Command<TrackHandler>>({
     {"using", "u", do_using, msg::kTakesInstrument},
     {"priority", "pr", do_priority, msg::kTakesByte},
     {"pan", "p", do_pan, msg::kTakesByte},
@@ -277,23 +277,25 @@ const CommandTable<TrackHandler, 14> track_commands{{{
     {"rest", "r", do_rest, msg::kTakesDuration},
     {"wait", "w", do_wait, msg::kTakesDuration},
     {"end", "e", do_end},
-}}};
+})};
 
-const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
-    {"priority", TrackOperands::byte},  // "end" when the value is 0
-    {"pan", TrackOperands::byte},
-    {"", TrackOperands::instrument_event},  // a note or sfx event
-    {"rest", TrackOperands::duration},
-    {"pitch", TrackOperands::pitch},
-    {"loop", TrackOperands::byte},
-    {"endloop", TrackOperands::none},
-    {"wait", TrackOperands::word},
-    {"sample", TrackOperands::byte},
-    {"call", TrackOperands::word},
-    {"return", TrackOperands::none},
-    {"", TrackOperands::event},  // a note or sfx event for the instrument already sent
-    {"break", TrackOperands::none},
-}};
+// One row an opcode: a table of another length is no array of kTrackOpcodeCount.
+const std::array<TrackOpcodeInfo, kTrackOpcodeCount> track_opcodes =
+    std::to_array<TrackOpcodeInfo>({
+        {"priority", TrackOperands::byte},  // "end" when the value is 0
+        {"pan", TrackOperands::byte},
+        {"", TrackOperands::instrument_event},  // a note or sfx event
+        {"rest", TrackOperands::duration},
+        {"pitch", TrackOperands::pitch},
+        {"loop", TrackOperands::byte},
+        {"endloop", TrackOperands::none},
+        {"wait", TrackOperands::word},
+        {"sample", TrackOperands::byte},
+        {"call", TrackOperands::word},
+        {"return", TrackOperands::none},
+        {"", TrackOperands::event},  // a note or sfx event for the instrument already sent
+        {"break", TrackOperands::none},
+    });
 
 void emit_instrument_select(MusicContext& context, MusicBlock& block) {
     TrackState& state = context.state;
