@@ -192,9 +192,9 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
         state.sfx_without_using_told = true;
         const auto index = static_cast<std::size_t>(state.current_instrument_index);
         const std::vector<Instrument>& all = context.instruments.instruments();
-        context.reporter.report_line(msg::sfx_without_using,
-                                     {index < all.size() ? std::string_view(all[index].name)
-                                                         : std::string_view("0")});
+        context.reporter.report_line(
+            msg::sfx_without_using,
+            {index < all.size() ? std::string_view(all[index].name) : std::string_view("0")});
     }
     state.last_was_note = false;
     emit_instrument_select(context, block);
