@@ -212,7 +212,7 @@ bool do_call(MusicContext& context, MusicBlock& block) {
         context.reporter.report(msg::calls_itself, {block.label});
     }
     emit_all(block, {op(TrackOpcode::call)});
-    context.lists.add_call(*label, context.lists.offset_after(block), context.state.line_number,
+    context.lists.add_call(*label, context.lists.offset_after(block), context.line,
                            context.reporter.column(), context.state.track_index);
     emit_all(block, {0, 0});
     context.state.instrument_sent = false;
