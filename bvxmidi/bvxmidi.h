@@ -47,6 +47,9 @@ struct Settings {
     std::optional<std::string> name;
     std::optional<uint32_t> ticks_per_beat;
     std::optional<double> tick_rate;
+    // The tick rate as the exact ratio its decimal digits give, for the time line.
+    uint64_t rate_numerator = 60;
+    uint64_t rate_denominator = 1;
     std::string base_text = "$4000";
     uint16_t base = kDefaultBase;
     std::vector<VoiceRequest> voices;
@@ -96,19 +99,39 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
 
 // --- Timing -------------------------------------------------------------------------
 
+// Whole numbers wide enough for the exact time line.
+__extension__ using Wide = unsigned __int128;
+
 // MIDI ticks to driver ticks: a fixed number per quarter note, or the tempo map
-// followed at a number of driver ticks per second. Rounded to the nearest, halves up.
+// followed at a number of driver ticks per second. Rounded to the nearest, halves up,
+// in whole numbers: the time line is exact, so every half rounds up.
 class DriverClock {
   public:
     DriverClock(const midi::Song& song, const Settings& settings);
     int64_t at(uint64_t midi_tick) const;
+    // Seconds from the song's start to `midi_tick` along the tempo map.
+    double seconds(uint64_t midi_tick) const;
     // How far, in MIDI ticks, driver tick `driver_tick` lies from `midi_tick`.
     double error(uint64_t midi_tick, int64_t driver_tick) const;
 
   private:
+    // The time line at a tempo: MIDI ticks times microseconds per quarter note.
+    struct TempoTime {
+        uint64_t tick;
+        Wide time;
+        uint64_t microseconds;
+    };
+    // The time of `midi_tick`, in units of which time_per_second_ make a second.
+    Wide time_at(uint64_t midi_tick) const;
+
     const midi::Song& song_;
     std::optional<uint32_t> per_beat_;
     double rate_ = kDefaultTickRate;
+    Wide rate_numerator_ = 60;
+    Wide rate_denominator_ = 1;
+    Wide time_per_tick_ = 1;  // under an SMPTE division
+    Wide time_per_second_ = 1;
+    std::vector<TempoTime> tempos_;
 };
 
 // --- Notes on the driver's time line ------------------------------------------------

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "bvxmidi/bvxmidi.h"
 #include "bvxmidi/messages.h"
@@ -116,6 +117,58 @@ std::optional<double> rate_number(const std::string& text, double high) {
     return value;
 }
 
+// The exact ratio a tick rate's decimal digits give, as numerator and a power of ten
+// of at most 10^9 below it (finer digits rounded off: a nanohertz is no audible step).
+std::pair<uint64_t, uint64_t> exact_rate(std::string_view text) {
+    constexpr int kMostDecimals = 9;
+    constexpr std::size_t kMostDigits = 15;
+    std::string digits;
+    int power = 0;  // of ten, after the digits
+    bool after_point = false;
+    std::size_t at = 0;
+    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+        if (text[at] == '.') {
+            after_point = true;
+        } else if (!digits.empty() || text[at] != '0') {
+            digits += text[at];
+            power -= after_point ? 1 : 0;
+        } else {
+            power -= after_point ? 1 : 0;
+        }
+    }
+    if (at < text.size()) {
+        power += static_cast<int>(whole_number(text.substr(at + 1), -400, 400).value_or(0));
+    }
+    while (digits.size() > kMostDigits || (power < -kMostDecimals && !digits.empty())) {
+        const bool up = digits.back() >= '5';
+        digits.pop_back();
+        ++power;
+        if (up) {
+            // Rounding up carries through the nines.
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') {
+                digits[--i] = '0';
+            }
+            digits = i == 0 ? "1" + digits : digits;
+            if (i > 0) {
+                ++digits[i - 1];
+            }
+        }
+    }
+    uint64_t numerator = 0;
+    for (const char c : digits) {
+        numerator = numerator * 10 + static_cast<uint64_t>(c - '0');
+    }
+    uint64_t denominator = 1;
+    for (; power > 0; --power) {
+        numerator *= 10;
+    }
+    for (; power < 0; ++power) {
+        denominator *= 10;
+    }
+    return {std::max<uint64_t>(numerator, 1), denominator};
+}
+
 std::optional<VoiceRequest> voice_request(const std::string& text) {
     VoiceRequest request;
     request.written = text;
@@ -182,6 +235,8 @@ bool apply(GivenOption& option, CommandLine& line, Reporter& reporter) {
                 return out_of_range("a number above 0, at most 100000");
             }
             settings.tick_rate = *hz;
+            std::tie(settings.rate_numerator, settings.rate_denominator) =
+                exact_rate(option.value);
             return true;
         }
         case voice: {

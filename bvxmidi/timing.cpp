@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "bvxmidi/bvxmidi.h"
@@ -6,13 +7,18 @@ namespace bvxmidi {
 
 namespace {
 
-// Rounds to the nearest whole tick, halves up, held within what a song may last.
-int64_t round_ticks(double ticks) {
-    const double rounded = std::floor(ticks + 0.5);
-    if (!(rounded < static_cast<double>(2 * kMaxSongTicks))) {
+constexpr uint64_t kMicrosecondsPerSecond = 1000000;
+constexpr uint64_t kDefaultMicrosecondsPerQuarter = 500000;  // 120 quarter notes a minute
+
+// `numerator / denominator` rounded to the nearest whole tick, halves up, held within
+// what a song may last.
+int64_t round_ticks(Wide numerator, Wide denominator) {
+    const Wide whole = numerator / denominator;
+    if (whole >= static_cast<Wide>(2 * kMaxSongTicks)) {
         return 2 * kMaxSongTicks;
     }
-    return rounded < 0 ? 0 : static_cast<int64_t>(rounded);
+    const Wide rest = numerator % denominator;
+    return static_cast<int64_t>(whole) + (2 * rest >= denominator ? 1 : 0);
 }
 
 }  // namespace
@@ -20,7 +26,44 @@ int64_t round_ticks(double ticks) {
 DriverClock::DriverClock(const midi::Song& song, const Settings& settings)
     : song_(song),
       per_beat_(settings.ticks_per_beat),
-      rate_(settings.tick_rate.value_or(kDefaultTickRate)) {}
+      rate_(settings.tick_rate.value_or(kDefaultTickRate)),
+      rate_numerator_(settings.rate_numerator),
+      rate_denominator_(settings.rate_denominator) {
+    const midi::Division& division = song.division;
+    if (division.smpte) {
+        // 29 stands for 30 drop-frame: 30000 frames in 1001 seconds.
+        const bool drop_frame = division.frames_per_second == 29;
+        time_per_tick_ = drop_frame ? 1001 : 1;
+        time_per_second_ = static_cast<Wide>(drop_frame ? 30000 : division.frames_per_second) *
+                           static_cast<Wide>(division.ticks_per_frame);
+        return;
+    }
+    time_per_second_ = static_cast<Wide>(division.ticks_per_quarter) * kMicrosecondsPerSecond;
+    // The time line at each tempo, in MIDI ticks times microseconds per quarter note.
+    Wide time = 0;
+    uint64_t tick = 0;
+    uint64_t microseconds = kDefaultMicrosecondsPerQuarter;
+    for (const midi::Tempo& tempo : song.tempos) {
+        time += static_cast<Wide>(tempo.tick - tick) * microseconds;
+        tempos_.push_back({tempo.tick, time, tempo.microseconds_per_quarter});
+        tick = tempo.tick;
+        microseconds = tempo.microseconds_per_quarter;
+    }
+}
+
+Wide DriverClock::time_at(uint64_t midi_tick) const {
+    if (song_.division.smpte) {
+        return static_cast<Wide>(midi_tick) * time_per_tick_;
+    }
+    const auto after = std::upper_bound(
+        tempos_.begin(), tempos_.end(), midi_tick,
+        [](uint64_t value, const TempoTime& tempo) { return value < tempo.tick; });
+    if (after == tempos_.begin()) {
+        return static_cast<Wide>(midi_tick) * kDefaultMicrosecondsPerQuarter;
+    }
+    const TempoTime& tempo = *(after - 1);
+    return tempo.time + static_cast<Wide>(midi_tick - tempo.tick) * tempo.microseconds;
+}
 
 int64_t DriverClock::at(uint64_t midi_tick) const {
     if (per_beat_) {
@@ -34,7 +77,25 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
         const uint64_t part = (2 * within * *per_beat_ + quarter) / (2 * quarter);
         return static_cast<int64_t>(quarters * *per_beat_ + part);
     }
-    return round_ticks(midi::seconds_at(song_, midi_tick) * rate_);
+    // Driver ticks = time * rate / time per second, in whole numbers: the time split
+    // into whole seconds and the rest, so that no product outgrows 128 bits.
+    const Wide time = time_at(midi_tick);
+    const Wide seconds = time / time_per_second_;
+    const Wide rest = time % time_per_second_;
+    if (seconds > static_cast<Wide>(2 * kMaxSongTicks)) {
+        return 2 * kMaxSongTicks;
+    }
+    const Wide whole = seconds * rate_numerator_;
+    const int64_t part = round_ticks(rest * rate_numerator_ + whole % rate_denominator_ *
+                                                                  time_per_second_,
+                                     time_per_second_ * rate_denominator_);
+    const Wide total = whole / rate_denominator_ + static_cast<Wide>(part);
+    return total >= static_cast<Wide>(2 * kMaxSongTicks) ? 2 * kMaxSongTicks
+                                                          : static_cast<int64_t>(total);
+}
+
+double DriverClock::seconds(uint64_t midi_tick) const {
+    return static_cast<double>(time_at(midi_tick)) / static_cast<double>(time_per_second_);
 }
 
 double DriverClock::error(uint64_t midi_tick, int64_t driver_tick) const {
@@ -44,12 +105,12 @@ double DriverClock::error(uint64_t midi_tick, int64_t driver_tick) const {
                          static_cast<double>(midi_tick));
     }
     // Seconds off, at the MIDI ticks a second that hold at `midi_tick`.
-    const double seconds = midi::seconds_at(song_, midi_tick);
-    const double tick_length = midi::seconds_at(song_, midi_tick + 1) - seconds;
+    const double at = seconds(midi_tick);
+    const double tick_length = seconds(midi_tick + 1) - at;
     if (!(tick_length > 0)) {
         return 0;
     }
-    return std::fabs(static_cast<double>(driver_tick) / rate_ - seconds) / tick_length;
+    return std::fabs(static_cast<double>(driver_tick) / rate_ - at) / tick_length;
 }
 
 }  // namespace bvxmidi
