@@ -5,7 +5,7 @@
 
 #include "report/message.h"
 
-namespace midi_msg {
+namespace bvxmidi_msg {
 
 inline constexpr std::string_view kUsageText = "Usage:\nbvxmidi [options] SONG.mid";
 inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.mid";
@@ -39,7 +39,14 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
        "{} counts time in SMPTE frames: give --tick-rate, not --ticks-per-beat", "\n"}) \
     X(no_such_track, {Stream::err, "ERROR- ", "No track {} in {}: it has {} track chunks", "\n"}) \
     X(no_track_named, {Stream::err, "ERROR- ", "No track named {} in {}", "\n"}) \
+    X(several_tracks_named, \
+      {Stream::err, "ERROR- ", "Several tracks named {} in {}: tracks {}; name one with track:N", \
+       "\n"}) \
     X(no_notes, {Stream::err, "ERROR- ", "No notes to convert in {}", "\n"}) \
+    X(only_percussion, \
+      {Stream::err, "ERROR- ", \
+       "No notes to convert in {}: it holds only percussion (channel 10); take it with " \
+       "--voice channel:10", "\n"}) \
     X(all_notes_dropped, \
       {Stream::err, "ERROR- ", "No notes to convert in {}: every note rounds to no driver tick", \
        "\n"}) \
@@ -107,7 +114,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {Stream::out, "", "write the sources into DIR (default: the current directory)", ""}) \
     X(option_name, \
       {Stream::out, "", "name the sources NAME_inst.txt, NAME_1.txt, ... (default: the\n" \
-       "                        MIDI file's name without its extension)", ""}) \
+       "                        MIDI file's name without its extension, other characters\n" \
+       "                        than letters, digits and _ made _, song_ before a digit)", ""}) \
     X(option_ticks_per_beat, \
       {Stream::out, "", "N driver ticks per quarter note; tempo changes ignored", ""}) \
     X(option_tick_rate, \
@@ -115,10 +123,13 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
        "                        --tick-rate 60)", ""}) \
     X(option_voice, \
       {Stream::out, "", "convert WHICH: track:N, channel:N (1-16) or a track's name; up to\n" \
-       "                        four, in order (default: the four with most notes)", ""}) \
+       "                        four, in order, the voices left planned (default: the tune\n" \
+       "                        first, then what the voices can hold)", ""}) \
     X(option_chords, \
-      {Stream::out, "", "keep the highest (the default) or lowest note where notes overlap", \
-       ""}) \
+      {Stream::out, "", "keep the highest (the default) or lowest note of a chord where the\n" \
+       "                        voices can't hold them all", ""}) \
+    X(option_grid, \
+      {Stream::out, "", "snap starts and ends to a grid of TICKS driver ticks", ""}) \
     X(option_transpose, {Stream::out, "", "move every note by N semitones", ""}) \
     X(option_instruments, \
       {Stream::out, "", "use the instruments of FILE instead of writing stubs", ""}) \
@@ -132,15 +143,18 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(option_force, {Stream::out, "", "replace existing sources of the same names", ""}) \
     X(option_messages, \
       {Stream::out, "", \
-       "write errors as FORM: standard (the default),\n" \
-       "                        gnu (bvxmidi: error: text) or json (an object per line)", \
+       "write errors as FORM: standard (the default), gnu (bvxmidi: error:\n" \
+       "                        text, or FILE: error: text for the MIDI file) or json (an\n" \
+       "                        object per line)", \
        ""}) \
     X(option_help, {Stream::out, "", "print this help and exit", ""}) \
     X(option_version, {Stream::out, "", "print the version and exit", ""}) \
     X(summary_voice, \
       {Stream::out, "", \
-       "Voice {} in {}, {}: {} of {} notes written, {} chords reduced, {} dropped, timing " \
-       "error at most {} MIDI ticks, {} driver ticks, {} bytes", "\n"}) \
+       "Voice {} in {}, {}: {} notes, timing error at most {} MIDI ticks, {} driver ticks, {} " \
+       "bytes", "\n"}) \
+    X(summary_tune, \
+      {Stream::out, "", "  the tune: {} of its {} notes in this voice, {} in the others", "\n"}) \
     X(summary_calls, {Stream::out, "", "  repeated bars: calls {}, blocks {}", "\n"}) \
     X(summary_out_of_range, \
       {Stream::out, "", "  notes out of the timer's range at their instrument's tuning: {} ({})", \
@@ -148,6 +162,30 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(summary_transpose, {Stream::out, "", "  --transpose {} brings the voice into range", "\n"}) \
     X(summary_no_transpose, {Stream::out, "", "  no --transpose brings the voice into range", \
                              "\n"}) \
+    X(summary_written, \
+      {Stream::out, "", "{} of the file's {} notes written; four voices can hold at most {}", \
+       "\n"}) \
+    X(summary_track_left_out, \
+      {Stream::out, "", "Left out: track {}, {} notes, no voice free for them", "\n"}) \
+    X(summary_tracks_left_out, \
+      {Stream::out, "", "Left out: {} more tracks, {} notes, no voice free for them", "\n"}) \
+    X(summary_chords_left_out, \
+      {Stream::out, "", "Left out: {} notes of chords, more at once than the voices hold", \
+       "\n"}) \
+    X(summary_percussion_left_out, \
+      {Stream::out, "", \
+       "Left out: {} notes of the percussion channel 10 (--voice channel:10 takes them)", \
+       "\n"}) \
+    X(summary_short_left_out, \
+      {Stream::out, "", "Left out: {} notes too short for the driver's ticks ({} keeps them all)", \
+       "\n"}) \
+    X(summary_short_no_rate, \
+      {Stream::out, "", "Left out: {} notes too short for the driver's ticks", "\n"}) \
+    X(summary_pitch_bends_left_out, {Stream::out, "", "Left out: {} pitch bends", "\n"}) \
+    X(summary_tempo_drift, \
+      {Stream::out, "", \
+       "Tempo: {} changes in the file, which --ticks-per-beat leaves out: the timing drifts up " \
+       "to {} seconds from the file's; --tick-rate follows them", "\n"}) \
     X(summary_fits, \
       {Stream::out, "", "Music image: {} bytes at {}, {} bytes left below $FFFF", "\n"}) \
     X(summary_too_long, \
@@ -166,4 +204,4 @@ BVXMIDI_MESSAGES(BVXMIDI_DEFINE_MESSAGE)
 inline constexpr std::array kCatalogue = {BVXMIDI_MESSAGES(BVXMIDI_MESSAGE_ADDRESS)};
 #undef BVXMIDI_MESSAGE_ADDRESS
 
-}  // namespace midi_msg
+}  // namespace bvxmidi_msg

@@ -65,7 +65,7 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
     for (const Source& source : sources) {
         std::optional<OutputTarget> target = resolve_output(source.path);
         if (!target) {
-            reporter.report(midi_msg::output_unresolvable, {source.path, std::strerror(errno)});
+            reporter.report(bvxmidi_msg::output_unresolvable, {source.path, std::strerror(errno)});
             return false;
         }
         std::vector<std::string> inputs = {settings.midi_file};
@@ -74,12 +74,12 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
         }
         for (const std::string& input : inputs) {
             if (is_output_file(*target, input)) {
-                reporter.report(midi_msg::output_overwrites_input, {source.path});
+                reporter.report(bvxmidi_msg::output_overwrites_input, {source.path});
                 return false;
             }
         }
         if (target->kind != OutputTarget::Kind::absent && !settings.force) {
-            reporter.report(midi_msg::output_exists, {source.path});
+            reporter.report(bvxmidi_msg::output_exists, {source.path});
             return false;
         }
         targets.push_back(std::move(*target));
@@ -88,15 +88,15 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
     for (std::size_t i = 0; i < sources.size(); ++i) {
         std::string beside_failure;
         OutputFile* file =
-            outputs.create(targets[i], {&midi_msg::couldnt_write_sources}, beside_failure);
+            outputs.create(targets[i], {&bvxmidi_msg::couldnt_write_sources}, beside_failure);
         if (!beside_failure.empty()) {
-            reporter.report(midi_msg::cant_make_beside_output, {sources[i].path, beside_failure});
+            reporter.report(bvxmidi_msg::cant_make_beside_output, {sources[i].path, beside_failure});
         }
         if (file == nullptr || !file->write(sources[i].text) || !file->close()) {
             const int error = file == nullptr ? outputs.create_error() : file->error();
-            reporter.report(midi_msg::couldnt_write_output,
+            reporter.report(bvxmidi_msg::couldnt_write_output,
                             {sources[i].path, std::strerror(error != 0 ? error : EIO)});
-            reporter.report(midi_msg::couldnt_write_sources);
+            reporter.report(bvxmidi_msg::couldnt_write_sources);
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "bvxmidi/bvxmidi.h"
 
@@ -111,6 +112,69 @@ double DriverClock::error(uint64_t midi_tick, int64_t driver_tick) const {
         return 0;
     }
     return std::fabs(static_cast<double>(driver_tick) / rate_ - at) / tick_length;
+}
+
+}  // namespace bvxmidi
+
+namespace bvxmidi {
+
+std::string keeping_option(const midi::Song& song, const DriverClock& clock,
+                           const Settings& settings, const std::vector<TimedNote>& too_short) {
+    // A note of d seconds (or MIDI ticks) rounds to at least one driver tick at a rate
+    // of 1/d or more, wherever it lies: the shortest note sets the rate.
+    if (settings.ticks_per_beat) {
+        uint64_t shortest = 0;
+        for (const TimedNote& note : too_short) {
+            const uint64_t ticks = note.midi_end - song.notes[note.note].start;
+            shortest = ticks > 0 && (shortest == 0 || ticks < shortest) ? ticks : shortest;
+        }
+        const uint64_t quarter = song.division.ticks_per_quarter;
+        if (shortest == 0 || (quarter + shortest - 1) / shortest > 65535) {
+            return "";
+        }
+        const uint64_t per_beat = (quarter + shortest - 1) / shortest;
+        return "--ticks-per-beat " + std::to_string(std::max<uint64_t>(per_beat, 1));
+    }
+    double shortest = 0;
+    for (const TimedNote& note : too_short) {
+        const double seconds =
+            clock.seconds(note.midi_end) - clock.seconds(song.notes[note.note].start);
+        shortest = seconds > 0 && (shortest == 0 || seconds < shortest) ? seconds : shortest;
+    }
+    constexpr double kHighestRate = 100000;
+    // The floating point quotient is raised by one where it lands on a whole number
+    // from below, so that the rate named keeps the note in every case.
+    const double rate = shortest > 0 ? std::ceil(1.0 / shortest + 1e-9) : 0;
+    if (!(rate > 0) || rate > kHighestRate || settings.grid > 1) {
+        return "";
+    }
+    return "--tick-rate " + std::to_string(static_cast<long long>(rate));
+}
+
+TempoDrift tempo_drift(const midi::Song& song, const DriverClock& clock) {
+    TempoDrift drift;
+    if (song.division.smpte || song.tempos.empty()) {
+        return drift;
+    }
+    // PlacedNote at the tempo the song begins with, the drift grows or shrinks along each
+    // tempo's stretch: it is largest at a change or at the end.
+    const midi::Tempo& first = song.tempos.front();
+    const double first_seconds = first.tick == 0 ? first.microseconds_per_quarter / 1e6 : 0.5;
+    const double quarter = song.division.ticks_per_quarter;
+    uint32_t before = first.tick == 0 ? first.microseconds_per_quarter : 500000;
+    const auto drift_at = [&](uint64_t tick) {
+        const double played = static_cast<double>(tick) / quarter * first_seconds;
+        drift.seconds = std::max(drift.seconds, std::fabs(played - clock.seconds(tick)));
+    };
+    for (const midi::Tempo& tempo : song.tempos) {
+        if (tempo.microseconds_per_quarter != before) {
+            ++drift.changes;
+            drift_at(tempo.tick);
+        }
+        before = tempo.microseconds_per_quarter;
+    }
+    drift_at(song.end);
+    return drift;
 }
 
 }  // namespace bvxmidi

@@ -340,7 +340,8 @@ TEST(MidiReader, FileOverTheBoundIsRefused) {
 }
 
 // A long run of note-ons under one status byte is read to its end in one pass: every
-// one a note, each ending the one before; without its end-of-track it is refused.
+// one a note, all sounding to the track's end, as no note-off ends them; without its
+// end-of-track it is refused.
 TEST(MidiReader, EndlessRunningStatusIsReadOrRefused) {
     constexpr std::size_t kNotes = 500000;
     Bytes events{0x00, 0x90, 0x3C, 0x40};
@@ -355,7 +356,7 @@ TEST(MidiReader, EndlessRunningStatusIsReadOrRefused) {
     ASSERT_EQ(song.notes.size(), kNotes);
     EXPECT_EQ(song.notes.back().start, kNotes - 1);
     EXPECT_EQ(song.notes.back().end, kNotes);
-    EXPECT_EQ(song.notes.front().end, 1u);
+    EXPECT_EQ(song.notes.front().end, kNotes);
 }
 
 }  // namespace
