@@ -187,11 +187,14 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
             left.push_back(note);
             continue;
         }
+        std::optional<std::size_t> same_line;
         for (std::size_t same = 0; same < voices; ++same) {
-            if (last_line[same] == note.line && free_at[same] <= note.start) {
-                v = same;
+            if (last_line[same] == note.line && free_at[same] <= note.start &&
+                (!same_line || free_at[same] > free_at[*same_line])) {
+                same_line = same;
             }
         }
+        v = same_line ? same_line : v;
         shared[*v].push_back(note);
         free_at[*v] = note.end;
         last_line[*v] = note.line;

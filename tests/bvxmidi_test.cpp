@@ -301,8 +301,8 @@ Song overlapping_notes() {
             file.bytes(),
             {"--ticks-per-beat", "24"},
             {{{timer_of(67), 0, 12}, {timer_of(55), 24, 72}},
-             {{timer_of(64), 0, 24}},
-             {{timer_of(60), 0, 24}, {timer_of(59), 48, 60}}},
+             {{timer_of(64), 0, 24}, {timer_of(59), 48, 60}},
+             {{timer_of(60), 0, 24}}},
             clock(301)};
 }
 
