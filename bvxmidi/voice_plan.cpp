@@ -173,14 +173,32 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
                                                  std::vector<TimedNote>& left) {
     // Taken in order of their end, each to the voice that came free last before it
     // starts: the most notes identical voices can hold. Where notes end together, the
-    // chord rule says which comes first.
+    // first of each line's chord by the chord rule come first, then the second of
+    // each, and so on, so that a chord does not push a line of another track out.
     std::stable_sort(notes.begin(), notes.end(), [&](const TimedNote& a, const TimedNote& b) {
-        return a.end != b.end ? a.end < b.end : preferred(a, b);
+        if (a.end != b.end) {
+            return a.end < b.end;
+        }
+        return a.line != b.line ? a.line < b.line : preferred(a, b);
+    });
+    std::vector<std::size_t> rank(notes.size(), 0);
+    for (std::size_t i = 1; i < notes.size(); ++i) {
+        const bool same_chord = notes[i].end == notes[i - 1].end && notes[i].line == notes[i - 1].line;
+        rank[i] = same_chord ? rank[i - 1] + 1 : 0;
+    }
+    std::vector<std::size_t> order(notes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (notes[a].end != notes[b].end) {
+            return notes[a].end < notes[b].end;
+        }
+        return rank[a] != rank[b] ? rank[a] < rank[b] : preferred(notes[a], notes[b]);
     });
     std::vector<std::vector<TimedNote>> shared(voices);
     std::vector<int64_t> free_at(voices, 0);
     std::vector<uint32_t> last_line(voices, std::numeric_limits<uint32_t>::max());
-    for (const TimedNote& note : notes) {
+    for (const std::size_t i : order) {
+        const TimedNote& note = notes[i];
         std::optional<std::size_t> v =
             note.end > note.start ? latest_free(free_at, note.start) : std::nullopt;
         if (!v) {
