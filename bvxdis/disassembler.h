@@ -35,7 +35,7 @@ inline Unexpected<DisassemblyError> decode_failure(
 // One line "NAME\tEQU value" of an equates or symbols file, the value in decimal.
 struct EquateLine {
     std::string name;
-    int32_t value = 0;
+    int64_t value = 0;
 };
 
 // The line's name and value when it is an equate as bvxc writes one; none otherwise.
@@ -72,7 +72,7 @@ struct MusicSymbols {
         int64_t value = 0;
         std::size_t line = 0;
     };
-    std::vector<Checked> checked;  // MUS_, BLK_ and INS_ symbols, in the file's order
+    std::vector<Checked> checked;  // MUS_, BLK_, BLKSIZE_ and INS_ symbols, in the file's order
     // The first line that belongs to a .sfx file instead: an equates file's first line,
     // or a symbol of sound effects.
     std::optional<Checked> sound_effects;

@@ -10,6 +10,7 @@
 #include "bvxdis/script_decoder.h"
 #include "instruments/instruments.h"
 #include "music/music.h"
+#include "music/music_events.h"
 #include "music/notes.h"
 #include "music/track_commands.h"
 #include "text/hex_text.h"
@@ -100,66 +101,38 @@ class MusicDecoder {
     }
 
   private:
-    // False when the file ends before `at` + `count`.
-    bool has(std::size_t at, std::size_t count) const { return at + count <= image_.size(); }
-
-    Unexpected<DisassemblyError> cut_off() const {
-        return decode_failure(dis_msg::event_cut_off, event_start_);
-    }
-
-    // A duration: one byte, or 255, the wait opcode and the rest, shown as one sum.
-    std::string duration(std::size_t at, std::size_t& size) const {
-        if (image_[at] == 255 && at + 3 < image_.size() &&
-            image_[at + 1] == static_cast<uint8_t>(TrackOpcode::wait)) {
-            size += 4;
-            return std::to_string(255 + word_at(image_, at + 2));
-        }
-        size += 1;
-        return std::to_string(image_[at]);
-    }
-
-    // Two pitch bytes and the duration bytes of a note or sfx event.
-    Decoded<std::string> event_text(std::size_t at, std::size_t& size) const {
-        if (!has(at, 3)) {
-            return cut_off();
-        }
-        const uint32_t value = word_at(image_, at);
-        size += 2;
+    // The pitch word and the duration of a note or sfx event.
+    static std::string event_text(const MusicEvent& event) {
+        const uint32_t value = event.word;
         std::string text = value <= 1023 ? "timer " + std::to_string(value) + note_of_setting(value)
                                          : "value " + std::to_string(value);
-        return text + ", duration " + duration(at + 2, size);
+        return text + ", duration " + std::to_string(event.duration);
     }
 
     Decoded<Event> decode_event(std::size_t at) {
-        event_start_ = at;
-        const uint8_t opcode = image_[at];
-        if (opcode >= track_opcodes.size()) {
-            return decode_failure(dis_msg::unknown_track_opcode, at, {std::to_string(opcode)});
+        const Expected<MusicEvent, EventFault> decoded = decode_music_event(image_, at);
+        if (!decoded) {
+            if (decoded.error() == EventFault::unknown_opcode) {
+                return decode_failure(dis_msg::unknown_track_opcode, at,
+                                      {std::to_string(image_[at])});
+            }
+            return decode_failure(dis_msg::event_cut_off, at);
         }
-        const TrackOpcodeInfo& info = track_opcodes[opcode];
+        const MusicEvent& music = *decoded;
+        const TrackOpcodeInfo& info = track_opcodes[static_cast<std::size_t>(music.opcode)];
         Event event;
         event.offset = at;
-        event.size = 1;
+        event.size = music.size;
         std::string text(info.keyword);
         switch (info.operands) {
             case TrackOperands::none:
                 break;
             case TrackOperands::byte:
-                if (!has(at + 1, 1)) {
-                    return cut_off();
-                }
-                text = opcode == 0 && image_[at + 1] == 0
-                           ? "end"
-                           : text + " " + std::to_string(image_[at + 1]);
-                event.size = 2;
+                text = music.is_end() ? "end" : text + " " + std::to_string(music.value);
                 break;
             case TrackOperands::word:
-                if (!has(at + 1, 2)) {
-                    return cut_off();
-                }
-                event.size = 3;
-                if (opcode == static_cast<uint8_t>(TrackOpcode::call)) {
-                    const uint32_t target = word_at(image_, at + 1);
+                if (music.opcode == TrackOpcode::call) {
+                    const uint32_t target = music.word;
                     event.call_target = (target - base_) & 0xFFFF;
                     const auto label = symbols_ != nullptr
                                            ? symbols_->blocks.find(target)
@@ -170,43 +143,23 @@ class MusicDecoder {
                         text += " " + address_text(target);
                     }
                 } else {
-                    text += " " + std::to_string(word_at(image_, at + 1));
+                    text += " " + std::to_string(music.word);
                 }
                 break;
             case TrackOperands::pitch:
-                if (!has(at + 1, 3)) {
-                    return cut_off();
-                }
-                event.size = 4;
-                text += " " + fraction_text(image_[at + 1], image_[at + 2], image_[at + 3]);
+                text += " " +
+                        fraction_text(low_byte(music.word), high_byte(music.word), music.fraction);
                 break;
             case TrackOperands::duration:
-                if (!has(at + 1, 1)) {
-                    return cut_off();
-                }
-                text += " " + duration(at + 1, event.size);
+                text += " " + std::to_string(music.duration);
                 break;
-            case TrackOperands::instrument_event: {
-                if (!has(at + 1, 1)) {
-                    return cut_off();
-                }
-                event.size = 2;
-                const Decoded<std::string> rest = event_text(at + 2, event.size);
-                if (!rest) {
-                    return Unexpected{rest.error()};
-                }
-                text = "event, instrument " + std::to_string(image_[at + 1]) +
-                       instrument_name(image_[at + 1]) + ": " + *rest;
+            case TrackOperands::instrument_event:
+                text = "event, instrument " + std::to_string(music.value) +
+                       instrument_name(music.value) + ": " + event_text(music);
                 break;
-            }
-            case TrackOperands::event: {
-                const Decoded<std::string> rest = event_text(at + 1, event.size);
-                if (!rest) {
-                    return Unexpected{rest.error()};
-                }
-                text = "event, same instrument: " + *rest;
+            case TrackOperands::event:
+                text = "event, same instrument: " + event_text(music);
                 break;
-            }
         }
         event.text = text;
         return event;
@@ -224,7 +177,6 @@ class MusicDecoder {
     const std::vector<uint8_t>& image_;
     uint16_t base_;
     const MusicSymbols* symbols_;
-    std::size_t event_start_ = 0;
 };
 
 std::string raw_lines(const std::vector<uint8_t>& image, std::size_t from, std::size_t to,
@@ -420,6 +372,7 @@ std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& ima
     // Music data, and so every block, lies from the end of the last script's header to
     // the end of the image; it begins no later than the first main block.
     const std::size_t data_from = layout.scripts.back() + kScriptHeader;
+    const auto data_size = static_cast<int64_t>(image.size() - std::min(data_from, image.size()));
     for (const MusicSymbols::Checked& symbol : symbols.checked) {
         const std::string line = std::to_string(symbol.line);
         const std::string value = std::to_string(symbol.value);
@@ -444,6 +397,10 @@ std::optional<DisassemblyError> symbols_mismatch(const std::vector<uint8_t>& ima
                                {written, line, value, std::to_string(address(data_from)),
                                 std::to_string(address(last))});
             }
+        } else if (symbol.name.starts_with("BLKSIZE_") &&
+                   (symbol.value < 0 || symbol.value > data_size)) {
+            return failure(dis_msg::block_size_outside, symbol.line,
+                           {written, line, value, std::to_string(data_size)});
         } else if (symbol.name.starts_with("INS_") &&
                    (symbol.value < 0 || symbol.value >= static_cast<int64_t>(layout.instruments))) {
             return failure(dis_msg::instrument_symbol_outside, symbol.line,

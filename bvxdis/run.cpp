@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -76,9 +77,22 @@ int fail(Reporter& reporter, const Message& message,
     return kExitFailure;
 }
 
+// A message about `file`, which is its place; `line` is the line of the file at fault,
+// where there is one.
+void report_about_file(Reporter& reporter, const Message& message, std::string_view file,
+                       std::initializer_list<std::string_view> values = {}, std::size_t line = 0) {
+    reporter.report_at({std::string(file), static_cast<int64_t>(line)}, message, values);
+}
+
+int fail_about_file(Reporter& reporter, const Message& message, std::string_view file,
+                    std::initializer_list<std::string_view> values = {}) {
+    report_about_file(reporter, message, file, values);
+    return kExitFailure;
+}
+
 int fail_to_read(Reporter& reporter, const ReadFile& file, const std::string& name,
                  std::size_t limit) {
-    return fail(reporter, *file.failure, {name, std::to_string(limit)});
+    return fail_about_file(reporter, *file.failure, name, {std::to_string(limit)});
 }
 
 // An equates or symbols file read with `parse` as a stream; none after reporting that it
@@ -88,7 +102,16 @@ std::optional<T> read_text_file(Reporter& reporter, const std::string& name,
                                 Decoded<T> (*parse)(TextLines&)) {
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        reporter.report(dis_msg::cant_open, {name});
+        report_about_file(reporter, dis_msg::cant_open, name);
+        return std::nullopt;
+    }
+    // A file the system can size is refused by its size before it is read: what it
+    // holds past the bound would otherwise fail the reading first, for another reason.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error) &&
+        std::filesystem::file_size(name, error) > TextLines::kMaxSize && !error) {
+        report_about_file(reporter, dis_msg::text_too_large, name,
+                          {std::to_string(TextLines::kMaxSize)});
         return std::nullopt;
     }
     TextLines lines(in);
@@ -97,19 +120,22 @@ std::optional<T> read_text_file(Reporter& reporter, const std::string& name,
         case TextLines::Stop::end_of_file:
             break;
         case TextLines::Stop::unreadable:
-            reporter.report(dis_msg::cant_open, {name});
+            report_about_file(reporter, dis_msg::cant_open, name);
             return std::nullopt;
         case TextLines::Stop::too_large:
-            reporter.report(dis_msg::text_too_large, {name, std::to_string(TextLines::kMaxSize)});
+            report_about_file(reporter, dis_msg::text_too_large, name,
+                              {std::to_string(TextLines::kMaxSize)});
             return std::nullopt;
-        case TextLines::Stop::line_too_long:
-            reporter.report(
-                dis_msg::bad_equates,
-                {message_text(dis_msg::line_too_long, {std::to_string(lines.number() + 1)}), name});
+        case TextLines::Stop::line_too_long: {
+            const std::size_t line = lines.number() + 1;
+            report_about_file(reporter, dis_msg::bad_equates, name,
+                              {message_text(dis_msg::line_too_long, {std::to_string(line)})}, line);
             return std::nullopt;
+        }
     }
     if (!parsed) {
-        reporter.report(dis_msg::bad_equates, {parsed.error().reason, name});
+        report_about_file(reporter, dis_msg::bad_equates, name, {parsed.error().reason},
+                          parsed.error().offset);
         return std::nullopt;
     }
     return std::move(*parsed);
@@ -128,13 +154,14 @@ bool music_name(std::string_view name) {
 }
 
 // The options before the files; the enumerators name the rows.
-enum Row : std::size_t { source, music, sfx, symbols, help, version };
+enum Row : std::size_t { source, music, sfx, symbols, messages, help, version };
 
-constexpr std::array<OptionInfo, 6> kOptions = {{
+constexpr std::array<OptionInfo, 7> kOptions = {{
     {"source", '\0', "", &dis_msg::option_source, false},
     {"music", '\0', "", &dis_msg::option_music, false},
     {"sfx", '\0', "", &dis_msg::option_sfx, false},
     {"symbols", 's', "FILE", &dis_msg::option_symbols, false},
+    {"messages", '\0', "FORM", &dis_msg::option_messages, false},
     {"help", 'h', "", &dis_msg::option_help, true},
     {"version", '\0', "", &dis_msg::option_version, true},
 }};
@@ -153,6 +180,13 @@ struct DisOptions {
 std::optional<DisOptions> read_command_line(const std::vector<std::string>& args,
                                             Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
+    // The message form given before a problem already applies to it.
+    const std::vector<GivenOption>& given = read ? read->given : read.error().given_before;
+    if (const std::optional<std::string> unknown = apply_message_forms(given, messages, reporter)) {
+        reporter.report(dis_msg::unknown_option, {*unknown});
+        reporter.report(dis_msg::usage);
+        return std::nullopt;
+    }
     if (!read) {
         reporter.report(
             read.error().needs_value ? dis_msg::option_needs_value : dis_msg::unknown_option,
@@ -174,6 +208,8 @@ std::optional<DisOptions> read_command_line(const std::vector<std::string>& args
                 break;
             case symbols:
                 options.symbols = std::move(option.value);
+                break;
+            case messages:
                 break;
             case help:
                 options.help = true;
@@ -232,8 +268,9 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
             }
             if (const std::optional<DisassemblyError> mismatch =
                     symbols_mismatch(bytes, *symbols)) {
-                return fail(reporter, dis_msg::other_image,
-                            {*options->symbols, binary_name, mismatch->reason});
+                report_about_file(reporter, dis_msg::other_image, *options->symbols,
+                                  {binary_name, mismatch->reason}, mismatch->offset);
+                return kExitFailure;
             }
         }
         listing = disassemble_music(bytes, symbols ? &*symbols : nullptr);
@@ -242,7 +279,7 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
             files.size() == 2 ? files[1] : replace_extension(binary_name, "equ");
         // A source given by mistake has no equates file beside it: say what it is instead.
         if (files.size() == 1 && !std::ifstream(equates_name) && reads_as_text(binary.bytes)) {
-            return fail(reporter, dis_msg::text_input, {binary_name});
+            return fail_about_file(reporter, dis_msg::text_input, binary_name);
         }
         const std::optional<Equates> equates =
             read_text_file(reporter, equates_name, parse_equates);
@@ -252,11 +289,11 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
         listing = disassemble_sfx(bytes, *equates, as_source);
     }
     if (!listing && reads_as_text(binary.bytes)) {
-        return fail(reporter, dis_msg::text_input, {binary_name});
+        return fail_about_file(reporter, dis_msg::text_input, binary_name);
     }
     if (!listing) {
-        return fail(reporter, dis_msg::bad_binary,
-                    {listing.error().reason, std::to_string(listing.error().offset), binary_name});
+        return fail_about_file(reporter, dis_msg::bad_binary, binary_name,
+                               {listing.error().reason, std::to_string(listing.error().offset)});
     }
     reporter.report(dis_msg::listing, {*listing});
     // A listing cut off by a full disk must not pass for a whole one.

@@ -62,7 +62,7 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
         }
         if (line.starts_with(kNotAnAssemblerName)) {
             line.erase(0, kNotAnAssemblerName.size());
-        } else if (line.empty() || line[0] == ';') {
+        } else if (comment_or_blank(line)) {
             continue;
         }
         const std::optional<EquateLine> equate = read_equate_line(line);
@@ -95,7 +95,8 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
             }
             continue;
         }
-        if (name.starts_with("MUS_") || name.starts_with("BLK_") || name.starts_with("INS_")) {
+        if (name.starts_with("MUS_") || name.starts_with("BLK_") || name.starts_with("BLKSIZE_") ||
+            name.starts_with("INS_")) {
             symbols.checked.push_back({shown_name(name), value, number});
         }
         if (name.starts_with("BLKSIZE_")) {
@@ -111,6 +112,9 @@ Decoded<MusicSymbols> parse_symbols(TextLines& lines) {
         } else if (name == "MUS_MusicData") {
             symbols.music_data = static_cast<uint32_t>(value & 0xFFFF);
         }
+    }
+    if (!prefix_known && !symbols.sound_effects) {
+        return decode_failure(dis_msg::no_symbols, 1);
     }
     for (const auto& [label, address] : addresses) {
         // An empty block shares its address with the block after it.

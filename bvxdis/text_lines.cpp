@@ -63,3 +63,8 @@ std::string shown_name(std::string_view name) {
     append_one_line(shown, name);
     return shown;
 }
+
+bool comment_or_blank(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == ';';
+}

@@ -48,3 +48,7 @@ class TextLines {
 // A name read from an equates or symbols file as a listing shows it: its control
 // characters as '?', so that no name ends a listing's line or drives the terminal.
 std::string shown_name(std::string_view name);
+
+// A line the readers of these files pass over, as an assembler does: blank, or a comment
+// (its first character after blanks is ';'), such as one added by hand.
+bool comment_or_blank(std::string_view line);

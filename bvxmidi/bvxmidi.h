@@ -111,7 +111,8 @@ __extension__ using Wide = unsigned __int128;
 
 // MIDI ticks to driver ticks: a fixed number per quarter note, or the tempo map
 // followed at a number of driver ticks per second. Rounded to the nearest, halves up,
-// in whole numbers: the time line is exact, so every half rounds up.
+// in whole numbers: the time line is exact, so every half rounds up. Held at the
+// largest int64_t, far past the longest song bvxmidi writes.
 class DriverClock {
   public:
     DriverClock(const midi::Song& song, const Settings& settings);

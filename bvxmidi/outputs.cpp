@@ -4,8 +4,8 @@
 
 #include "bvxmidi/bvxmidi.h"
 #include "bvxmidi/messages.h"
-#include "files/file_system.h"
 #include "files/output_file.h"
+#include "files/output_report.h"
 
 namespace bvxmidi {
 
@@ -59,51 +59,71 @@ std::string build_command(const Settings& settings, std::string_view name,
     return command;
 }
 
+namespace {
+
+const OutputTexts kOutputTexts{
+    .unresolvable = &bvxmidi_msg::output_unresolvable,
+    .overwrites_source = &bvxmidi_msg::output_overwrites_input,
+    .same_file = &bvxmidi_msg::outputs_name_one_file,
+    .another_users = &bvxmidi_msg::output_of_another_user,
+    .cant_make_beside = &bvxmidi_msg::cant_make_beside_output,
+    .cant_write = &bvxmidi_msg::couldnt_write_output,
+    .cant_keep_earlier = &bvxmidi_msg::cant_keep_earlier_output,
+    .no_longer_file = &bvxmidi_msg::output_no_longer_file,
+    .cant_put_in_place = &bvxmidi_msg::cant_put_output_in_place,
+};
+
+// The output directory, made with its parents when missing; false after saying why not.
+bool make_output_dir(const std::string& dir, Reporter& reporter) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(dir, failed)) {
+        return true;
+    }
+    if (std::filesystem::exists(dir, failed)) {
+        reporter.report_at({dir}, bvxmidi_msg::output_dir_not_directory, {dir});
+        return false;
+    }
+    if (!std::filesystem::create_directories(dir, failed) && failed) {
+        const std::string reason = failed == std::errc::not_a_directory
+                                       ? "a part of it is no directory"
+                                       : failed.message();
+        reporter.report_at({dir}, bvxmidi_msg::cant_make_output_dir, {dir, reason});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool write_sources(const std::vector<Source>& sources, const Settings& settings,
                    Reporter& reporter) {
-    std::vector<OutputTarget> targets;
+    if (!make_output_dir(settings.output_dir, reporter)) {
+        return false;
+    }
+    std::vector<std::string> names;
+    std::vector<std::string_view> texts;
     for (const Source& source : sources) {
-        std::optional<OutputTarget> target = resolve_output(source.path);
-        if (!target) {
-            reporter.report(bvxmidi_msg::output_unresolvable, {source.path, std::strerror(errno)});
-            return false;
-        }
-        std::vector<std::string> inputs = {settings.midi_file};
-        if (settings.instruments_file) {
-            inputs.push_back(*settings.instruments_file);
-        }
-        for (const std::string& input : inputs) {
-            if (is_output_file(*target, input)) {
-                reporter.report(bvxmidi_msg::output_overwrites_input, {source.path});
-                return false;
-            }
-        }
-        if (target->kind != OutputTarget::Kind::absent && !settings.force) {
-            reporter.report(bvxmidi_msg::output_exists, {source.path});
-            return false;
-        }
-        targets.push_back(std::move(*target));
+        names.push_back(source.path);
+        texts.push_back(source.text);
     }
-    OutputSet outputs(system_file_system());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        std::string beside_failure;
-        OutputFile* file =
-            outputs.create(targets[i], {&bvxmidi_msg::couldnt_write_sources}, beside_failure);
-        if (!beside_failure.empty()) {
-            reporter.report(bvxmidi_msg::cant_make_beside_output, {sources[i].path, beside_failure});
-        }
-        if (file == nullptr || !file->write(sources[i].text) || !file->close()) {
-            const int error = file == nullptr ? outputs.create_error() : file->error();
-            reporter.report(bvxmidi_msg::couldnt_write_output,
-                            {sources[i].path, std::strerror(error != 0 ? error : EIO)});
-            reporter.report(bvxmidi_msg::couldnt_write_sources);
+    std::vector<std::string> inputs = {settings.midi_file};
+    if (settings.instruments_file) {
+        inputs.push_back(*settings.instruments_file);
+    }
+    Expected<OutputSet, OutputProblem> outputs = OutputSet::prepare(names, inputs);
+    if (!outputs) {
+        report_output_problem(reporter, outputs.error(), kOutputTexts);
+        return false;
+    }
+    for (std::size_t i = 0; i < outputs->size() && !settings.force; ++i) {
+        if (outputs->target(i).kind != OutputTarget::Kind::absent) {
+            reporter.report_at({names[i]}, bvxmidi_msg::output_exists, {names[i]});
             return false;
         }
     }
-    if (const OutputFile* failed = outputs.commit()) {
-        for (const Message* line : failed->failure()) {
-            reporter.report(*line);
-        }
+    if (const std::optional<OutputProblem> problem = outputs->write_all(texts)) {
+        report_output_problem(reporter, *problem, kOutputTexts);
+        reporter.report(bvxmidi_msg::couldnt_write_sources);
         return false;
     }
     return true;

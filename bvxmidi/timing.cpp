@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "bvxmidi/bvxmidi.h"
@@ -8,18 +9,19 @@ namespace bvxmidi {
 
 namespace {
 
+constexpr auto kMostTicks = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kMicrosecondsPerSecond = 1000000;
 constexpr uint64_t kDefaultMicrosecondsPerQuarter = 500000;  // 120 quarter notes a minute
 
-// `numerator / denominator` rounded to the nearest whole tick, halves up, held within
-// what a song may last.
-int64_t round_ticks(Wide numerator, Wide denominator) {
-    const Wide whole = numerator / denominator;
-    if (whole >= static_cast<Wide>(2 * kMaxSongTicks)) {
-        return 2 * kMaxSongTicks;
-    }
+// `numerator / denominator` rounded to the nearest whole tick, halves up; a song far
+// too long for any driver is held at the most ticks a count holds.
+Wide round_ticks(Wide numerator, Wide denominator) {
     const Wide rest = numerator % denominator;
-    return static_cast<int64_t>(whole) + (2 * rest >= denominator ? 1 : 0);
+    return numerator / denominator + (2 * rest >= denominator ? 1 : 0);
+}
+
+int64_t held(Wide ticks) {
+    return ticks >= static_cast<Wide>(kMostTicks) ? kMostTicks : static_cast<int64_t>(ticks);
 }
 
 }  // namespace
@@ -72,10 +74,10 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
         const uint64_t quarter = song_.division.ticks_per_quarter;
         const uint64_t quarters = midi_tick / quarter;
         const uint64_t within = midi_tick % quarter;
-        if (quarters > static_cast<uint64_t>(kMaxSongTicks)) {
-            return 2 * kMaxSongTicks;
-        }
         const uint64_t part = (2 * within * *per_beat_ + quarter) / (2 * quarter);
+        if (quarters > (static_cast<uint64_t>(kMostTicks) - part) / *per_beat_) {
+            return kMostTicks;
+        }
         return static_cast<int64_t>(quarters * *per_beat_ + part);
     }
     // Driver ticks = time * rate / time per second, in whole numbers: the time split
@@ -83,16 +85,14 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
     const Wide time = time_at(midi_tick);
     const Wide seconds = time / time_per_second_;
     const Wide rest = time % time_per_second_;
-    if (seconds > static_cast<Wide>(2 * kMaxSongTicks)) {
-        return 2 * kMaxSongTicks;
+    if (seconds > static_cast<Wide>(kMostTicks)) {
+        return kMostTicks;
     }
     const Wide whole = seconds * rate_numerator_;
-    const int64_t part = round_ticks(rest * rate_numerator_ + whole % rate_denominator_ *
-                                                                  time_per_second_,
-                                     time_per_second_ * rate_denominator_);
-    const Wide total = whole / rate_denominator_ + static_cast<Wide>(part);
-    return total >= static_cast<Wide>(2 * kMaxSongTicks) ? 2 * kMaxSongTicks
-                                                          : static_cast<int64_t>(total);
+    const Wide part = round_ticks(rest * rate_numerator_ + whole % rate_denominator_ *
+                                                               time_per_second_,
+                                  time_per_second_ * rate_denominator_);
+    return held(whole / rate_denominator_ + part);
 }
 
 double DriverClock::seconds(uint64_t midi_tick) const {

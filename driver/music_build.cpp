@@ -13,7 +13,7 @@ bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
     TrackSources tracks(run.reporter, run.instruments, run.lists, run.line_record());
     bool all_read = true;
     for (const std::string& name : track_names) {
-        std::optional<SourceFile> source = open_source(name, run.reporter);
+        std::optional<SourceFile> source = open_source(run, name);
         if (source && tracks.compile_next(*source)) {
             continue;
         }

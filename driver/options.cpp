@@ -148,6 +148,9 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     CommandLine line;
     line.options.form = reporter.form();
     bool symbols_form_given = false;
+    // Each of these sets one value, and a second would silently replace the first.
+    bool prefix_given = false;
+    bool max_errors_given = false;
     for (GivenOption& option : read->given) {
         switch (option.row) {
             case help:
@@ -185,6 +188,11 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                 break;
             }
             case prefix:
+                if (prefix_given) {
+                    fail(reporter, msg::option_twice, option.argument);
+                    return std::nullopt;
+                }
+                prefix_given = true;
                 if (!c_name(option.value)) {
                     fail(reporter, msg::option_value_no_name, option.argument);
                     return std::nullopt;
@@ -194,6 +202,11 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             case messages:
                 break;
             case max_errors: {
+                if (max_errors_given) {
+                    fail(reporter, msg::option_twice, option.argument);
+                    return std::nullopt;
+                }
+                max_errors_given = true;
                 const std::optional<std::size_t> limit = error_limit(option.value);
                 if (!limit) {
                     fail(reporter, msg::option_value_no_number, option.argument);

@@ -1,82 +1,44 @@
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <string_view>
 
 #include "driver/run.h"
-#include "files/source_file.h"
+#include "files/output_report.h"
+#include "music/image_layout.h"
 #include "report/messages.h"
-#include "report/utf8.h"
 
-namespace {
-
-// True when the regular file `path` reads as a source: UTF-8 text without a NUL byte
-// with a line that holds only "{", as every definition and block has.
-bool reads_as_source(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    char piece[1 << 14];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
-        text += got;
-        if (text.size() > kMaxSourceSize || got.find('\0') != std::string_view::npos) {
-            return false;
-        }
-    }
-    if (!is_utf8(text)) {
-        return false;
-    }
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end;
-        const std::string_view line = std::string_view(text).substr(at, end - at);
-        const std::size_t first = line.find_first_not_of(" \t\r");
-        if (first != std::string_view::npos && line[first] == '{' &&
-            line.find_first_not_of(" \t\r", first + 1) == std::string_view::npos) {
-            return true;
-        }
-        at = end + 1;
-    }
-    return false;
+const OutputTexts& bvxc_output_texts() {
+    static const OutputTexts texts{
+        .unresolvable = &msg::output_unresolvable,
+        .overwrites_source = &msg::output_overwrites_source,
+        .same_file = &msg::outputs_name_one_file,
+        .another_users = &msg::output_of_another_user,
+        .cant_make_beside = &msg::cant_make_beside_output,
+        // The lines of each output say it was not made or not written.
+        .cant_write = nullptr,
+        .cant_keep_earlier = &msg::cant_keep_earlier_output,
+        .no_longer_file = &msg::output_no_longer_file,
+        .cant_put_in_place = &msg::cant_put_output_in_place,
+    };
+    return texts;
 }
 
-}  // namespace
-
-std::optional<std::vector<OutputTarget>> check_outputs(const Invocation& invocation,
-                                                       Reporter& reporter) {
-    const std::vector<std::string> outputs = invocation.output_names();
-    const std::vector<std::string> sources = invocation.source_names();
-    std::vector<OutputTarget> targets;
-    for (const std::string& output : outputs) {
-        std::optional<OutputTarget> target = resolve_output(output);
-        if (!target) {
-            reporter.report(msg::output_unresolvable, {output, std::strerror(errno)});
-            return std::nullopt;
-        }
-        targets.push_back(std::move(*target));
-    }
-    for (const OutputTarget& target : targets) {
-        for (const std::string& source : sources) {
-            if (is_output_file(target, source)) {
-                reporter.report(msg::output_overwrites_source, {target.name});
-                return std::nullopt;
-            }
-        }
-    }
-    for (std::size_t later = 1; later < targets.size(); ++later) {
-        for (std::size_t earlier = 0; earlier < later; ++earlier) {
-            if (same_file(targets[later], targets[earlier])) {
-                reporter.report(msg::outputs_name_one_file, {targets[later].name});
-                return std::nullopt;
-            }
-        }
-    }
-    // The image's name where a source's belongs (the output name forgotten, the
-    // sources moved up one place) would cost that source.
-    if (!invocation.sfx_mode() && targets[0].kind == OutputTarget::Kind::regular &&
-        reads_as_source(targets[0].path)) {
-        reporter.report(msg::output_holds_source, {targets[0].name});
+std::optional<OutputSet> prepare_outputs(const Invocation& invocation, Reporter& reporter,
+                                         FileSystem& files) {
+    Expected<OutputSet, OutputProblem> outputs =
+        OutputSet::prepare(invocation.output_names(), invocation.source_names(), files);
+    if (!outputs) {
+        report_output_problem(reporter, outputs.error(), bvxc_output_texts());
         return std::nullopt;
     }
-    return targets;
+    // An image's name given for a source (the output name forgotten, the sources moved
+    // up one place) would cost that source: an existing file is replaced only when it
+    // is empty or reads as a music image. Devices and streams are written as they are.
+    if (!invocation.sfx_mode() && outputs->target(0).kind == OutputTarget::Kind::regular) {
+        const std::optional<std::string> earlier = outputs->earlier_bytes(0, kMaxOutputSize);
+        if (!earlier || (!earlier->empty() && !reads_as_music_image(*earlier))) {
+            reporter.report_at({outputs->target(0).name}, msg::output_not_music_image,
+                               {outputs->target(0).name});
+            return std::nullopt;
+        }
+    }
+    return std::move(*outputs);
 }

@@ -11,15 +11,12 @@
 #include "report/exit_status.h"
 #include "report/messages.h"
 
-namespace {
-
-// Reading and building, once the outputs are checked; false after any failure. While
-// the reporter keeps going, a music build reads its track sources after an instrument
-// source that failed, for their errors, and builds nothing.
+// While the reporter keeps going, a music build reads its track sources after an
+// instrument source that failed, for their errors, and builds nothing.
 bool compile_and_build(Run& run) {
     const Invocation& invocation = run.invocation;
     const std::string& name = invocation.instrument_source;
-    std::optional<SourceFile> source = open_source(name, run.reporter);
+    std::optional<SourceFile> source = open_source(run, name);
     const bool read =
         source && compile_instrument_source(invocation.sfx_mode(), *source, run.instruments,
                                             run.reporter, run.line_record());
@@ -42,36 +39,39 @@ bool compile_and_build(Run& run) {
     return invocation.sfx_mode() ? build_sfx(run) : build_music(run, read);
 }
 
-// Reports the lines that say the output `name` failed: the one-line forms name the
-// output and give the system's reason, `error`.
-void report_output_failure(Reporter& reporter, const FailureLines& failure, const std::string& name,
-                           int error) {
-    const std::string reason = std::strerror(error != 0 ? error : EIO);
+namespace {
+
+// Reports the lines that say an output failed: the step that failed where it is one
+// of putting it in place, then the output's own lines, which the one-line forms give
+// the output's name and the system's reason.
+void report_output_failure(Reporter& reporter, const FailureLines& failure,
+                           const OutputProblem& problem) {
+    report_output_problem(reporter, problem, bvxc_output_texts());
+    const std::string reason = problem_reason(problem);
     for (const Message* line : failure) {
-        reporter.report_at({name, 0}, *line, {reason});
+        reporter.report_at({problem.name, 0}, *line, {reason});
     }
 }
 
 }  // namespace
 
-bool write_output(Run& run, const std::string& name, FailureLines failure,
+bool write_output(Run& run, const std::string& name, const FailureLines& failure,
                   const OutputWriter& writer) {
-    const auto target = std::find_if(run.targets.begin(), run.targets.end(),
-                                     [&](const OutputTarget& t) { return t.name == name; });
-    std::string beside_failure;
-    OutputFile* file = target == run.targets.end()
-                           ? nullptr
-                           : run.outputs.create(*target, failure, beside_failure);
-    if (!beside_failure.empty()) {
-        run.reporter.report(msg::cant_make_beside_output, {name, beside_failure});
+    const std::optional<std::size_t> output = run.outputs.find(name);
+    if (!output) {
+        report_output_failure(run.reporter, failure, {OutputProblem::Step::create, 0, name, 0});
+        return false;
     }
-    bool wrote = file != nullptr;
-    if (file != nullptr) {
-        writer([&](std::string_view piece) { wrote = file->write(piece) && wrote; });
+    run.failure_lines[*output] = failure;
+    Expected<OutputFile*, OutputProblem> file = run.outputs.open(*output);
+    if (!file) {
+        report_output_failure(run.reporter, failure, file.error());
+        return false;
     }
-    if (file == nullptr || !file->close() || !wrote) {
-        report_output_failure(run.reporter, failure, name,
-                              file == nullptr ? run.outputs.create_error() : file->error());
+    // A write that fails is told by the close.
+    writer([&](std::string_view piece) { (void)(*file)->write(piece); });
+    if (std::optional<OutputProblem> problem = (*file)->close()) {
+        report_output_failure(run.reporter, failure, *problem);
         return false;
     }
     return true;
@@ -99,19 +99,24 @@ bool commit_outputs(Run& run) {
         run.reporter.report(msg::warnings_as_errors);
         return false;
     }
-    const OutputFile* failed = run.outputs.commit();
-    if (failed == nullptr) {
+    const std::optional<OutputProblem> problem = run.outputs.commit();
+    if (!problem) {
         return true;
     }
-    report_output_failure(run.reporter, failed->failure(), failed->name(), failed->error());
+    report_output_failure(run.reporter, run.failure_lines[problem->output], *problem);
     return false;
 }
 
-std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter) {
+std::optional<SourceFile> open_source(const Run& run, const std::string& name) {
+    if (run.texts != nullptr) {
+        if (const auto text = run.texts->find(name); text != run.texts->end()) {
+            return SourceFile::from_text(text->second, name);
+        }
+    }
     std::optional<SourceFile> source = SourceFile::open(name);
     if (!source) {
         const int reason = errno != 0 ? errno : ENOENT;
-        reporter.report_at({name, 0}, msg::cant_open_source, {std::strerror(reason)});
+        run.reporter.report_at({name, 0}, msg::cant_open_source, {std::strerror(reason)});
     }
     return source;
 }
@@ -158,15 +163,15 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
         return kExitFailure;
     }
     // Before any source is opened: no output may be one of them.
-    std::optional<std::vector<OutputTarget>> targets = check_outputs(*invocation, reporter);
-    if (!targets) {
+    std::optional<OutputSet> outputs = prepare_outputs(*invocation, reporter, files);
+    if (!outputs) {
         return kExitFailure;
     }
     reporter.set_warnings(invocation->options.warnings, invocation->options.warnings_are_errors);
     reporter.set_max_errors(invocation->options.max_errors);
     bool built = false;
     {
-        Run run(reporter, *invocation, files, std::move(*targets));
+        Run run(reporter, *invocation, std::move(*outputs));
         try {
             built = compile_and_build(run);
         } catch (const std::bad_alloc&) {

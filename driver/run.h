@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,19 +12,23 @@
 
 #include "driver/invocation.h"
 #include "files/output_file.h"
+#include "files/output_report.h"
 #include "files/source_file.h"
 #include "instruments/instruments.h"
 #include "music/music.h"
 #include "report/reporter.h"
 #include "text/line_record.h"
 
+// Texts of sources read from memory rather than from their files (an editor's buffers),
+// by their names as the invocation gives them.
+using SourceTexts = std::map<std::string, std::string, std::less<>>;
+
 struct Run {
-    Run(Reporter& run_reporter, const Invocation& run_invocation, FileSystem& files,
-        std::vector<OutputTarget> output_targets)
+    Run(Reporter& run_reporter, const Invocation& run_invocation, OutputSet run_outputs)
         : reporter(run_reporter),
           invocation(run_invocation),
-          targets(std::move(output_targets)),
-          outputs(files) {
+          outputs(std::move(run_outputs)),
+          failure_lines(outputs.size()) {
         if (invocation.options.listing) {
             record.emplace();
         }
@@ -33,25 +38,39 @@ struct Run {
     const Invocation& invocation;  // what the command line asks of this run
     InstrumentTable instruments;
     MusicLists lists;
-    std::optional<LineRecord> record;   // the sources' lines, kept only for a listing
-    std::vector<OutputTarget> targets;  // every output, resolved before any source was read
-    OutputSet outputs;  // put in place only when the build stage has written them all
+    std::optional<LineRecord> record;  // the sources' lines, kept only for a listing
+    // Every output, resolved before any source was read, and put in place only when
+    // the build stage has written them all.
+    OutputSet outputs;
+    std::vector<std::vector<const Message*>> failure_lines;  // of each output written
+    const SourceTexts* texts = nullptr;  // sources read from these texts instead of their files
 
     LineRecord* line_record() { return record ? &*record : nullptr; }
 };
 
-// The outputs as the system resolves them; none, after reporting the first fault,
-// when one can't be resolved, is the same file as a source or as another output, or,
-// in music mode, when the image's name holds a source.
-std::optional<std::vector<OutputTarget>> check_outputs(const Invocation& invocation,
-                                                       Reporter& reporter);
+// What bvxc calls the problems of its outputs.
+const OutputTexts& bvxc_output_texts();
 
-// Opens a source for reading, or reports the open failure, with the system's reason
-// for the one-line forms, and gives none.
-std::optional<SourceFile> open_source(const std::string& name, Reporter& reporter);
+// The outputs of the run, prepared; none, after reporting the first fault, when one
+// can't be resolved, is the same file as a source or as another output, can't be
+// replaced, or, in music mode, when the image's name holds a file that is no music image.
+std::optional<OutputSet> prepare_outputs(const Invocation& invocation, Reporter& reporter,
+                                         FileSystem& files);
+
+// Opens a source for reading (from the run's texts where they hold it), or reports the
+// open failure, with the system's reason for the one-line forms, and gives none.
+std::optional<SourceFile> open_source(const Run& run, const std::string& name);
+
+// Reading and building, once the outputs are checked; false after any failure.
+[[nodiscard]] bool compile_and_build(Run& run);
 
 // What a command-line argument is read as.
 enum class SourceKind { sfx, instruments, track };
+
+// The kind of source `text` reads like, by the words that begin the lines inside its
+// braces and by whether the lines that name its definitions give priorities; none when
+// they don't tell.
+std::optional<SourceKind> kind_of_text(std::string_view text);
 
 // After the source `name`, read as `kind`, failed: in the one-line forms, notes on what
 // the file shows that explains the failure better than its lines did: text in UTF-16
@@ -84,10 +103,14 @@ inline std::string_view bytes_view(const std::vector<uint8_t>& bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// The lines a run prints when an output fails, however it fails: not created, not
+// written whole, or not put in place.
+using FailureLines = std::vector<const Message*>;
+
 // Writes one output of the run with what `writer` gives; false after printing its
 // `failure` lines, which the one-line forms give the output's name and the system's
 // reason.
-[[nodiscard]] bool write_output(Run& run, const std::string& name, FailureLines failure,
+[[nodiscard]] bool write_output(Run& run, const std::string& name, const FailureLines& failure,
                                 const OutputWriter& writer);
 
 // Writes the listing and symbols files the options ask for, each after its progress

@@ -102,9 +102,10 @@ bool cr_line_ends(std::string_view bytes) {
     return lone > feeds;
 }
 
-// The kind of source `text` reads like, by the words that begin the lines inside its
-// braces (notes and track commands, or instrument commands) and, for instruments, by
-// whether the lines that name its definitions give priorities; none when they don't tell.
+}  // namespace
+
+// By the words that begin the lines inside braces: notes and track commands, or
+// instrument commands.
 std::optional<SourceKind> kind_of_text(std::string_view text) {
     std::size_t track_words = 0;
     std::size_t instrument_words = 0;
@@ -151,8 +152,6 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 // Out of line: the readers that call it on a failure are inlined where they are used.
 [[gnu::cold, gnu::noinline]] bool explain_failed_source(const std::string& name, SourceKind kind,

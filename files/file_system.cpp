@@ -11,8 +11,9 @@ namespace {
 
 class SystemFileSystem final : public FileSystem {
   public:
-    bool make(const std::string& path, mode_t mode, int& descriptor) override {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    bool make(int directory, const std::string& name, mode_t mode, int& descriptor) override {
+        descriptor =
+            ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         return descriptor >= 0;
     }
 
@@ -48,15 +49,17 @@ class SystemFileSystem final : public FileSystem {
 
     bool close(int descriptor) override { return ::close(descriptor) == 0; }
 
-    bool link(const std::string& from, const std::string& to) override {
-        return ::link(from.c_str(), to.c_str()) == 0;
+    bool link(int directory, const std::string& from, const std::string& to) override {
+        return ::linkat(directory, from.c_str(), directory, to.c_str(), 0) == 0;
     }
 
-    bool rename(const std::string& from, const std::string& to) override {
-        return std::rename(from.c_str(), to.c_str()) == 0;
+    bool rename(int directory, const std::string& from, const std::string& to) override {
+        return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0;
     }
 
-    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+    bool remove(int directory, const std::string& name) override {
+        return ::unlinkat(directory, name.c_str(), 0) == 0;
+    }
 };
 
 }  // namespace

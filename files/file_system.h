@@ -1,6 +1,8 @@
 // Every file operation that putting outputs in place takes, behind one small
 // interface: the run uses the system's, and a test can make any one of them fail
-// to show that a failed run changes no output.
+// to show that a failed run changes no output. Names are taken relative to the
+// output's directory, opened once when the outputs are prepared, so that a directory
+// renamed during the run still receives its outputs and loses no file.
 #pragma once
 
 #include <sys/types.h>
@@ -13,8 +15,10 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // Creates `path`, which must not exist yet, for writing; `descriptor` receives it.
-    [[nodiscard]] virtual bool make(const std::string& path, mode_t mode, int& descriptor) = 0;
+    // Creates `name` in `directory`, which must not hold it yet, for writing;
+    // `descriptor` receives it.
+    [[nodiscard]] virtual bool make(int directory, const std::string& name, mode_t mode,
+                                    int& descriptor) = 0;
     // Opens an existing file that is no regular file (a device, a FIFO) for writing.
     [[nodiscard]] virtual bool open(const std::string& path, int& descriptor) = 0;
     // Writes all of `size` bytes.
@@ -24,11 +28,13 @@ class FileSystem {
     // Puts the written bytes on the disk before the file takes an output's place.
     [[nodiscard]] virtual bool sync(int descriptor) = 0;
     [[nodiscard]] virtual bool close(int descriptor) = 0;
-    // A second name for the file `from`.
-    [[nodiscard]] virtual bool link(const std::string& from, const std::string& to) = 0;
-    // Gives `from` the name `to`, replacing what `to` named.
-    [[nodiscard]] virtual bool rename(const std::string& from, const std::string& to) = 0;
-    [[nodiscard]] virtual bool remove(const std::string& path) = 0;
+    // A second name `to` for the file `from`, both in `directory`.
+    [[nodiscard]] virtual bool link(int directory, const std::string& from,
+                                    const std::string& to) = 0;
+    // Gives `from` the name `to` in `directory`, replacing what `to` named.
+    [[nodiscard]] virtual bool rename(int directory, const std::string& from,
+                                      const std::string& to) = 0;
+    [[nodiscard]] virtual bool remove(int directory, const std::string& name) = 0;
 };
 
 // The system's own file operations.

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -56,41 +58,62 @@ std::string joined(const std::string& directory, const std::string& file) {
     return directory.ends_with('/') ? directory + file : directory + "/" + file;
 }
 
-void set_identity(OutputTarget& target, const struct stat& status) {
-    target.exists = true;
-    target.device = status.st_dev;
-    target.inode = status.st_ino;
+std::string parent_of(const fs::path& spelled) {
+    const std::string parent = spelled.parent_path().string();
+    return parent.empty() ? "." : parent;
 }
 
-// The place of an output that has no file yet. The system found no file at the end
-// of `name`: either no entry at all, or links that end at a name with no file, which
-// opening the output would create. The system has already counted those links and
-// found them to end, so following them here only spells out where that file goes.
-std::optional<OutputTarget> resolve_absent(OutputTarget target) {
-    std::string path = target.name;
+// The entry `path` names: its directory resolved, its last part as it is. None for a
+// name that ends in a directory's own name ("/", ".", "..").
+std::optional<DirectoryEntry> entry_of(const std::string& path) {
+    const fs::path spelled(path);
+    const std::string name = spelled.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    DirectoryEntry entry;
+    entry.name = name;
+    struct stat status {};
+    const std::string parent = parent_of(spelled);
+    if (::stat(parent.c_str(), &status) == 0) {
+        entry.directory_known = true;
+        entry.device = status.st_dev;
+        entry.inode = status.st_ino;
+    } else {
+        std::error_code failed;
+        entry.directory = fs::absolute(parent, failed).lexically_normal().string();
+    }
+    return entry;
+}
+
+// Where a name with no file at its end would have its file made. The system found no
+// file at the end of `name`: either no entry at all, or links that end at a name with
+// no file, which opening the output would create. The system has already counted
+// those links and found them to end, so following them here only spells out where
+// that file goes: its directory resolved, and its name there.
+struct AbsentPlace {
+    std::string path;
+    std::string directory;
+};
+
+std::optional<AbsentPlace> place_of_absent(const std::string& name) {
+    std::string path = name;
     constexpr int kMostLinks = 40;
     for (int link = 0; link <= kMostLinks; ++link) {
         const fs::path spelled(path);
-        std::string parent = spelled.parent_path().string();
-        if (parent.empty()) {
-            parent = ".";
-        }
+        const std::string parent = parent_of(spelled);
         const std::optional<std::string> directory = real_path(parent);
         if (!directory) {
             if (errno != ENOENT) {
                 return std::nullopt;
             }
-            // A missing directory: the output fails when it is written.
-            target.path = spelled.lexically_normal().string();
-            target.directory = parent;
-            return target;
+            // A missing directory: the output fails when it is made.
+            return AbsentPlace{spelled.lexically_normal().string(), parent};
         }
         const std::string full = joined(*directory, spelled.filename().string());
         struct stat status {};
         if (::lstat(full.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            target.path = full;
-            target.directory = *directory;
-            return target;
+            return AbsentPlace{full, *directory};
         }
         char next[PATH_MAX];
         const ssize_t size = ::readlink(full.c_str(), next, sizeof next);
@@ -103,6 +126,79 @@ std::optional<OutputTarget> resolve_absent(OutputTarget target) {
     }
     errno = ELOOP;
     return std::nullopt;
+}
+
+void add_entry(FileIdentity& identity, const std::string& path) {
+    if (std::optional<DirectoryEntry> entry = entry_of(path)) {
+        identity.entries.push_back(std::move(*entry));
+    }
+}
+
+void set_file(FileIdentity& identity, const struct stat& status) {
+    identity.exists = true;
+    identity.regular = S_ISREG(status.st_mode);
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+}
+
+// One code point of UTF-8 text at `at`, moving `at` past it; a byte that begins none
+// stands for itself.
+uint32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t first = byte(at);
+    const int length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xE ? 3 : 0;
+    if (length == 0 || at + length > text.size()) {
+        ++at;
+        return first;
+    }
+    uint32_t point = length == 1 ? first : length == 2 ? (first & 0x1F) : (first & 0x0F);
+    for (int i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            ++at;
+            return first;
+        }
+        point = (point << 6) | (byte(at + i) & 0x3F);
+    }
+    at += length;
+    return point;
+}
+
+// The small letter of a capital in the alphabets whose case file systems fold by a
+// fixed step: Latin (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic.
+uint32_t folded(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+        (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) {
+        return c + 0x20;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 0x50;
+    }
+    const bool even_capitals = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((even_capitals && c % 2 == 0) || (odd_capitals && c % 2 == 1)) {
+        return c + 1;
+    }
+    return c;
+}
+
+bool equal_folded(std::string_view a, std::string_view b) {
+    std::size_t at_a = 0;
+    std::size_t at_b = 0;
+    while (at_a < a.size() && at_b < b.size()) {
+        if (folded(next_code_point(a, at_a)) != folded(next_code_point(b, at_b))) {
+            return false;
+        }
+    }
+    return at_a == a.size() && at_b == b.size();
+}
+
+bool same_entry(const DirectoryEntry& a, const DirectoryEntry& b) {
+    if (a.directory_known != b.directory_known) {
+        return false;
+    }
+    const bool one_directory =
+        a.directory_known ? a.device == b.device && a.inode == b.inode : a.directory == b.directory;
+    return one_directory && equal_folded(a.name, b.name);
 }
 
 }  // namespace
@@ -118,16 +214,25 @@ std::optional<OutputTarget> resolve_output(const std::string& name) {
         }
         target.kind = OutputTarget::Kind::stream;
         target.descriptor = *descriptor;
-        set_identity(target, status);
+        set_file(target.identity, status);
         return target;
     }
     if (::stat(name.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             return std::nullopt;
         }
-        return resolve_absent(std::move(target));
+        const std::optional<AbsentPlace> place = place_of_absent(name);
+        if (!place) {
+            return std::nullopt;
+        }
+        target.path = place->path;
+        target.directory = place->directory;
+        target.leaf = fs::path(place->path).filename().string();
+        add_entry(target.identity, name);
+        add_entry(target.identity, place->path);
+        return target;
     }
-    set_identity(target, status);
+    set_file(target.identity, status);
     if (!S_ISREG(status.st_mode)) {
         target.kind = OutputTarget::Kind::other;
         return target;
@@ -139,20 +244,41 @@ std::optional<OutputTarget> resolve_output(const std::string& name) {
     target.kind = OutputTarget::Kind::regular;
     target.path = *path;
     target.directory = fs::path(*path).parent_path().string();
+    target.leaf = fs::path(*path).filename().string();
     target.permissions = status.st_mode & 07777;
+    target.owner = status.st_uid;
+    add_entry(target.identity, name);
+    add_entry(target.identity, *path);
     return target;
 }
 
-bool same_file(const OutputTarget& a, const OutputTarget& b) {
-    if (a.exists && b.exists && a.device == b.device && a.inode == b.inode) {
-        return true;
+FileIdentity identify_file(const std::string& name) {
+    FileIdentity identity;
+    struct stat status {};
+    if (::stat(name.c_str(), &status) == 0) {
+        set_file(identity, status);
+        if (identity.regular) {
+            add_entry(identity, name);
+            if (const std::optional<std::string> path = real_path(name)) {
+                add_entry(identity, *path);
+            }
+        }
+    } else if (errno == ENOENT) {
+        add_entry(identity, name);
+        if (const std::optional<AbsentPlace> place = place_of_absent(name)) {
+            add_entry(identity, place->path);
+        }
     }
-    const auto stream = OutputTarget::Kind::stream;
-    return a.kind != stream && b.kind != stream && a.path == b.path;
+    return identity;
 }
 
-bool is_output_file(const OutputTarget& output, const std::string& name) {
-    struct stat status {};
-    return output.exists && ::stat(name.c_str(), &status) == 0 && status.st_dev == output.device &&
-           status.st_ino == output.inode;
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+    if (a.exists && b.exists && a.regular && b.regular && a.device == b.device &&
+        a.inode == b.inode) {
+        return true;
+    }
+    return std::any_of(a.entries.begin(), a.entries.end(), [&](const DirectoryEntry& x) {
+        return std::any_of(b.entries.begin(), b.entries.end(),
+                           [&](const DirectoryEntry& y) { return same_entry(x, y); });
+    });
 }

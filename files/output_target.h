@@ -7,6 +7,28 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+// One name in one directory: the directory by device and inode (by its path as
+// spelled where it is missing), and the name within it.
+struct DirectoryEntry {
+    bool directory_known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string directory;  // the path, where the directory is missing
+    std::string name;
+};
+
+// What a file name stands for when names are compared: the entries that name the file
+// (as spelled, and at the end of its links), for a regular file or one still to be made;
+// and the file itself by device and inode where it exists.
+struct FileIdentity {
+    std::vector<DirectoryEntry> entries;
+    bool exists = false;
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
 struct OutputTarget {
     enum class Kind {
@@ -18,23 +40,26 @@ struct OutputTarget {
 
     std::string name;  // as the command line gives it
     Kind kind = Kind::absent;
-    std::string path;       // the file that receives the bytes: a final link resolved
+    std::string path;       // the file that receives the bytes: every link resolved
     std::string directory;  // where a file beside it is made
+    std::string leaf;       // its name in that directory
     int descriptor = -1;    // the stream of a `stream` output
-    bool exists = false;    // `device` and `inode` are known
-    dev_t device = 0;
-    ino_t inode = 0;
+    FileIdentity identity;
     mode_t permissions = 0;  // of an existing regular file, kept by its replacement
+    uid_t owner = 0;         // of an existing regular file
 };
 
 // The output `name` as the system resolves it; none, with errno saying why, when the
 // system can't (a link loop, too many links, a directory it may not search). A
-// missing directory resolves: the output fails when it is written.
+// missing directory resolves: the output fails when it is made.
 std::optional<OutputTarget> resolve_output(const std::string& name);
 
-// True when both outputs would write one file: the same directory and name, whether
-// or not the file exists yet, or the same existing file by device and inode.
-bool same_file(const OutputTarget& a, const OutputTarget& b);
+// The file a source name stands for; a name the system can't resolve stands for no
+// file and can be no output's.
+FileIdentity identify_file(const std::string& name);
 
-// True when `name` exists and is the same file, by device and inode, as the output.
-bool is_output_file(const OutputTarget& output, const std::string& name);
+// True when writing one name may change the file of the other. For regular files and
+// files still to be made: the same directory (by device and inode) and names equal
+// when case is folded, as file systems that ignore case read them, or the same file by
+// device and inode. Devices, FIFOs and terminals are no file that writing replaces.
+bool same_file(const FileIdentity& a, const FileIdentity& b);

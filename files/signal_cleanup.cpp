@@ -1,5 +1,6 @@
 #include "files/signal_cleanup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -7,56 +8,84 @@
 
 namespace {
 
-// The signals that end a process by default and can be caught. SIGPIPE and SIGXFSZ
-// are not among them: the program ignores them so that a write fails instead.
-constexpr std::array kEndingSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                       SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+// The signals whose default action ends the process, besides the real-time ones.
+// SIGKILL and SIGSTOP can't be caught; SIGPIPE and SIGXFSZ are here for a program
+// that leaves them as they are: the compilers ignore them, so that a write fails instead.
+constexpr std::array kEndingSignals = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // A run keeps at most a few files at a time (one per output); the slots are shared by
-// the runs of one process, one after the other.
-std::array<std::atomic<const char*>, 64> kept{};
+// the runs of one process, one after the other. A slot is in use while it has a name.
+struct Kept {
+    std::atomic<int> directory{-1};
+    std::atomic<const char*> name{nullptr};
+};
+std::array<Kept, 64> kept{};
+
+// What each caught signal did before, so that the handler hands the signal on to it.
+std::array<struct sigaction, NSIG> before{};
+
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    for (const int signal : kEndingSignals) {
+        each(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        each(signal);
+    }
+}
 
 sigset_t ending_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : kEndingSignals) {
-        sigaddset(&set, signal);
-    }
+    for_each_ending_signal([&](int signal) { sigaddset(&set, signal); });
     return set;
 }
 
 extern "C" void remove_kept_files_and_end(int signal) {
-    for (std::atomic<const char*>& slot : kept) {
-        if (const char* path = slot.load()) {
-            ::unlink(path);
+    for (Kept& slot : kept) {
+        if (const char* name = slot.name.load()) {
+            ::unlinkat(slot.directory.load(), name, 0);
         }
     }
-    // The handler was reset to the default on entry; the signal, blocked while the
-    // handler runs, ends the process as soon as it returns.
+    // The signal, blocked while the handler runs, takes the action it had before as
+    // soon as the handler returns: that of the default ends the process.
+    ::sigaction(signal, &before[static_cast<std::size_t>(signal)], nullptr);
     ::raise(signal);
 }
 
 }  // namespace
 
 void install_signal_cleanup() {
-    for (const int signal : kEndingSignals) {
+    for_each_ending_signal([](int signal) {
         struct sigaction now {};
-        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) {
-            continue;
+        if (signal <= 0 || signal >= NSIG || ::sigaction(signal, nullptr, &now) != 0 ||
+            now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO) != 0) {
+            return;
         }
         struct sigaction cleanup {};
         cleanup.sa_handler = remove_kept_files_and_end;
         cleanup.sa_mask = ending_signals();
-        cleanup.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &cleanup, nullptr);
-    }
+        if (::sigaction(signal, &cleanup, &before[static_cast<std::size_t>(signal)]) != 0) {
+            return;
+        }
+    });
 }
 
-int keep_temporary(const std::string& path) {
+int keep_temporary(int directory, const std::string& path) {
     for (std::size_t slot = 0; slot < kept.size(); ++slot) {
         const char* empty = nullptr;
-        if (kept[slot].compare_exchange_strong(empty, path.c_str())) {
-            return static_cast<int>(slot);
+        if (kept[slot].name.load() == nullptr) {
+            kept[slot].directory.store(directory);
+            if (kept[slot].name.compare_exchange_strong(empty, path.c_str())) {
+                return static_cast<int>(slot);
+            }
         }
     }
     return -1;
@@ -64,7 +93,7 @@ int keep_temporary(const std::string& path) {
 
 void forget_temporary(int slot) {
     if (slot >= 0) {
-        kept[static_cast<std::size_t>(slot)].store(nullptr);
+        kept[static_cast<std::size_t>(slot)].name.store(nullptr);
     }
 }
 

@@ -1,6 +1,10 @@
 #include "files/source_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 std::optional<SourceFile> SourceFile::open(const std::string& name) {
@@ -14,25 +18,25 @@ std::optional<SourceFile> SourceFile::open(const std::string& name) {
     if (stream == nullptr) {
         return std::nullopt;
     }
-    return SourceFile(stream, name);
+    SourceFile source(stream, name);
+    struct stat status {};
+    source.too_large_ = ::fstat(::fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+                        static_cast<uint64_t>(status.st_size) > kMaxSourceSize;
+    return source;
 }
 
 std::optional<SourceFile> SourceFile::from_text(std::string_view text, const std::string& name) {
-    std::FILE* stream = std::tmpfile();
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    SourceFile source(stream, name);
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
-        std::fseek(stream, 0, SEEK_SET) != 0) {
-        return std::nullopt;
-    }
+    SourceFile source(nullptr, name);
+    source.text_.assign(text);
     return source;
 }
 
 std::size_t SourceFile::read(char* into, std::size_t size) {
     if (!stream_) {
-        return 0;
+        const std::size_t got = std::min(size, text_.size() - read_);
+        std::copy_n(text_.data() + read_, got, into);
+        read_ += got;
+        return got;
     }
     errno = 0;
     const std::size_t got = std::fread(into, 1, size, stream_.get());

@@ -17,10 +17,13 @@ class SourceFile {
     // The named file, or none, with errno saying why, when it can't be opened for
     // reading (a directory included).
     static std::optional<SourceFile> open(const std::string& name);
-    // A source holding `text`, for builds that don't read from disk; none without storage.
+    // A source holding `text`, read from memory, for builds that don't read from disk.
     static std::optional<SourceFile> from_text(std::string_view text, const std::string& name);
 
     const std::string& name() const { return name_; }
+    // True when the system sized the source, when it was opened, above kMaxSourceSize:
+    // such a source is refused before any of it is read.
+    bool too_large() const { return too_large_; }
 
     // Reads up to `size` bytes; 0 at the end of the source or after a read error.
     std::size_t read(char* into, std::size_t size);
@@ -36,7 +39,10 @@ class SourceFile {
     };
     SourceFile(std::FILE* stream, std::string name) : stream_(stream), name_(std::move(name)) {}
 
-    std::unique_ptr<std::FILE, Closer> stream_;
+    std::unique_ptr<std::FILE, Closer> stream_;  // none for a source held in memory
     std::string name_;
+    std::string text_;  // a source held in memory, and how much of it was read
+    std::size_t read_ = 0;
+    bool too_large_ = false;
     int read_error_ = 0;
 };

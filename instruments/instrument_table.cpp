@@ -11,8 +11,9 @@ const Instrument* InstrumentTable::find_instrument_record(std::string_view name)
 }
 
 void InstrumentTable::commit(Instrument&& instrument) {
-    // Names are unique in the table, so the first definition of a name is the only one.
-    index_by_name_.insert(instrument.name, instruments_.size());
+    // A name defined again (read on after the error that says so) keeps its first entry.
+    index_by_name_.insert(instrument.name, instruments_.size(),
+                          [this](std::size_t i) { return std::string_view(instruments_[i].name); });
     instruments_.push_back(std::move(instrument));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "instruments/block_layout.h"
 
@@ -16,3 +17,9 @@ inline constexpr std::size_t kMainAddressesLow = 4;
 inline constexpr std::size_t kMainAddressesHigh = 8;
 inline constexpr std::size_t kInstrumentTableLow = 12;   // word: address of the low-byte table
 inline constexpr std::size_t kInstrumentTableHigh = 14;  // word: address of the high-byte table
+
+// Whether `bytes` read as a music image: at least a header, at most what the target
+// can address, and a header that agrees with them: the instrument tables inside, each
+// script where the one before it leaves room, every main block after the scripts and
+// within the image.
+bool reads_as_music_image(std::string_view bytes);

@@ -8,7 +8,7 @@ void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& f
     if (labels_.size() + block.label.size() > UINT32_MAX) {
         throw std::bad_alloc();
     }
-    by_label_.insert(block.label, blocks_.size());
+    by_label_.insert(block.label, blocks_.size(), [this](std::size_t i) { return block_label(i); });
     blocks_.push_back(BlockEntry{static_cast<uint32_t>(labels_.size()),
                                  static_cast<uint32_t>(block.label.size()),
                                  static_cast<int64_t>(bytes_.size()), block.line, block.track});

@@ -19,15 +19,19 @@ enum class Stream { out, err };
 // and "{line}" for the source place, "{warning}" for the warning's name.
 // The one-line forms (--messages) show the text alone, or `record` where the text
 // would not serve as one line; it takes the same values.
+// A catalogue row names the parts it has; a message goes to standard error unless its
+// row says `.stream = Stream::out`.
 struct Message {
-    Stream stream;
-    std::string_view prefix;
+    Stream stream = Stream::err;
+    std::string_view prefix = {};
     std::string_view text;
-    std::string_view place;
+    std::string_view place = {};
     std::string_view record = {};
-    Warning warning = Warning::none;
+    Warning warning = {};
+    // The warning's name, as -WNAME spells it: filled in by the catalogue from `warning`.
+    std::string_view warning_name = {};
 
-    bool is_warning() const { return warning != Warning::none; }
+    bool is_warning() const { return warning != Warning{}; }
     bool is_error() const { return stream == Stream::err && !is_warning(); }
 };
 
@@ -40,7 +44,7 @@ struct SourcePlace {
 };
 
 // How the values and the file go into a message: as given, or with their control
-// characters (0x00-0x1F, 0x7F) as '?'.
+// characters (0x00-0x1F, 0x7F, U+0080-U+009F) as '?' (`append_printable`).
 enum class Fill { as_given, printable };
 
 // The whole message: prefix, text and place, with each "{}" replaced by the next of

@@ -1,5 +1,6 @@
 #include "report/reporter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "report/messages.h"
@@ -7,9 +8,15 @@
 
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const auto escape = [&out](unsigned char code) {
+        out += "\\u00";
+        out += kHex[code >> 4];
+        out += kHex[code & 0xF];
+    };
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
+        const std::size_t size = c >= 0x80 ? utf8_sequence(text, at) : 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -17,19 +24,14 @@ void append_json_string(std::string& out, std::string_view text) {
             out += "\\n";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (c < 0x20 || (c >= 0x80 && utf8_sequence(text, at) == 0)) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else if (c >= 0x80) {
-            const std::size_t size = utf8_sequence(text, at);
-            out.append(text.substr(at, size));
-            at += size;
-            continue;
+        } else if (c < 0x20 || size == 0) {
+            escape(c);
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            escape(static_cast<unsigned char>(text[at + 1]));  // a C1 control as UTF-8
         } else {
-            out += static_cast<char>(c);
+            out.append(text, at, size);
         }
-        ++at;
+        at += std::max<std::size_t>(size, 1);
     }
     out += '"';
 }
@@ -184,16 +186,14 @@ std::string Reporter::gnu_record(const SourcePlace& place, const Message& messag
     }
     if (message.is_warning()) {
         record += " [-W";
-        record += warning_name(message.warning);
+        record += message.warning_name;
         record += "]";
     }
     // One record is one line, whatever a name or a token holds.
-    for (char& c : record) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
-    return record + "\n";
+    std::string shown;
+    shown.reserve(record.size() + 1);
+    append_printable(shown, record);
+    return shown + '\n';
 }
 
 std::string Reporter::json_record(const SourcePlace& place, const Message& message,
@@ -215,7 +215,7 @@ std::string Reporter::json_record(const SourcePlace& place, const Message& messa
     record += severity;
     record += "\",\"name\":";
     if (message.is_warning()) {
-        append_json_string(record, warning_name(message.warning));
+        append_json_string(record, message.warning_name);
     } else {
         record += "null";
     }

@@ -45,3 +45,27 @@ bool is_utf8(std::string_view text) {
     }
     return true;
 }
+
+void append_printable(std::string& out, std::string_view text, bool keep_tabs) {
+    std::size_t copied = 0;  // text before it is in `out`
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        std::size_t size = 1;
+        bool control = false;
+        if (c < 0x80) {
+            control = (c < 0x20 && !(keep_tabs && c == '\t')) || c == 0x7F;
+        } else if (const std::size_t sequence = utf8_sequence(text, at); sequence == 0) {
+            control = c <= 0x9F;
+        } else {
+            size = sequence;
+            control = c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+        }
+        if (control) {
+            out.append(text, copied, at - copied);
+            out += '?';
+            copied = at + size;
+        }
+        at += size;
+    }
+    out.append(text, copied);
+}

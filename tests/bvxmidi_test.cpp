@@ -554,6 +554,32 @@ TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
               1);
 }
 
+// A song too long for the driver is refused with its own length, however long.
+TEST(Bvxmidi, SongTooLongIsRefusedWithItsLength) {
+    const struct {
+        uint64_t end;  // the track's end, in MIDI ticks at 1 a quarter
+        std::vector<std::string> options;
+        std::string ticks;
+    } cases[] = {
+        {(uint64_t{1} << 28) - 1, {"--ticks-per-beat", "65535"}, "17591917543425"},
+        {(uint64_t{1} << 28) - 1, {"--tick-rate", "100000"}, "13421772750000"},
+        {(uint64_t{1} << 15) + 1, {"--ticks-per-beat", "65535"}, "2147516415"},
+    };
+    for (const auto& c : cases) {
+        MidiWriter file(1, 1);
+        file.track().note_on(0, 0, 60, 90).note_off(1, 0, 60).end(c.end - 1);
+        ScratchDir dir;
+        const midi_test::Bytes song = file.bytes();
+        write_file(dir.path() / "song.mid", std::string(song.begin(), song.end()));
+        std::vector<std::string> args = c.options;
+        args.push_back("song.mid");
+        const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(), args);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "ERROR- Song of " + c.ticks +
+                               " driver ticks, longer than bvxmidi writes (2147483648)\n");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -100,14 +100,17 @@ TEST(CommandLine, InvalidBaseAddressesOpenNothing) {
 }
 
 // Alone on the command line they answer; anywhere else they are ordinary arguments.
-// The help text itself is in the case folders help, help-short and help-ends-the-run.
+// The help text itself is the case folder help's.
 TEST(CommandLine, HelpAndVersion) {
+    const std::string help = read_file(std::filesystem::path(BVXC_CASES_DIR) / "bvxc/help/stdout");
     const struct {
         std::vector<std::string> args;
         std::string out;
         std::string err;
         int exit_status;
     } cases[] = {
+        {{"-h"}, help, "", 0},
+        {{"--help", "fx.txt"}, help, "", 0},
         {{"--version"}, "bvxc " BVXC_VERSION "\n", "", 0},
         {{"0", "--help"}, "Sound Effects Mode...\n", "ERROR- Can't Open Source File:  --help\n", 1},
         {{"--version", "--help"}, "bvxc " BVXC_VERSION "\n", "", 0},
@@ -143,6 +146,38 @@ TEST(CommandLine, HelpAndVersionThatCannotBeWritten) {
             EXPECT_EQ(run.exit_status, 1) << program.binary << " " << option;
         }
     }
+}
+
+// A standard output whose reader has gone ends no program by its signal: where the
+// output was the work, the run fails with a message; where the work was done (the
+// files written), it succeeds.
+TEST(CommandLine, StandardOutputAClosedPipe) {
+    ScratchDir dir;
+    write_file(dir.path() / "fx.txt", "beep 1\n{\nend\n}\n");
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "fx.txt"}).exit_status, 0);
+    write_file(dir.path() / "song.mid",
+               decode_hex(read_file(BVXC_CASES_DIR "/bvxmidi/convert/song.mid.hex"), "song.mid"));
+    const struct {
+        std::string binary;
+        std::vector<std::string> args;
+        int exit_status;
+        std::string err;
+    } cases[] = {
+        {BVXDIS_BINARY, {"fx.sfx"}, 1, "Error- Couldn't write the listing to standard output\n"},
+        {BVXDIS_BINARY, {"--help"}, 1, "Error- Couldn't write to standard output\n"},
+        {BVXMIDI_BINARY, {"--force", "song.mid"}, 0, ""},
+        {BVXC_BINARY, {"0", "fx.txt"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {
+            "-c", "{ sleep 0.2; \"$0\" \"$@\"; echo $? > status; } | true", c.binary};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = run_binary("/bin/sh", dir.path(), args);
+        const std::string what = c.binary + " " + c.args[0];
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(read_file(dir.path() / "status"), std::to_string(c.exit_status) + "\n") << what;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "song_1.txt"));
 }
 
 TEST(CommandLine, SourcesThatCannotBeRead) {

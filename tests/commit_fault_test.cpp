@@ -4,10 +4,13 @@
 // new) and no temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 
 #include "driver/driver.h"
@@ -21,17 +24,20 @@ namespace {
 using Files = std::map<std::string, std::string>;
 
 // The system's file operations, of which the `fail_at`-th (counted from 1) fails
-// with EIO, or brings `signal` just before it is done.
+// with `error`, or brings `signal` just before it is done, or has another process
+// `meddle` with the files just before it is done.
 class FaultyFileSystem final : public FileSystem {
   public:
-    int fail_at = 0;        // 0: none fails
-    int signal = 0;         // raised at `fail_at` instead of failing
-    bool no_links = false;  // a file system without second names: every link fails
+    int fail_at = 0;               // 0: none fails
+    int error = EIO;               // the reason the step fails with
+    int signal = 0;                // raised at `fail_at` instead of failing
+    std::function<void()> meddle;  // done at `fail_at` instead of failing
+    bool no_links = false;         // a file system without second names: every link fails
     int count = 0;
     std::vector<std::string> done;  // the name of each operation, in order
 
-    bool make(const std::string& path, mode_t mode, int& descriptor) override {
-        return step("make") && real().make(path, mode, descriptor);
+    bool make(int directory, const std::string& name, mode_t mode, int& descriptor) override {
+        return step("make") && real().make(directory, name, mode, descriptor);
     }
     bool open(const std::string& path, int& descriptor) override {
         return step("open") && real().open(path, descriptor);
@@ -48,7 +54,7 @@ class FaultyFileSystem final : public FileSystem {
         const bool ok = step("close");
         return real().close(descriptor) && ok;
     }
-    bool link(const std::string& from, const std::string& to) override {
+    bool link(int directory, const std::string& from, const std::string& to) override {
         if (!step("link")) {
             return false;
         }
@@ -56,12 +62,14 @@ class FaultyFileSystem final : public FileSystem {
             errno = EPERM;
             return false;
         }
-        return real().link(from, to);
+        return real().link(directory, from, to);
     }
-    bool rename(const std::string& from, const std::string& to) override {
-        return step("rename") && real().rename(from, to);
+    bool rename(int directory, const std::string& from, const std::string& to) override {
+        return step("rename") && real().rename(directory, from, to);
     }
-    bool remove(const std::string& path) override { return step("remove") && real().remove(path); }
+    bool remove(int directory, const std::string& name) override {
+        return step("remove") && real().remove(directory, name);
+    }
 
   private:
     static FileSystem& real() { return system_file_system(); }
@@ -75,7 +83,11 @@ class FaultyFileSystem final : public FileSystem {
             ::raise(signal);
             return true;
         }
-        errno = EIO;
+        if (meddle) {
+            meddle();
+            return true;
+        }
+        errno = error;
         return false;
     }
 };
@@ -83,7 +95,9 @@ class FaultyFileSystem final : public FileSystem {
 Files files_in(const fs::path& dir) {
     Files files;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        files[entry.path().filename().string()] = read_file(entry.path());
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = read_file(entry.path());
+        }
     }
     return files;
 }
@@ -115,12 +129,16 @@ void prepare(const fs::path& dir, const Scenario& scenario) {
 
 // Runs the scenario in `dir` as its working directory, so that what the outputs say
 // of their sources is the same in every directory.
-int run_in(const fs::path& dir, const Scenario& scenario, FileSystem& files) {
+int run_in(const fs::path& dir, const Scenario& scenario, FileSystem& files,
+           std::string* err = nullptr) {
     const fs::path before = fs::current_path();
     fs::current_path(dir);
     CapturedReporter captured;
     const int status = run_bvxc(scenario.args, captured.reporter(), files);
     fs::current_path(before);
+    if (err != nullptr) {
+        *err = captured.err();
+    }
     return status;
 }
 
@@ -147,7 +165,7 @@ const Scenario kScenarios[] = {
     {"music, no earlier outputs", kMusicSources, {}, kMusicArgs},
     {"music, every output earlier",
      kMusicSources,
-     {{"out.mus", "old mus"}, {"out.lst", "old lst"}, {"out.sym", "old sym"}},
+     {{"out.mus", earlier_music_image()}, {"out.lst", "old lst"}, {"out.sym", "old sym"}},
      kMusicArgs},
 };
 
@@ -214,6 +232,96 @@ TEST(CommitFaults, SoDoesEveryStepOnAFileSystemWithoutLinks) {
     }
 }
 
+// A file system that keeps no permission bits refuses to set them: the outputs are
+// replaced all the same.
+TEST(CommitFaults, AFileSystemWithoutModesStillTakesTheOutputs) {
+    const Scenario& scenario = kScenarios[1];
+    const CleanRun clean = clean_run(scenario);
+    const auto set_mode = std::find(clean.operations.begin(), clean.operations.end(), "set_mode");
+    ASSERT_NE(set_mode, clean.operations.end());
+    for (const int error : {EPERM, ENOTSUP, EOPNOTSUPP}) {
+        ScratchDir dir;
+        prepare(dir.path(), scenario);
+        FaultyFileSystem files;
+        files.fail_at = static_cast<int>(set_mode - clean.operations.begin()) + 1;
+        files.error = error;
+        EXPECT_EQ(run_in(dir.path(), scenario, files), 0) << std::strerror(error);
+        EXPECT_EQ(files_in(dir.path()), clean.after) << std::strerror(error);
+    }
+}
+
+// Another process changes the outputs' directory while the run writes: just before
+// the run's `nth` operation named `operation`, `meddle` runs in `dir`.
+struct Meddling {
+    std::string what;
+    Scenario scenario;
+    std::string operation;
+    std::function<void(const fs::path&)> meddle;
+    int status;
+    std::string err;
+    std::function<void(const fs::path&, const Files& clean)> check;
+};
+
+TEST(CommitFaults, AnotherProcessChangesTheDirectoryDuringTheRun) {
+    const Scenario in_subdirectory{"sfx in a directory of its own",
+                                   {{"out/fx.txt", kEffects}},
+                                   {{"out/fx.sfx", "old sfx"}},
+                                   {"0", "out/fx.txt"}};
+    const Meddling cases[] = {
+        {"the output directory renamed", in_subdirectory, "rename",
+         [](const fs::path& dir) { fs::rename(dir / "out", dir / "moved"); }, 0, "",
+         [](const fs::path& dir, const Files&) {
+             const Files moved = files_in(dir / "moved");
+             EXPECT_FALSE(holds_temporary_file(moved));
+             EXPECT_EQ(moved.size(), 3U);
+             EXPECT_NE(moved.at("fx.sfx"), "old sfx");
+         }},
+        {"the earlier image replaced by a directory", kScenarios[4], "close",
+         [](const fs::path& dir) {
+             fs::remove(dir / "out.mus");
+             fs::create_directory(dir / "out.mus");
+         },
+         1,
+         "ERROR- Output file is no longer a regular file, not replaced: out.mus\n"
+         "ERROR- Couldn't write music output file.\n",
+         [](const fs::path& dir, const Files&) {
+             EXPECT_TRUE(fs::is_directory(dir / "out.mus"));
+             const Files left = files_in(dir);
+             EXPECT_EQ(left.at("out.lst"), "old lst");
+             EXPECT_EQ(left.at("out.sym"), "old sym");
+             EXPECT_FALSE(holds_temporary_file(left));
+         }},
+        {"the earlier image removed", kScenarios[4], "close",
+         [](const fs::path& dir) { fs::remove(dir / "out.mus"); }, 0, "",
+         [](const fs::path& dir, const Files& clean) { EXPECT_EQ(files_in(dir), clean); }},
+    };
+    for (const Meddling& c : cases) {
+        ScratchDir dir;
+        fs::create_directory(dir.path() / "out");
+        prepare(dir.path(), c.scenario);
+        Files clean_after;
+        std::vector<std::string> operations;
+        {
+            ScratchDir clean_dir;
+            fs::create_directory(clean_dir.path() / "out");
+            prepare(clean_dir.path(), c.scenario);
+            FaultyFileSystem files;
+            ASSERT_EQ(run_in(clean_dir.path(), c.scenario, files), 0) << c.what;
+            clean_after = files_in(clean_dir.path());
+            operations = files.done;
+        }
+        const auto step = std::find(operations.begin(), operations.end(), c.operation);
+        ASSERT_NE(step, operations.end()) << c.what;
+        FaultyFileSystem files;
+        files.fail_at = static_cast<int>(step - operations.begin()) + 1;
+        files.meddle = [&] { c.meddle(dir.path()); };
+        std::string err;
+        EXPECT_EQ(run_in(dir.path(), c.scenario, files, &err), c.status) << c.what << ": " << err;
+        EXPECT_EQ(err, c.err) << c.what;
+        c.check(dir.path(), clean_after);
+    }
+}
+
 // Runs the scenario in a child process whose `k`-th file operation brings `signal`;
 // gives how the child ended and what it left.
 std::pair<int, Files> run_signalled(const Scenario& scenario, int k, int signal) {
@@ -221,6 +329,9 @@ std::pair<int, Files> run_signalled(const Scenario& scenario, int k, int signal)
     prepare(dir.path(), scenario);
     const pid_t child = ::fork();
     if (child == 0) {
+        // A signal that dumps core by default leaves no core file among the outputs.
+        const struct rlimit no_core {};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         install_signal_cleanup();
         FaultyFileSystem files;
         files.fail_at = k;
@@ -251,6 +362,37 @@ TEST(CommitFaults, ASignalAtEveryStepLeavesOutputsBeforeOrAfter) {
                 EXPECT_TRUE(left == before || left == clean.after) << step;
             }
         }
+    }
+}
+
+// Every signal that ends a run by default removes its temporary files, whatever its
+// kind: those a user sends, those of a limit the system sets, the real-time ones, and
+// those of a fault. A sanitizer's handler of the fault signals stays in place.
+TEST(CommitFaults, EverySignalThatEndsTheRunRemovesItsTemporaryFiles) {
+    const Scenario& scenario = kScenarios[1];
+    const CleanRun clean = clean_run(scenario);
+    const auto write = std::find(clean.operations.begin(), clean.operations.end(), "write");
+    ASSERT_NE(write, clean.operations.end());
+    Files before;
+    {
+        ScratchDir dir;
+        prepare(dir.path(), scenario);
+        before = files_in(dir.path());
+    }
+    std::vector<int> signals = {SIGQUIT, SIGUSR1, SIGALRM,  SIGVTALRM,    SIGPROF,
+                                SIGIO,   SIGPWR,  SIGXCPU,  SIGSYS,       SIGTRAP,
+                                SIGABRT, SIGILL,  SIGRTMIN, SIGRTMIN + 3, SIGRTMAX};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+    if (!kSanitized) {
+        signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
+    }
+    for (const int signal : signals) {
+        const auto [status, left] =
+            run_signalled(scenario, static_cast<int>(write - clean.operations.begin()) + 1, signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(left, before) << strsignal(signal);
     }
 }
 

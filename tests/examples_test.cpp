@@ -129,6 +129,32 @@ TEST_F(ExamplesTest, ReadmeShowsTheTunesListing) {
     EXPECT_GT(shown, 0);
 }
 
+// Each command of the manual page's EXAMPLES runs as written on the shipped examples.
+TEST_F(ExamplesTest, ManualPageExamplesRun) {
+    const std::string page = read_file(BVXC_DOCS_DIR "/bvxc.1");
+    const std::size_t start = page.find(".SH EXAMPLES\n.nf\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = page.find(".fi\n", start);
+    std::string text = page.substr(start, end - start);
+    // The page's escapes, and its lines continued with a backslash.
+    for (const auto& [escaped, plain] : {std::pair{"\\e\n", " "}, std::pair{"\\-", "-"}}) {
+        for (std::size_t at; (at = text.find(escaped)) != std::string::npos;) {
+            text.replace(at, std::string_view(escaped).size(), plain);
+        }
+    }
+    int run = 0;
+    for (const std::string& line : lines_of(text)) {
+        if (!line.starts_with("bvxc ")) {
+            continue;
+        }
+        const std::string command =
+            "cd '" + dir_.path().string() + "' && '" BVXC_BINARY "'" + line.substr(4);
+        EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << line;
+        ++run;
+    }
+    EXPECT_GT(run, 0);
+}
+
 // The Makefile builds everything, and stops at the first source that fails.
 TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
     if (std::system("make --version >/dev/null 2>&1") != 0) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -114,14 +115,43 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
          {{"melody.txt", kTrack}, {"inst.txt", kInstruments}, {"bass.txt", kTrack}},
          nullptr,
          {"$4000", "melody.txt", "inst.txt", "bass.txt"},
-         "ERROR- Output file holds a source, not replaced: melody.txt\n"},
+         "ERROR- Output file is no music image, not replaced: melody.txt\n"},
+        {"a track with a Latin-1 byte and a comment after its brace as the image",
+         {{"melody.txt", "song 1\n{ ; caf\xe9\nusing lead\n}\n"},
+          {"inst.txt", kInstruments},
+          {"bass.txt", kTrack}},
+         nullptr,
+         {"$4000", "melody.txt", "inst.txt", "bass.txt"},
+         "ERROR- Output file is no music image, not replaced: melody.txt\n"},
+        {"an image cut short as the image",
+         {{"old.mus", earlier_music_image().substr(0, 24)},
+          {"inst.txt", kInstruments},
+          {"t1.txt", kTrack}},
+         nullptr,
+         {"$4000", "old.mus", "inst.txt", "t1.txt"},
+         "ERROR- Output file is no music image, not replaced: old.mus\n"},
+        {"a listing named as a track in capitals",
+         {{"inst.txt", kInstruments}, {"trk.txt", kTrack}},
+         nullptr,
+         {"--listing", "TRK.TXT", "$4000", "t.mus", "inst.txt", "trk.txt"},
+         "ERROR- Output file would overwrite a source file: TRK.TXT\n"},
+        {"a listing named as the image in capitals",
+         music,
+         nullptr,
+         {"--listing", "T.MUS", "$4000", "t.mus", "inst.txt", "t1.txt"},
+         "ERROR- Two outputs name the same file: T.MUS\n"},
+        {"an image named as a source in other letters of another alphabet",
+         {{"\xc3\x84rger.txt", kTrack}, {"inst.txt", kInstruments}},
+         nullptr,
+         {"$4000", "\xc3\xa4rger.TXT", "inst.txt", "\xc3\x84rger.txt"},
+         "ERROR- Output file would overwrite a source file: \xc3\xa4rger.TXT\n"},
         {"a copy of a source with CR LF line ends as the image",
          {{"old.mus", "song 1\r\n  {  \r\nusing lead\r\n}\r\n"},
           {"inst.txt", kInstruments},
           {"t1.txt", kTrack}},
          nullptr,
          {"$4000", "old.mus", "inst.txt", "t1.txt"},
-         "ERROR- Output file holds a source, not replaced: old.mus\n"},
+         "ERROR- Output file is no music image, not replaced: old.mus\n"},
         {"a new image and its listing, spelled otherwise",
          music,
          nullptr,
@@ -202,9 +232,58 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
     }
 }
 
+// The image's name may hold an earlier image, or nothing: that file is replaced.
+TEST(FileSafety, AnEarlierImageOrAnEmptyFileIsReplaced) {
+    for (const std::string& earlier : {std::string(), earlier_music_image()}) {
+        ScratchDir dir;
+        write_all(dir.path(), {{"inst.txt", kInstruments}, {"t1.txt", kTrack}, {"o.mus", earlier}});
+        const RunResult run = run_bvxc_binary(dir.path(), {"$4000", "o.mus", "inst.txt", "t1.txt"});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(fs::file_size(dir.path() / "o.mus"), 38U);
+        // What it wrote reads as an image itself: the next run replaces it too.
+        EXPECT_EQ(run_bvxc_binary(dir.path(), {"$4000", "o.mus", "inst.txt", "t1.txt"}).exit_status,
+                  0);
+    }
+}
+
+// One directory reached by two paths is one directory: by a bind mount, which gives
+// both the same device and inode, as by a link.
+TEST(FileSafety, OneDirectoryAtTwoPaths) {
+    ScratchDir dir;
+    write_all(dir.path(), {{"inst.txt", kInstruments}, {"t1.txt", kTrack}});
+    fs::create_directory(dir.path() / "A");
+    fs::create_directory(dir.path() / "Bm");
+    fs::create_directory_symlink("A", dir.path() / "L");
+    const std::vector<std::string> through_link = {"--listing", "A/t.mus",  "$4000",
+                                                   "L/t.mus",   "inst.txt", "t1.txt"};
+    RunResult run = run_bvxc_binary(dir.path(), through_link);
+    EXPECT_EQ(run.err, "ERROR- Two outputs name the same file: A/t.mus\n");
+    struct BindMount {
+        fs::path dir;
+        bool made =
+            run_binary("/bin/sh", dir, {"-c", "mount --bind A Bm 2>/dev/null"}).exit_status == 0;
+        ~BindMount() {
+            if (made) {
+                (void)run_binary("/bin/sh", dir, {"-c", "umount Bm"});
+            }
+        }
+    } mount{dir.path()};
+    if (!mount.made) {
+        GTEST_SKIP() << "this machine does not let the tests bind a directory to another path";
+    }
+    run = run_bvxc_binary(dir.path(),
+                          {"--listing", "A/t.mus", "$4000", "Bm/t.mus", "inst.txt", "t1.txt"});
+    EXPECT_EQ(run.err, "ERROR- Two outputs name the same file: A/t.mus\n");
+    EXPECT_EQ(run.exit_status, 1);
+    write_file(dir.path() / "A" / "t1.txt", kTrack);
+    run = run_bvxc_binary(dir.path(), {"$4000", "Bm/T1.TXT", "inst.txt", "A/t1.txt"});
+    EXPECT_EQ(run.err, "ERROR- Output file would overwrite a source file: Bm/T1.TXT\n");
+    EXPECT_EQ(files_in(dir.path() / "A"), (Files{{"t1.txt", kTrack}}));
+}
+
 // Earlier outputs that a failed run must leave byte for byte.
 const Files kEarlierSfx = {{"fx.equ", "earlier equates\n"}, {"fx.sfx", "earlier block"}};
-const Files kEarlierMusic = {{"out.mus", "earlier image"}};
+const Files kEarlierMusic = {{"out.mus", earlier_music_image()}};
 
 TEST(FileSafety, AFailedRunChangesNoFile) {
     std::string too_large = "big 1\n{\n";
@@ -265,6 +344,20 @@ TEST(FileSafety, OutputsThroughLinksAndDevices) {
         EXPECT_TRUE(fs::is_symlink(music.path() / "out.mus"));
     }
     EXPECT_FALSE(holds_temporary_file(music.path()));
+
+    // An output with a second hard link becomes a new file; the other name keeps the
+    // earlier bytes.
+    fs::create_hard_link(dir.path() / "real.sfx", dir.path() / "kept.sfx");
+    const std::string earlier = read_file(dir.path() / "real.sfx");
+    write_file(dir.path() / "fx.txt", "beep 1\n{\nvolume 15\nend\n}\n");
+    ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "fx.txt"}).exit_status, 0);
+    EXPECT_NE(read_file(dir.path() / "real.sfx"), earlier);
+    EXPECT_EQ(read_file(dir.path() / "kept.sfx"), earlier);
+
+    // Two outputs that are one device are no clash.
+    const RunResult run = run_bvxc_binary(
+        dir.path(), {"--listing", "/dev/null", "--symbols", "/dev/null", "0", "fx.txt"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
 }
 
 TEST(FileSafety, AReplacedOutputKeepsItsPermissions) {
@@ -324,11 +417,18 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
                   "Error- Couldn't create equate file for sfx.\n"
                   "ERROR- Couldn't make sfx equates file.\n");
         EXPECT_EQ(files_in(dir.path()), before);
+        // The one-line record names the output as its file.
+        const RunResult gnu =
+            run_bvxc_binary(dir.path(), {"--messages=gnu", "0", "fx.txt"}, {.unprivileged = true});
+        EXPECT_EQ(
+            gnu.err,
+            "fx.equ: error: Can't make a file beside the output: fx.equ: Permission denied\n");
+        EXPECT_EQ(files_in(dir.path()), before);
     }
     {
         // In a sticky directory the run may replace its own outputs but not another
-        // user's: the symbols file, the last output, can't be put in place, so the two
-        // outputs before it go back to what they were.
+        // user's: that the symbols file, the last output, can't be replaced is found
+        // before anything is made.
         ScratchDir dir;
         write_all(dir.path(), {{"fx.txt", kEffect}, {"fx.sym", "earlier symbols"}});
         write_all(dir.path(), kEarlierSfx);
@@ -340,13 +440,15 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         const RunResult run =
             run_bvxc_binary(dir.path(), {"-s", "fx.sym", "0", "fx.txt"}, {.unprivileged = true});
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, "ERROR- Couldn't write symbols file.\n");
+        EXPECT_EQ(run.err,
+                  "ERROR- Output file belongs to another user in a sticky directory, not "
+                  "replaced: fx.sym\n");
         EXPECT_EQ(files_in(dir.path()), before);
         EXPECT_FALSE(holds_temporary_file(dir.path()));
     }
     {
         // A sticky directory lets the run make its temporary files but not rename them
-        // onto outputs of another user: the rename fails and nothing changes.
+        // onto outputs of another user: the run stops before it makes any.
         ScratchDir dir;
         write_all(dir.path(), {{"fx.txt", kEffect}});
         write_all(dir.path(), kEarlierSfx);
@@ -355,11 +457,24 @@ TEST(FileSafety, DirectoriesThatAdmitNoNewFile) {
         const RunResult run = run_bvxc_binary(dir.path(), {"0", "fx.txt"}, {.unprivileged = true});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.err,
-                  "Error- Couldn't create equate file for sfx.\n"
-                  "ERROR- Couldn't make sfx equates file.\n");
+                  "ERROR- Output file belongs to another user in a sticky directory, not "
+                  "replaced: fx.equ\n");
+        EXPECT_EQ(run.out, "Sound Effects Mode...\n");
         EXPECT_EQ(files_in(dir.path()), before);
         EXPECT_FALSE(holds_temporary_file(dir.path()));
     }
+}
+
+// A source the system sizes above 64 MiB is refused before any of it is read: this
+// one, all NUL bytes, would otherwise fail on its first line.
+TEST(FileSafety, ASourceTooLargeIsRefusedAtOnce) {
+    ScratchDir dir;
+    { std::ofstream big(dir.path() / "big.txt"); }
+    fs::resize_file(dir.path() / "big.txt", std::uintmax_t{64} * 1024 * 1024 + 1);
+    const RunResult run = run_bvxc_binary(dir.path(), {"0", "big.txt"});
+    EXPECT_EQ(run.err, "Error- Source file larger than 64 MiB: big.txt\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "big.sfx"));
 }
 
 TEST(FileSafety, NamesOfAnyLengthTheSystemAccepts) {
@@ -371,37 +486,52 @@ TEST(FileSafety, NamesOfAnyLengthTheSystemAccepts) {
                            {stem + ".sfx", "earlier"},
                            {"inst.txt", kInstruments},
                            {"t1.txt", kTrack},
-                           {stem + ".mus", "earlier"}});
+                           {stem + ".mus", earlier_music_image()}});
     RunResult run = run_bvxc_binary(dir.path(), {"0", stem + ".txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(fs::file_size(dir.path() / (stem + ".sfx")), 18U);
     run = run_bvxc_binary(dir.path(), {"0", stem + ".mus", "inst.txt", "t1.txt"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_NE(read_file(dir.path() / (stem + ".mus")), "earlier");
+    EXPECT_NE(read_file(dir.path() / (stem + ".mus")), earlier_music_image());
     EXPECT_FALSE(holds_temporary_file(dir.path()));
 }
 
+// Runs that write the same outputs at the same time, in two directories, wait for each
+// other: every run succeeds, and the image and the symbols left are those of one run.
 TEST(FileSafety, ConcurrentRunsLeaveOneRunsWholeOutput) {
     ScratchDir dir;
     write_all(dir.path(), {{"inst.txt", kInstruments}});
-    std::set<std::string> images;
+    fs::create_directory(dir.path() / "sub");
+    std::set<std::pair<std::string, std::string>> runs;
+    const auto args = [](int i) {
+        return std::vector<std::string>{"-s",      "sub/out.sym", "0",
+                                        "out.mus", "inst.txt",    "t" + std::to_string(i) + ".txt"};
+    };
     for (int i = 0; i < 8; ++i) {
-        const std::string track = "t" + std::to_string(i) + ".txt";
         std::string notes;
         for (int n = 0; n <= i * 50; ++n) {
             notes += "a.4 " + std::to_string(i + 1) + "\n";
         }
-        write_file(dir.path() / track, "song 1\n{\nusing lead\n" + notes + "}\n");
-        ASSERT_EQ(run_bvxc_binary(dir.path(), {"0", "o.mus", "inst.txt", track}).exit_status, 0);
-        images.insert(read_file(dir.path() / "o.mus"));
+        write_file(dir.path() / ("t" + std::to_string(i) + ".txt"),
+                   "song 1\n{\nusing lead\n" + notes + "}\n");
+        ASSERT_EQ(run_bvxc_binary(dir.path(), args(i)).exit_status, 0);
+        runs.emplace(read_file(dir.path() / "out.mus"), read_file(dir.path() / "sub/out.sym"));
     }
-    const RunResult run = run_binary(
-        "/bin/sh", dir.path(),
-        {"-c", "for i in 0 1 2 3 4 5 6 7; do \"$0\" 0 out.mus inst.txt t$i.txt & done; wait",
-         BVXC_BINARY});
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(images.count(read_file(dir.path() / "out.mus")), 1U);
-    EXPECT_FALSE(holds_temporary_file(dir.path()));
+    for (int round = 0; round < 25; ++round) {
+        const RunResult run = run_binary("/bin/sh", dir.path(),
+                                         {"-c",
+                                          "for i in 0 1 2 3 4 5 6 7 0 1 2 3; do (\"$0\" -s "
+                                          "sub/out.sym 0 out.mus inst.txt t$i.txt "
+                                          ">/dev/null || echo \"run $i failed\" >&2) & done; wait",
+                                          BVXC_BINARY});
+        EXPECT_EQ(run.err, "") << "round " << round;
+        EXPECT_EQ(
+            runs.count({read_file(dir.path() / "out.mus"), read_file(dir.path() / "sub/out.sym")}),
+            1U)
+            << "round " << round;
+        EXPECT_FALSE(holds_temporary_file(dir.path()));
+        EXPECT_FALSE(holds_temporary_file(dir.path() / "sub"));
+    }
 }
 
 TEST(FileSafety, StandardOutputAsAnOutput) {

@@ -5,20 +5,26 @@
 // `expected/` every file the run must leave behind: compared byte for byte, or, for
 // NAME.hex, against the bytes it lists. A .hex file lists two-digit hexadecimal
 // bytes separated by blanks; `#` starts a comment. A run may create no file that
-// is not expected.
+// is not expected. The folders under tests/warnings/ hold the same for the five runs
+// of one warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <sstream>
 
+#include "report/messages.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kCaseFiles = {"args", "stdout", "stderr", "exit", "expected"};
+// What a case folder holds besides its inputs; a warning's folder has one standard
+// error a run.
+const std::set<std::string> kCaseFiles = {"args",       "stdout",      "stderr",
+                                          "exit",       "expected",    "stderr-standard",
+                                          "stderr-gnu", "stderr-json", "stderr-wno"};
 
 // "PROGRAM/NAME", one per case folder.
 std::vector<std::string> case_names() {
@@ -140,16 +146,70 @@ TEST_P(GoldenCase, SucceedsAlikeInTheOneLineForms) {
     expect_outputs(case_dir, scratch.path(), inputs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace_if(
-                                 name.begin(), name.end(),
-                                 [](char c) {
-                                     return !std::isalnum(static_cast<unsigned char>(c));
-                                 },
-                                 '_');
-                             return name;
-                         });
+// A test name made of the case's name.
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, testing::ValuesIn(case_names()), test_name);
+
+// The warnings' folders (see tests/warnings/README.md): each warning of bvxc runs
+// without options, turned on in the three forms, and turned off after -Wall.
+std::vector<std::string> warning_names() {
+    std::vector<std::string> names;
+    for (const auto& [warning, name] : kWarningNames) {
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+class WarningCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(WarningCase, EachInTheThreeFormsAndOffByDefault) {
+    const std::string name = GetParam();
+    const fs::path case_dir = fs::path(BVXC_WARNINGS_DIR) / name;
+    ASSERT_TRUE(fs::is_directory(case_dir)) << "no folder for warning " << name;
+    const std::vector<std::string> args = read_args(case_dir / "args");
+    const struct {
+        std::vector<std::string> options;
+        std::string err;
+    } runs[] = {
+        {{}, ""},
+        {{"-W" + name}, read_file(case_dir / "stderr-standard")},
+        {{"-Wall", "--messages=gnu"}, read_file(case_dir / "stderr-gnu")},
+        {{"--messages", "json", "-W" + name}, read_file(case_dir / "stderr-json")},
+        {{"-Wall", "-Wno-" + name}, optional_text(case_dir / "stderr-wno", "")},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> command = run.options;
+        command.insert(command.end(), args.begin(), args.end());
+        SCOPED_TRACE(testing::PrintToString(command));
+        ScratchDir scratch;
+        const std::set<std::string> inputs = place_inputs(case_dir, scratch.path());
+        const RunResult result = run_binary(BVXC_BINARY, scratch.path(), command);
+        EXPECT_EQ(result.out, read_file(case_dir / "stdout"));
+        EXPECT_EQ(result.err, run.err);
+        ASSERT_TRUE(result.exit_status.has_value()) << "crashed or hung";
+        EXPECT_EQ(*result.exit_status, 0);
+        expect_outputs(case_dir, scratch.path(), inputs);
+    }
+    // The standard form names the warning it shows.
+    EXPECT_NE(runs[1].err.find("[-W" + name + "]\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Warnings, WarningCase, testing::ValuesIn(warning_names()), test_name);
+
+// Every folder is a warning's: a folder whose warning went or was renamed fails.
+TEST(WarningCases, EachFolderNamesAWarning) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(BVXC_WARNINGS_DIR)) {
+        if (entry.is_directory()) {
+            EXPECT_TRUE(find_warning(entry.path().filename().string()).has_value()) << entry.path();
+        }
+    }
+}
 
 }  // namespace

@@ -1,13 +1,15 @@
-// Warnings and the one-line message forms, end to end: each warning's case folders
-// (in the three forms, and the same sources without options as they always built),
-// -Werror, and the records of failures, every JSON one checked as JSON.
+// Warnings and the one-line message forms, end to end: -Werror, and the records of
+// failures, every JSON one checked as JSON. Each warning's own runs are its folder
+// under tests/warnings/.
+#include "report/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "report/warning.h"
+#include "report/utf8.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -44,66 +46,24 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
 
 const std::string kLead = "lead\n{\n}\n";
 
-// Each warning has five case folders under cases/bvxc, named warning-NAME-FORM: the
-// same sources run with no option (`default`), with -WNAME (`standard`), with -Wall in
-// the gnu form (`gnu`), with -WNAME in the json form (`json`) and with -Wall -Wno-NAME
-// (`wno`). The case test checks what each run prints and writes; here, that every
-// warning has its folders and that a warning changes nothing else.
+// A warning's folder: its sources, and what standard error shows in each form
+// (tests/warnings/README.md).
+fs::path warning_case(std::string_view name) {
+    return fs::path(BVXC_WARNINGS_DIR) / name;
+}
+
 const fs::path kCases = fs::path(BVXC_CASES_DIR) / "bvxc";
 
-fs::path warning_case(std::string_view name, const std::string& form) {
-    return kCases / ("warning-" + std::string(name) + "-" + form);
-}
-
-// What a case folder expects besides standard error: standard output and the outputs.
-std::map<std::string, std::string> expected_besides_err(const fs::path& dir) {
-    std::map<std::string, std::string> expected = files_in(dir / "expected");
-    expected["(stdout)"] = fs::exists(dir / "stdout") ? read_file(dir / "stdout") : "";
-    expected["(exit)"] = fs::exists(dir / "exit") ? read_file(dir / "exit") : "0\n";
-    return expected;
-}
-
-TEST(Warnings, EachInTheThreeFormsAndOffByDefault) {
-    for (const auto& [warning, name] : kWarningNames) {
-        const fs::path plain = warning_case(name, "default");
-        ASSERT_TRUE(fs::is_directory(plain)) << plain;
-        EXPECT_FALSE(fs::exists(plain / "stderr")) << name;
-        EXPECT_FALSE(fs::exists(warning_case(name, "wno") / "stderr")) << name;
-        for (const std::string form : {"standard", "gnu", "json", "wno"}) {
-            const fs::path dir = warning_case(name, form);
-            ASSERT_TRUE(fs::is_directory(dir)) << dir;
-            // A warning changes nothing else: the same sources, progress lines and
-            // output bytes.
-            EXPECT_EQ(expected_besides_err(dir), expected_besides_err(plain)) << dir;
-            const std::vector<std::string> args = lines_of(read_file(dir / "args"));
-            const std::vector<std::string> plain_args = lines_of(read_file(plain / "args"));
-            ASSERT_GE(args.size(), plain_args.size()) << dir;
-            EXPECT_TRUE(std::equal(plain_args.begin(), plain_args.end(),
-                                   args.end() - static_cast<std::ptrdiff_t>(plain_args.size())))
-                << dir << ": the same arguments after the options";
-            for (const std::string source : {"fx.txt", "inst.txt", "trk.txt"}) {
-                EXPECT_EQ(fs::exists(dir / source), fs::exists(plain / source)) << dir;
-                if (fs::exists(plain / source)) {
-                    EXPECT_EQ(read_file(dir / source), read_file(plain / source)) << dir;
-                }
-            }
-        }
-        EXPECT_NE(read_file(warning_case(name, "standard") / "stderr")
-                      .find("[-W" + std::string(name) + "]\n"),
-                  std::string::npos)
-            << name;
-    }
-}
-
 TEST(Warnings, WerrorFailsTheRunAndReplacesNoOutput) {
-    const fs::path truncation = warning_case("truncation", "standard");
+    const fs::path truncation = warning_case("truncation");
     const Sources sources = {"0", read_file(truncation / "fx.txt"), ""};
     ScratchDir dir;
     write_file(dir.path() / "fx.sfx", "old sfx");
     write_file(dir.path() / "fx.equ", "old equ");
     const RunResult run = compile(dir.path(), {"-Werror", "-Wtruncation", "-l", "fx.lst"}, sources);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, read_file(truncation / "stderr") + "ERROR- Warnings treated as errors.\n");
+    EXPECT_EQ(run.err,
+              read_file(truncation / "stderr-standard") + "ERROR- Warnings treated as errors.\n");
     const std::map<std::string, std::string> expected = {
         {"fx.txt", "fx 300\n{\n}\n"}, {"fx.sfx", "old sfx"}, {"fx.equ", "old equ"}};
     EXPECT_EQ(files_in(dir.path()), expected);
@@ -231,8 +191,8 @@ void expect_json_records(const std::string& err, const std::string& what) {
 
 TEST(MessageForms, EveryJsonRecordOfTheWarningsIsJson) {
     for (const auto& [warning, name] : kWarningNames) {
-        const fs::path dir = warning_case(name, "json");
-        expect_json_records(read_file(dir / "stderr"), dir.string());
+        const fs::path dir = warning_case(name);
+        expect_json_records(read_file(dir / "stderr-json"), dir.string());
     }
 }
 
@@ -384,6 +344,14 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
          R"("file":"fx.txt","line":1,"column":4,"severity":"warning","name":"trailing",)"
          R"("text":"Characters '\u001b]0;pwn\u0007' after the number in '12\u001b]0;pwn\u0007' )"
          R"(are ignored")"},
+        {"fx.txt",
+         "fx 1\n{\nx\xc2\x85y\x9bz\xc3\xa9\n}\n",  // C1 controls as UTF-8 and as a byte
+         {},
+         "Error- Invalid command 'x?y?z\xc3\xa9' in : fx.txt,3\n"
+         "Error- Unexpected end of instrument in : fx.txt,3\n",
+         "fx.txt:3:1: error: Invalid command 'x?y?z\xc3\xa9'\n",
+         R"("file":"fx.txt","line":3,"column":1,"severity":"error","name":null,)"
+         "\"text\":\"Invalid command 'x\\u0085y\\u009bz\xc3\xa9'\""},
         {"f\tx\x7f.txt",
          "fx\n{\n}\n",
          {},
@@ -414,6 +382,29 @@ TEST(MessageForms, ControlCharactersOfNamesAndWords) {
             args.insert(args.end(), {"--messages=" + form, "0", c.file});
             EXPECT_EQ(run_bvxc_binary(dir.path(), args).err, err) << form << ": " << c.gnu;
         }
+    }
+}
+
+// What a message, a record or a listing shows of a text: every control character as
+// one '?', a C1 control whether UTF-8 spells it or a lone byte does.
+TEST(MessageForms, PrintableText) {
+    const struct {
+        std::string text;
+        bool keep_tabs;
+        std::string shown;
+    } cases[] = {
+        {"plain text", false, "plain text"},
+        {"a\tb\nc\x7f", false, "a?b?c?"},
+        {"a\tb", true, "a\tb"},
+        {"\xc2\x80\xc2\x9f\xc2\xa0", false, "??\xc2\xa0"},  // U+0080, U+009F, U+00A0
+        {"\x85\x9f\xa0\xe9", false, "??\xa0\xe9"},          // Latin-1 bytes
+        {"\xc2", false, "\xc2"},                            // cut short: kept
+        {"\xc3\xa9\xe2\x82\xac", false, "\xc3\xa9\xe2\x82\xac"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = "> ";
+        append_printable(shown, c.text, c.keep_tabs);
+        EXPECT_EQ(shown, "> " + c.shown) << hex_of(c.text);
     }
 }
 

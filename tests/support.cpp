@@ -47,6 +47,17 @@ std::string CapturedReporter::err() {
     return read_stream(err_);
 }
 
+std::string earlier_music_image() {
+    std::string image(32, '\0');
+    for (std::size_t track = 0; track < 4; ++track) {
+        image[4 + track] = '\x20';  // every main block at the image's end, $4020
+        image[8 + track] = '\x40';
+    }
+    const std::string tables = "\x10\x40\x11\x40\x12\x40";  // the tables; the script at $4012
+    image.replace(12, tables.size(), tables);
+    return image;
+}
+
 SourceFile source_of(const std::string& text, const std::string& name) {
     std::optional<SourceFile> source = SourceFile::from_text(text, name);
     if (!source) {

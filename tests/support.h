@@ -57,6 +57,9 @@ struct CompiledInstruments {
 CompiledInstruments compile_instruments(const std::string& source, bool sfx_mode = true);
 
 std::string read_file(const std::filesystem::path& path);
+// The smallest music image for $4000, as an earlier output that a run may replace:
+// one instrument, no music data.
+std::string earlier_music_image();
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 void write_file(const std::filesystem::path& path, const std::string& bytes);

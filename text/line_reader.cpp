@@ -5,7 +5,13 @@
 LineReader::LineReader(SourceFile& source, Reporter& reporter)
     : source_(source),
       reporter_(reporter),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+    if (source.too_large()) {
+        // Refused at once: none of it is read.
+        limit_ = Stop::too_large;
+        at_eof_ = true;
+    }
+}
 
 void LineReader::fill(std::size_t wanted) {
     if (end_ - begin_ >= wanted || at_eof_) {

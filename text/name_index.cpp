@@ -22,7 +22,7 @@ void NameIndex::place(uint32_t hash, uint32_t position) {
     slots_[at] = Slot{hash, position};
 }
 
-void NameIndex::insert(std::string_view name, std::size_t position) {
+void NameIndex::add(uint32_t hash, std::size_t position) {
     // Positions are kept in 32 bits: beyond them the index counts as exhausted storage.
     if (position >= UINT32_MAX) {
         throw std::bad_alloc();
@@ -37,6 +37,6 @@ void NameIndex::insert(std::string_view name, std::size_t position) {
             }
         }
     }
-    place(hash_name(name), static_cast<uint32_t>(position + 1));
+    place(hash, static_cast<uint32_t>(position + 1));
     ++used_;
 }

@@ -88,5 +88,5 @@ bool begins_a_number(std::string_view text) {
 }
 
 std::string hint_text(std::string_view text) {
-    return message_text(Message{Stream::err, "", msg::kHintNearest, ""}, {text});
+    return message_text(Message{.text = msg::kHintNearest}, {text});
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "report/messages.h"
 #include "report/reporter.h"
 #include "text/operand.h"
 

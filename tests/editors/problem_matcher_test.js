@@ -1,6 +1,7 @@
 // The VS Code extension's problem matchers, applied to records as VS Code applies them:
 //   node problem_matcher_test.js PACKAGE_JSON CASES_DIR BVXC
-// Every stderr line of a golden case run with --messages=gnu is matched by exactly one
+// Every stderr line of a golden case run with --messages=gnu (a warning's folder's gnu
+// run among them) is matched by exactly one
 // matcher, which reads from it what bvxc writes of the same run with --messages=json:
 // file, line, column, severity, message (the text and its hint) and the warning's name.
 // A table of fixed records holds the names and texts a golden case may not show.
@@ -154,7 +155,8 @@ function hexBytes(text) {
 }
 
 function placeInputs(caseDir, dir) {
-    const caseFiles = new Set(['args', 'stdout', 'stderr', 'exit', 'expected']);
+    const caseFiles = new Set(['args', 'stdout', 'stderr', 'exit', 'expected', 'stderr-standard',
+                               'stderr-gnu', 'stderr-json', 'stderr-wno']);
     for (const name of fs.readdirSync(caseDir)) {
         const from = path.join(caseDir, name);
         if (caseFiles.has(name)) {
@@ -199,20 +201,38 @@ function linesOf(text) {
     return text.split('\n').filter((line, i, all) => i < all.length - 1 || line !== '');
 }
 
-// Bytes are read as Latin-1 on both sides: a byte that is no UTF-8, which the JSON form
-// writes as \u00XX, then reads the same in both.
-function checkGoldenCases(matchers) {
-    let checked = 0;
+// The runs in the gnu form the case folders show: each case that asks for it, and each
+// warning's folder run with -Wall --messages=gnu. Gives {name, caseDir, args, stderrFile}.
+function gnuRuns() {
+    const runs = [];
     const casesOf = path.join(casesDir, 'bvxc');
     for (const name of fs.readdirSync(casesOf).sort()) {
         const caseDir = path.join(casesOf, name);
         const argsFile = path.join(caseDir, 'args');
-        if (!fs.existsSync(argsFile)) {
-            continue;
+        if (fs.existsSync(argsFile)) {
+            runs.push({name, caseDir, args: linesOf(fs.readFileSync(argsFile, 'latin1')),
+                       stderrFile: path.join(caseDir, 'stderr')});
         }
-        const args = linesOf(fs.readFileSync(argsFile, 'latin1'));
+    }
+    const warnings = path.join(casesDir, '..', 'warnings');
+    for (const name of fs.readdirSync(warnings).sort()) {
+        const caseDir = path.join(warnings, name);
+        const argsFile = path.join(caseDir, 'args');
+        if (fs.existsSync(argsFile)) {
+            const args = linesOf(fs.readFileSync(argsFile, 'latin1'));
+            runs.push({name: `warning ${name}`, caseDir, args: ['-Wall', '--messages=gnu', ...args],
+                       stderrFile: path.join(caseDir, 'stderr-gnu')});
+        }
+    }
+    return runs;
+}
+
+// Bytes are read as Latin-1 on both sides: a byte that is no UTF-8, which the JSON form
+// writes as \u00XX, then reads the same in both.
+function checkGoldenCases(matchers) {
+    let checked = 0;
+    for (const {name, caseDir, args, stderrFile} of gnuRuns()) {
         const asJson = jsonArgs(args);
-        const stderrFile = path.join(caseDir, 'stderr');
         if (asJson === null || !fs.existsSync(stderrFile)) {
             continue;
         }
@@ -239,7 +259,7 @@ function checkGoldenCases(matchers) {
         }
     }
     if (checked === 0) {
-        fail(`no gnu records found under ${casesOf}`);
+        fail(`no gnu records found under ${casesDir}`);
     }
 }
 

@@ -150,8 +150,8 @@ function s:check_errorformat() abort
   endfor
 endfunction
 
-" Every record of the golden cases that run with --messages=gnu is one valid entry of
-" its kind, which gives the record back.
+" Every record of the golden cases that run with --messages=gnu, and of the warnings'
+" gnu runs, is one valid entry of its kind, which gives the record back.
 function s:check_golden_records() abort
   let records = []
   for args in glob(g:cases . '/bvxc/*/args', 0, 1)
@@ -162,6 +162,10 @@ function s:check_golden_records() abort
       let stderr = fnamemodify(args, ':h') . '/stderr'
       call extend(records, filereadable(stderr) ? readfile(stderr) : [])
     endif
+  endfor
+  " Each warning's folder, whose gnu run has -Wall --messages=gnu.
+  for stderr in glob(g:cases . '/../warnings/*/stderr-gnu', 0, 1)
+    call extend(records, readfile(stderr))
   endfor
   call assert_true(len(records) > 0, 'no gnu records in the golden cases')
   let names = {'e': 'error', 'w': 'warning', 'n': 'note'}
