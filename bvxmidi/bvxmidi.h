@@ -71,8 +71,7 @@ struct Request {
 };
 
 // Reads the options and the MIDI file's name; none after reporting what is wrong.
-std::optional<Request> read_command_line(const std::vector<std::string>& args,
-                                             Reporter& reporter);
+std::optional<Request> read_command_line(const std::vector<std::string>& args, Reporter& reporter);
 // One line per option, as --help prints them.
 std::string options_help();
 // The options that shaped the sources, as the sources' headers list them: " --tick-rate
@@ -163,8 +162,7 @@ int64_t snap(int64_t tick, uint32_t grid);
 
 // Every note of the song on the driver's time line, snapped to a grid of `grid` driver
 // ticks above 1; a key struck again while it sounds cuts its earlier note there.
-std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clock,
-                                  uint32_t grid);
+std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clock, uint32_t grid);
 
 // The most of `notes` that `voices` one-note voices can hold whole: taken in order of
 // their end, each given to the voice that came free last before it starts (optimal for
@@ -222,7 +220,7 @@ struct Voicing {
     std::size_t bound = 0;
     std::size_t written = 0;
     std::size_t percussion_left = 0;
-    std::size_t chords_left = 0;        // of the tracks played
+    std::size_t chords_left = 0;       // of the tracks played
     std::vector<TimedNote> too_short;  // notes that round to nothing, no tick free
     struct TrackLeft {
         uint32_t track;
@@ -365,8 +363,7 @@ struct Bars {
 };
 // The bars below driver tick `length`; none when the song has more than `limit` bars,
 // which bounds the repeat search.
-Bars bar_lines(const midi::Song& song, const DriverClock& clock, int64_t length,
-               std::size_t limit);
+Bars bar_lines(const midi::Song& song, const DriverClock& clock, int64_t length, std::size_t limit);
 
 // Every statement in the main block.
 BlockPlan plan_without_calls(const std::vector<Statement>& statements);

@@ -325,9 +325,8 @@ bool apply(const GivenOption& option, Request& line, Reporter& reporter) {
 std::vector<std::string> shaping_values(Row row, const Settings& settings) {
     switch (row) {
         case ticks_per_beat:
-            return settings.ticks_per_beat
-                       ? std::vector{std::to_string(*settings.ticks_per_beat)}
-                       : std::vector<std::string>{};
+            return settings.ticks_per_beat ? std::vector{std::to_string(*settings.ticks_per_beat)}
+                                           : std::vector<std::string>{};
         case tick_rate: {
             if (settings.ticks_per_beat) {
                 return {};
@@ -380,13 +379,13 @@ bool is_label(std::string_view text) {
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
-std::optional<Request> read_command_line(const std::vector<std::string>& args,
-                                             Reporter& reporter) {
+std::optional<Request> read_command_line(const std::vector<std::string>& args, Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
     if (!read) {
         if (apply_forms(read.error().given_before, reporter)) {
             fail(reporter,
-                 read.error().needs_value ? bvxmidi_msg::option_needs_value : bvxmidi_msg::unknown_option,
+                 read.error().needs_value ? bvxmidi_msg::option_needs_value
+                                          : bvxmidi_msg::unknown_option,
                  {read.error().argument});
         }
         return std::nullopt;

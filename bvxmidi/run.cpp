@@ -155,8 +155,7 @@ class Conversion {
             return kExitFailure;
         }
         report_summary(summaries_, plan, song, settings_,
-                       build_command(settings_, name_, instruments_name_, track_files_),
-                       reporter_);
+                       build_command(settings_, name_, instruments_name_, track_files_), reporter_);
         return kExitSuccess;
     }
 
@@ -195,9 +194,8 @@ class Conversion {
         const std::size_t most_bars = 4 * notes.size() + 1024;
         const Bars bars = bar_lines(song_, clock_, length_, most_bars);
         std::optional<BlockPlan> plan = plan_without_calls(statements);
-        if (settings_.calls &&
-            !(plan = smallest_plan(statements, bars.lines, instruments, choice.names, label,
-                                   reporter_))) {
+        if (settings_.calls && !(plan = smallest_plan(statements, bars.lines, instruments,
+                                                      choice.names, label, reporter_))) {
             return false;
         }
         VoiceSummary summary;
@@ -271,7 +269,8 @@ int convert(const Settings& settings, Reporter& reporter) {
     const std::optional<std::vector<Voice>> named =
         choose_voices(*song, settings.voices, settings.midi_file, reporter);
     const DriverClock clock(*song, settings);
-    const std::optional<int64_t> length = named ? song_length(*song, clock, reporter) : std::nullopt;
+    const std::optional<int64_t> length =
+        named ? song_length(*song, clock, reporter) : std::nullopt;
     if (!length) {
         return kExitFailure;
     }
@@ -279,10 +278,9 @@ int convert(const Settings& settings, Reporter& reporter) {
     const Voicing plan = plan_voices(*song, timed, *named, settings.chords, *length);
     // Sources of rests alone, and no instrument to write, are no song.
     if (plan.written == 0) {
-        const bool percussion = std::any_of(song->notes.begin(), song->notes.end(),
-                                            [](const midi::Note& note) {
-                                                return note.channel == kPercussionChannel;
-                                            });
+        const bool percussion =
+            std::any_of(song->notes.begin(), song->notes.end(),
+                        [](const midi::Note& note) { return note.channel == kPercussionChannel; });
         if (song->notes.empty() || (named->empty() && plan.too_short.empty())) {
             reporter.report(percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
                             {settings.midi_file});

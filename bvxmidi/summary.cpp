@@ -109,9 +109,9 @@ void report_summary(const std::vector<VoiceSummary>& voices, const Voicing& plan
             }
         }
     }
-    reporter.report(bvxmidi_msg::summary_written, {std::to_string(plan.written),
-                                                   std::to_string(song.file_notes),
-                                                   std::to_string(plan.bound)});
+    reporter.report(bvxmidi_msg::summary_written,
+                    {std::to_string(plan.written), std::to_string(song.file_notes),
+                     std::to_string(plan.bound)});
     report_left_out(plan, song, reporter);
     const std::size_t image_size = song.image_size;
     const std::size_t room = 0x10000 - settings.base;

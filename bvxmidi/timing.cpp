@@ -58,9 +58,9 @@ Wide DriverClock::time_at(uint64_t midi_tick) const {
     if (song_.division.smpte) {
         return static_cast<Wide>(midi_tick) * time_per_tick_;
     }
-    const auto after = std::upper_bound(
-        tempos_.begin(), tempos_.end(), midi_tick,
-        [](uint64_t value, const TempoTime& tempo) { return value < tempo.tick; });
+    const auto after =
+        std::upper_bound(tempos_.begin(), tempos_.end(), midi_tick,
+                         [](uint64_t value, const TempoTime& tempo) { return value < tempo.tick; });
     if (after == tempos_.begin()) {
         return static_cast<Wide>(midi_tick) * kDefaultMicrosecondsPerQuarter;
     }
@@ -89,9 +89,9 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
         return kMostTicks;
     }
     const Wide whole = seconds * rate_numerator_;
-    const Wide part = round_ticks(rest * rate_numerator_ + whole % rate_denominator_ *
-                                                               time_per_second_,
-                                  time_per_second_ * rate_denominator_);
+    const Wide part =
+        round_ticks(rest * rate_numerator_ + whole % rate_denominator_ * time_per_second_,
+                    time_per_second_ * rate_denominator_);
     return held(whole / rate_denominator_ + part);
 }
 

@@ -92,8 +92,7 @@ bool NotePreference::operator()(const TimedNote& a, const TimedNote& b) const {
     return a.note < b.note;
 }
 
-std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clock,
-                                  uint32_t grid) {
+std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clock, uint32_t grid) {
     std::vector<TimedNote> timed;
     timed.reserve(song.notes.size());
     const bool by_track = song.tracks.size() > 1;
@@ -117,8 +116,8 @@ std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clo
     for (std::size_t i = 0; i < song.notes.size(); ++i) {
         in_track_order[first_of_track[song.notes[i].track]++] = i;
     }
-    std::vector<std::size_t> last(16 * 128, kNoIndex);
-    std::vector<uint32_t> owner(16 * 128, 0);
+    std::vector<std::size_t> last(std::size_t{16} * 128, kNoIndex);
+    std::vector<uint32_t> owner(std::size_t{16} * 128, 0);
     for (const std::size_t i : in_track_order) {
         const midi::Note& read = song.notes[i];
         const std::size_t at = read.channel * 128u + read.key;
@@ -183,7 +182,8 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
     });
     std::vector<std::size_t> rank(notes.size(), 0);
     for (std::size_t i = 1; i < notes.size(); ++i) {
-        const bool same_chord = notes[i].end == notes[i - 1].end && notes[i].line == notes[i - 1].line;
+        const bool same_chord =
+            notes[i].end == notes[i - 1].end && notes[i].line == notes[i - 1].line;
         rank[i] = same_chord ? rank[i - 1] + 1 : 0;
     }
     std::vector<std::size_t> order(notes.size());
@@ -249,8 +249,8 @@ bool place_one_tick(std::vector<TimedNote>& voice, TimedNote note, int64_t lengt
     return true;
 }
 
-std::optional<std::size_t> tune_group(const midi::Song& song,
-                                      const std::vector<TimedNote>& pool, bool by_track) {
+std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<TimedNote>& pool,
+                                      bool by_track) {
     const std::size_t groups = by_track ? song.tracks.size() : 16;
     std::vector<std::size_t> count(groups, 0);
     std::vector<int64_t> keys(groups, 0);
@@ -301,8 +301,8 @@ std::optional<std::size_t> tune_group(const midi::Song& song,
             continue;
         }
         // Mean keys compared without division: keys[g] / count[g] > keys[t] / count[t].
-        if (!tune || static_cast<Wide>(keys[g]) * count[*tune] >
-                         static_cast<Wide>(keys[*tune]) * count[g]) {
+        if (!tune ||
+            static_cast<Wide>(keys[g]) * count[*tune] > static_cast<Wide>(keys[*tune]) * count[g]) {
             tune = g;
         }
     }
@@ -330,8 +330,7 @@ std::string notes_description(const midi::Song& song, const std::vector<TimedNot
     std::string text = std::string(by_track ? "track" : "channel") + (groups.size() > 1 ? "s" : "");
     for (std::size_t i = 0; i < groups.size() && i < kNamed; ++i) {
         text += i == 0 ? " " : (i + 1 == groups.size() ? " and " : ", ");
-        text += by_track ? track_label(song, groups[i])
-                         : std::to_string(groups[i] + 1);
+        text += by_track ? track_label(song, groups[i]) : std::to_string(groups[i] + 1);
     }
     if (groups.size() > kNamed) {
         text += " and " + std::to_string(groups.size() - kNamed) + " more";
@@ -419,8 +418,8 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
             placed = place_one_tick(plan.voices[short_owner[s]].notes, short_notes[s], length);
         } else {
             for (std::size_t v = named.size(); v < plan.voices.size() && !placed; ++v) {
-                placed = v != plan.tune &&
-                         place_one_tick(plan.voices[v].notes, short_notes[s], length);
+                placed =
+                    v != plan.tune && place_one_tick(plan.voices[v].notes, short_notes[s], length);
             }
             placed = placed || (plan.tune && place_one_tick(plan.voices[*plan.tune].notes,
                                                             short_notes[s], length));

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "midi/big_endian.h"
-#include "midi/midi_song.h"
 #include "midi/chunk_reader.h"
+#include "midi/midi_song.h"
 
 namespace midi {
 namespace {

@@ -657,7 +657,8 @@ TEST(Bvxmidi, ManyTracksShareTheVoicesAsTheBoundHolds) {
     EXPECT_NE(out.find("\n9 of the file's 65545 notes written; four voices can hold at most 9\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("\nLeft out: track 4, 1 notes, no voice free for them\n"), std::string::npos);
+    EXPECT_NE(out.find("\nLeft out: track 4, 1 notes, no voice free for them\n"),
+              std::string::npos);
     EXPECT_NE(out.find("\nLeft out: 65524 more tracks, 65525 notes, no voice free for them\n"),
               std::string::npos);
     EXPECT_NE(out.find("\nLeft out: 3 notes of chords, more at once than the voices hold\n"),

@@ -132,10 +132,10 @@ TEST(MidiReader, PairsNoteOnsWithNoteOffsOldestFirst) {
         .note_on(10, 0, 60, 101)
         .note_on(0, 0, 60, 102)
         .pitch_bend(0, 0, 0x2100)
-        .note_off(10, 0, 60)     // ends the first
-        .note_off(5, 0, 60)      // ends the second; the third sounds to the end
-        .note_on(0, 1, 60, 103)  // another channel, the same key
-        .note_on(0, 0, 61, 104)  // sounding at the end
+        .note_off(10, 0, 60)       // ends the first
+        .note_off(5, 0, 60)        // ends the second; the third sounds to the end
+        .note_on(0, 1, 60, 103)    // another channel, the same key
+        .note_on(0, 0, 61, 104)    // sounding at the end
         .meta(0, 0x59, {0xFD, 0})  // three flats
         .meta(0, 0x59, {0x09, 0})  // no key signature, dropped
         .end(20)

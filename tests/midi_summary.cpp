@@ -20,8 +20,8 @@ void print_summary(const char* name, const midi::Song& song) {
         last_ends[note.track] = std::max(last_ends[note.track], note.end);
         // A sum, so that the order notes are listed in does not matter; unsigned
         // arithmetic wraps as Python's modulo 2^64 does.
-        digests[note.track] += (note.start * 1000003u + note.end) * 257u + note.key * 16u +
-                               note.channel;
+        digests[note.track] +=
+            (note.start * 1000003u + note.end) * 257u + note.key * 16u + note.channel;
     }
     std::printf("file %s format %u tracks %zu\n", name, song.format, song.tracks.size());
     for (std::size_t i = 0; i < song.tracks.size(); ++i) {

@@ -82,7 +82,11 @@ TEST(VoicePlan, PlansTheVoicesAndTheBound) {
         // notes, or lowest; the bass keeps its voice.
         {"chord of three over two idle voices",
          {"Lead", "Bass", "Piano"},
-         {{0, 72, 0, 10}, {0, 74, 10, 20}, {1, 36, 0, 20}, {2, 48, 0, 20}, {2, 52, 0, 20},
+         {{0, 72, 0, 10},
+          {0, 74, 10, 20},
+          {1, 36, 0, 20},
+          {2, 48, 0, 20},
+          {2, 52, 0, 20},
           {2, 55, 0, 20}},
          ChordRule::highest,
          {"72@0-10 74@10-20", "36@0-20", "55@0-20", "52@0-20"},
@@ -91,7 +95,11 @@ TEST(VoicePlan, PlansTheVoicesAndTheBound) {
          0},
         {"the same, the lowest kept",
          {"Lead", "Bass", "Piano"},
-         {{0, 72, 0, 10}, {0, 74, 10, 20}, {1, 36, 0, 20}, {2, 48, 0, 20}, {2, 52, 0, 20},
+         {{0, 72, 0, 10},
+          {0, 74, 10, 20},
+          {1, 36, 0, 20},
+          {2, 48, 0, 20},
+          {2, 52, 0, 20},
           {2, 55, 0, 20}},
          ChordRule::lowest,
          {"72@0-10 74@10-20", "36@0-20", "48@0-20", "52@0-20"},
@@ -102,10 +110,21 @@ TEST(VoicePlan, PlansTheVoicesAndTheBound) {
         // chords share the other voices, as many notes as the bound.
         {"Lead against three busier chord tracks",
          {"Pad", "Strings", "Lead", "Brass"},
-         {{0, 80, 0, 5}, {0, 84, 0, 5}, {0, 80, 5, 10}, {0, 84, 5, 10}, {0, 80, 10, 20},
-          {1, 76, 0, 10}, {1, 79, 0, 10}, {1, 76, 10, 20}, {1, 79, 10, 20},
-          {2, 60, 0, 10}, {2, 62, 10, 20},
-          {3, 70, 0, 5}, {3, 73, 0, 5}, {3, 70, 5, 20}, {3, 73, 5, 20}},
+         {{0, 80, 0, 5},
+          {0, 84, 0, 5},
+          {0, 80, 5, 10},
+          {0, 84, 5, 10},
+          {0, 80, 10, 20},
+          {1, 76, 0, 10},
+          {1, 79, 0, 10},
+          {1, 76, 10, 20},
+          {1, 79, 10, 20},
+          {2, 60, 0, 10},
+          {2, 62, 10, 20},
+          {3, 70, 0, 5},
+          {3, 73, 0, 5},
+          {3, 70, 5, 20},
+          {3, 73, 5, 20}},
          ChordRule::highest,
          {"60@0-10 62@10-20", "84@0-5 84@5-10 80@10-20", "80@0-5 80@5-10 79@10-20",
           "73@0-5 73@5-20"},
@@ -141,11 +160,7 @@ TEST(VoicePlan, PlansTheVoicesAndTheBound) {
          0},
         {"a note of no ticks, its tick taken",
          {"Lead", "Bass", "Organ", "Horn"},
-         {{0, 72, 0, 10},
-          {1, 40, 0, 10},
-          {2, 50, 0, 10},
-          {3, 55, 0, 10},
-          {3, 56, 5, 5}},
+         {{0, 72, 0, 10}, {1, 40, 0, 10}, {2, 50, 0, 10}, {3, 55, 0, 10}, {3, 56, 5, 5}},
          ChordRule::highest,
          {"72@0-10", "40@0-10", "50@0-10", "55@0-10"},
          4,
@@ -169,9 +184,12 @@ TEST(VoicePlan, PlansTheVoicesAndTheBound) {
 // Named voices come first, each one line of what it names; the voices left are planned
 // from the rest. Drums that hit together keep the kick, then the snare.
 TEST(VoicePlan, NamedVoicesComeFirstAndDrumsKeepTheKick) {
-    const midi::Song song =
-        song_of({"Lead", "Kit"}, {{0, 72, 0, 10}, {0, 67, 0, 10}, {1, 38, 0, 5, 9},
-                                  {1, 36, 0, 5, 9}, {1, 42, 0, 5, 9}, {1, 42, 5, 10, 9}});
+    const midi::Song song = song_of({"Lead", "Kit"}, {{0, 72, 0, 10},
+                                                      {0, 67, 0, 10},
+                                                      {1, 38, 0, 5, 9},
+                                                      {1, 36, 0, 5, 9},
+                                                      {1, 42, 0, 5, 9},
+                                                      {1, 42, 5, 10, 9}});
     const bvxmidi::DriverClock clock(song, one_tick_a_midi_tick());
     const std::vector<bvxmidi::TimedNote> timed = bvxmidi::time_notes(song, clock, 0);
     bvxmidi::Voice drums{"channel 10", {}};
@@ -180,7 +198,8 @@ TEST(VoicePlan, NamedVoicesComeFirstAndDrumsKeepTheKick) {
             drums.notes.push_back(i);
         }
     }
-    const bvxmidi::Voicing plan = bvxmidi::plan_voices(song, timed, {drums}, ChordRule::highest, 10);
+    const bvxmidi::Voicing plan =
+        bvxmidi::plan_voices(song, timed, {drums}, ChordRule::highest, 10);
     EXPECT_EQ(shown(plan), (std::vector<std::string>{"36@0-5 42@5-10", "72@0-10", "67@0-10"}));
     EXPECT_EQ(plan.tune, 1U);
     EXPECT_EQ(plan.percussion_left, 2U);  // the snare and the first hi-hat
@@ -199,8 +218,7 @@ TEST(VoicePlan, BoundIsTheMostIdenticalVoicesHold) {
     // One voice: a long note against two short ones that fit in its time.
     EXPECT_EQ(bvxmidi::voice_bound(notes({{0, 100}, {0, 50}, {50, 100}}), 1), 2U);
     // Two voices: best fit keeps the voice that came free early for the early start.
-    EXPECT_EQ(bvxmidi::voice_bound(notes({{0, 10}, {0, 30}, {10, 40}, {30, 50}, {20, 50}}), 2),
-              4U);
+    EXPECT_EQ(bvxmidi::voice_bound(notes({{0, 10}, {0, 30}, {10, 40}, {30, 50}, {20, 50}}), 2), 4U);
     // A note of no ticks is held by none.
     EXPECT_EQ(bvxmidi::voice_bound(notes({{5, 5}, {0, 10}}), 4), 1U);
 }
