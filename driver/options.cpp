@@ -13,37 +13,38 @@
 
 namespace {
 
-// The rows in the order --help lists them; the enumerators name them.
-enum Row : std::size_t {
-    help,
-    version,
-    listing,
-    symbols,
-    symbols_format,
-    prefix,
-    warning,
-    messages,
-    max_errors
-};
+// The options in the order --help lists them, a row each:
+// X(enumerator, long name, letter, value, help, ends the run). The list makes the
+// enumerators that name the rows and the table.
+// clang-format off
+#define BVXC_OPTIONS(X) \
+    X(help, "help", 'h', "", option_help, true) \
+    X(version, "version", '\0', "", option_version, true) \
+    X(listing, "listing", 'l', "FILE", option_listing, false) \
+    X(symbols, "symbols", 's', "FILE", option_symbols, false) \
+    X(symbols_format, "symbols-format", '\0', "FORM", option_symbols_format, false) \
+    X(prefix, "prefix", '\0', "NAME", option_prefix, false) \
+    X(warning, "", 'W', "NAME", option_warning, false) \
+    X(messages, "messages", '\0', "FORM", option_messages, false) \
+    X(max_errors, "max-errors", '\0', "N", option_max_errors, false) \
+    /* end of the list */
+// clang-format on
 
-constexpr std::array<OptionInfo, 9> kOptions = {{
-    {"help", 'h', "", &msg::option_help, true},
-    {"version", '\0', "", &msg::option_version, true},
-    {"listing", 'l', "FILE", &msg::option_listing, false},
-    {"symbols", 's', "FILE", &msg::option_symbols, false},
-    {"symbols-format", '\0', "FORM", &msg::option_symbols_format, false},
-    {"prefix", '\0', "NAME", &msg::option_prefix, false},
-    {"", 'W', "NAME", &msg::option_warning, false},
-    {"messages", '\0', "FORM", &msg::option_messages, false},
-    {"max-errors", '\0', "N", &msg::option_max_errors, false},
-}};
+#define BVXC_OPTION_ROW(row, ...) row,
+enum Row : std::size_t { BVXC_OPTIONS(BVXC_OPTION_ROW) };
+#undef BVXC_OPTION_ROW
 
-constexpr std::array<std::pair<std::string_view, SymbolsForm>, 4> kSymbolsForms = {{
+#define BVXC_OPTION_INFO(row, long_name, letter, value, help, ends_run) \
+    OptionInfo{long_name, letter, value, &msg::help, ends_run},
+constexpr auto kOptions = std::to_array<OptionInfo>({BVXC_OPTIONS(BVXC_OPTION_INFO)});
+#undef BVXC_OPTION_INFO
+
+constexpr auto kSymbolsForms = std::to_array<std::pair<std::string_view, SymbolsForm>>({
     {"equ", SymbolsForm::equ},
     {"assign", SymbolsForm::assign},
     {"c", SymbolsForm::c},
     {"json", SymbolsForm::json},
-}};
+});
 
 // Applies one -W value: all, error, NAME or no-NAME; false when it names no warning.
 bool apply_warning(std::string_view value, Options& options) {
@@ -93,6 +94,37 @@ std::string option_hint(std::string_view argument) {
         nearest.consider(spelling);
     }
     return nearest.hint();
+}
+
+// The warnings' names, as -W's help lists them where its text has "{}": wrapped under
+// the help's column so that no line is wider than the widest of the other help lines.
+std::string warning_names_help() {
+    constexpr std::size_t kWidth = 88;
+    const std::string_view text = msg::option_warning.text;
+    // The help's first line begins at its column; the lines after carry their indent.
+    const std::size_t at = text.find("{}");
+    const std::size_t newline = text.rfind('\n', at);
+    std::size_t column = newline == std::string_view::npos ? kHelpColumn + at : at - newline - 1;
+    std::string names;
+    for (const auto& [which, name] : kWarningNames) {
+        const bool last = &name == &kWarningNames.back().second;
+        const std::size_t width = name.size() + (last ? 0 : 1);
+        if (!names.empty()) {
+            if (column + 1 + width > kWidth) {
+                names += "\n" + std::string(kHelpColumn, ' ');
+                column = kHelpColumn;
+            } else {
+                names += ' ';
+                ++column;
+            }
+        }
+        names += name;
+        if (!last) {
+            names += ',';
+        }
+        column += width;
+    }
+    return names;
 }
 
 bool fail(Reporter& reporter, const Message& message, std::string_view argument) {
@@ -226,5 +258,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
 }
 
 std::string options_help() {
-    return options_help(kOptions);
+    const std::string names = warning_names_help();
+    const std::array<std::string_view, 1> values = {names};
+    return options_help(kOptions, values);
 }

@@ -129,7 +129,7 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
         if (!inside) {
             // A header command before a definition's '{' is no name line: its numbers
             // are operands, not a priority.
-            if (names_command(instrument_commands, *first)) {
+            if (instrument_commands.find(*first) != nullptr) {
                 continue;
             }
             const std::optional<std::string_view> second = cursor.next_token();
@@ -138,8 +138,8 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
             ++(priority ? with_priority : without_priority);
             continue;
         }
-        const bool track_word = reads_as_note(*first) || names_command(track_commands, *first);
-        const bool instrument_word = names_command(instrument_commands, *first);
+        const bool track_word = reads_as_note(*first) || track_commands.find(*first) != nullptr;
+        const bool instrument_word = instrument_commands.find(*first) != nullptr;
         if (track_word != instrument_word) {
             ++(track_word ? track_words : instrument_words);
         }
@@ -156,7 +156,7 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
 // Out of line: the readers that call it on a failure are inlined where they are used.
 [[gnu::cold, gnu::noinline]] bool explain_failed_source(const std::string& name, SourceKind kind,
                                                         Reporter& reporter) {
-    if (!reporter.keeps_going()) {
+    if (!reporter.goes_on()) {
         return false;
     }
     const std::optional<std::string> bytes = file_start(name);

@@ -248,14 +248,15 @@ bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& ins
 
 }  // namespace
 
-const CommandTable<InstrumentHandler, 9> instrument_commands{{{
-    {"end", "e", do_end},
-    {"rest", "r", do_rest, msg::kTakesSmallCount},
-    {"waveform", "w", do_header_value<InstrumentOpcode::waveform>, msg::kTakesTwoNumbers},
-    {"volume", "v", do_header_value<InstrumentOpcode::volume>, msg::kTakesTwoNumbers},
-    {"frequency", "f", do_header_value<InstrumentOpcode::frequency>, msg::kTakesTwoNumbers},
-    {"loop", "l", do_loop, msg::kTakesCount},
-    {"endloop", "el", do_endloop},
-    {"noteoff", "n", do_noteoff},
-    {"tuning", "t", do_tuning, msg::kTakesReal},
-}}};
+const CommandTable<InstrumentHandler> instrument_commands{
+    std::to_array<Command<InstrumentHandler>>({
+        {"end", "e", do_end},
+        {"rest", "r", do_rest, msg::kTakesSmallCount},
+        {"waveform", "w", do_header_value<InstrumentOpcode::waveform>, msg::kTakesTwoNumbers},
+        {"volume", "v", do_header_value<InstrumentOpcode::volume>, msg::kTakesTwoNumbers},
+        {"frequency", "f", do_header_value<InstrumentOpcode::frequency>, msg::kTakesTwoNumbers},
+        {"loop", "l", do_loop, msg::kTakesCount},
+        {"endloop", "el", do_endloop},
+        {"noteoff", "n", do_noteoff},
+        {"tuning", "t", do_tuning, msg::kTakesReal},
+    })};

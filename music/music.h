@@ -139,7 +139,6 @@ class MusicLists {
 struct TrackState {
     int32_t track_index = 0;
     int32_t current_instrument_index = 0;
-    int64_t line_number = 0;
     bool instrument_chosen = false;  // a `using` of this source chose the current instrument
     bool instrument_sent = false;
     bool last_was_note = false;
@@ -158,6 +157,7 @@ inline SourcePlace track_place(const std::vector<std::string>& track_names, std:
 struct MusicContext {
     Reporter& reporter;
     TokenCursor& cursor;
+    const int64_t& line;  // the number of the line being read
     const InstrumentTable& instruments;
     MusicLists& lists;
     TrackState& state;

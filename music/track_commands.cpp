@@ -201,7 +201,7 @@ bool do_call(MusicContext& context, MusicBlock& block) {
         context.reporter.report(msg::calls_itself, {block.label});
     }
     emit_all(block, {op(TrackOpcode::call)});
-    context.lists.add_call(*label, context.lists.offset_after(block), context.state.line_number,
+    context.lists.add_call(*label, context.lists.offset_after(block), context.line,
                            context.reporter.column(), context.state.track_index);
     emit_all(block, {0, 0});
     context.state.instrument_sent = false;
@@ -251,7 +251,7 @@ bool do_end(MusicContext& context, MusicBlock& block) {
 
 }  // namespace
 
-const CommandTable<TrackHandler, 14> track_commands{{{
+const CommandTable<TrackHandler> track_commands{std::to_array<Command<TrackHandler>>({
     {"using", "u", do_using, msg::kTakesInstrument},
     {"priority", "pr", do_priority, msg::kTakesByte},
     {"pan", "p", do_pan, msg::kTakesByte},
@@ -266,23 +266,25 @@ const CommandTable<TrackHandler, 14> track_commands{{{
     {"rest", "r", do_rest, msg::kTakesDuration},
     {"wait", "w", do_wait, msg::kTakesDuration},
     {"end", "e", do_end},
-}}};
+})};
 
-const std::array<TrackOpcodeInfo, 13> track_opcodes = {{
-    {"priority", TrackOperands::byte},  // "end" when the value is 0
-    {"pan", TrackOperands::byte},
-    {"", TrackOperands::instrument_event},  // a note or sfx event
-    {"rest", TrackOperands::duration},
-    {"pitch", TrackOperands::pitch},
-    {"loop", TrackOperands::byte},
-    {"endloop", TrackOperands::none},
-    {"wait", TrackOperands::word},
-    {"sample", TrackOperands::byte},
-    {"call", TrackOperands::word},
-    {"return", TrackOperands::none},
-    {"", TrackOperands::event},  // a note or sfx event for the instrument already sent
-    {"break", TrackOperands::none},
-}};
+// One row an opcode: a table of another length is no array of kTrackOpcodeCount.
+const std::array<TrackOpcodeInfo, kTrackOpcodeCount> track_opcodes =
+    std::to_array<TrackOpcodeInfo>({
+        {"priority", TrackOperands::byte},  // "end" when the value is 0
+        {"pan", TrackOperands::byte},
+        {"", TrackOperands::instrument_event},  // a note or sfx event
+        {"rest", TrackOperands::duration},
+        {"pitch", TrackOperands::pitch},
+        {"loop", TrackOperands::byte},
+        {"endloop", TrackOperands::none},
+        {"wait", TrackOperands::word},
+        {"sample", TrackOperands::byte},
+        {"call", TrackOperands::word},
+        {"return", TrackOperands::none},
+        {"", TrackOperands::event},  // a note or sfx event for the instrument already sent
+        {"break", TrackOperands::none},
+    });
 
 void emit_instrument_select(MusicContext& context, MusicBlock& block) {
     TrackState& state = context.state;

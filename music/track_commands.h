@@ -40,13 +40,16 @@ struct TrackOpcodeInfo {
     TrackOperands operands;
 };
 
+// How many opcodes there are: the last is break_.
+inline constexpr std::size_t kTrackOpcodeCount = static_cast<std::size_t>(TrackOpcode::break_) + 1;
+
 // Indexed by opcode, for anything that reads music blocks back.
-extern const std::array<TrackOpcodeInfo, 13> track_opcodes;
+extern const std::array<TrackOpcodeInfo, kTrackOpcodeCount> track_opcodes;
 
 // False after the handler reported its failure (a missing or unparsable operand reports nothing).
 using TrackHandler = bool (*)(MusicContext&, MusicBlock&);
 
-extern const CommandTable<TrackHandler, 14> track_commands;
+extern const CommandTable<TrackHandler> track_commands;
 
 // Opcode 2 and the instrument index, or 11 once the instrument has been sent in this block.
 void emit_instrument_select(MusicContext& context, MusicBlock& block);

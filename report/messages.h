@@ -425,19 +425,17 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.stream = Stream::out, \
        .text = "begin every name of the equates and symbols files with NAME"}) \
     /* Help lines go on, indented under the first, where one would be too long. */ \
+    /* The names of the warnings take the place of the -W help's {}. */ \
     X(option_warning, \
       {.stream = Stream::out, .text = \
        "turn on warning NAME; -Wall turns on all, -Wno-NAME one off,\n" \
-       "                        -Werror makes any warning fail the run, -Wno-error undoes " \
-       "it.\n" \
-       "                        NAME is one of truncation, trailing, fraction, digits, " \
-       "pitch,\n" \
-       "                        long-line, loop, flow, unused, empty, wrap, symbol-name"}) \
+       "                        -Werror makes any warning fail the run, -Wno-error undoes it.\n" \
+       "                        NAME is one of {}"}) \
     X(option_messages, \
       {.stream = Stream::out, .text = \
        "write errors and warnings as FORM: standard (the default),\n" \
-       "                        gnu (FILE:LINE:COLUMN: error: text) or json (an object per " \
-       "line)"}) \
+       "                        gnu (FILE:LINE:COLUMN: error: text) " \
+       "or json (an object per line)"}) \
     X(option_max_errors, \
       {.stream = Stream::out, .text = \
        "in the gnu and json forms, stop after N errors\n" \

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bvxmidi/messages.h"
+#include "bvxplay/messages.h"
 #include "report/messages.h"
 #include "tests/support.h"
 
@@ -96,11 +97,10 @@ TEST(Catalogue, EveryWarningIsShownInItsManualSection) {
     }
 }
 
-// --help and the man page name every warning, in the order -Wall lists them.
-TEST(Catalogue, EveryWarningIsNamedByTheHelpAndTheManPage) {
-    const std::string help = message_text(msg::option_warning, {});
+// The man page names every warning, in the order -Wall lists them (--help lists the
+// names from the same table).
+TEST(Catalogue, EveryWarningIsNamedByTheManPage) {
     const std::string page = read_file(BVXC_DOCS_DIR "/bvxc.1");
-    std::size_t in_help = 0;
     std::size_t in_page = 0;
     for (const auto& [warning, name] : kWarningNames) {
         std::string roff(name);
@@ -108,11 +108,8 @@ TEST(Catalogue, EveryWarningIsNamedByTheHelpAndTheManPage) {
              dash = roff.find('-', dash + 2)) {
             roff.insert(dash, "\\");
         }
-        in_help = help.find(" " + std::string(name), in_help);
         in_page = page.find(".B " + roff + "\n", in_page);
-        EXPECT_NE(in_help, std::string::npos) << "--help does not name " << name << " in order";
         EXPECT_NE(in_page, std::string::npos) << "bvxc.1 does not name " << name << " in order";
-        in_help = in_help == std::string::npos ? 0 : in_help;
         in_page = in_page == std::string::npos ? 0 : in_page;
     }
 }
@@ -176,6 +173,30 @@ TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
                                ? section.find("\"" + reason + "\"") != std::string::npos
                                : std::regex_search(section, message_pattern(*message));
         EXPECT_TRUE(shown) << "the manual's section on bvxmidi does not show '"
+                           << message_text(*message, {"NAME", "NAME"}) << "'";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// bvxplay's catalogue: every error is in the manual's section on it, and so is every
+// reason a track can't be played.
+TEST(Catalogue, EveryBvxplayErrorIsInTheManual) {
+    const std::string section = manual_section("## Hearing a song: bvxplay");
+    for (const Message* message : play_msg::kCatalogue) {
+        if (message->stream != Stream::err || message == &play_msg::usage) {
+            continue;
+        }
+        std::string reason(message->text);
+        for (std::size_t at; (at = reason.find("{}")) != std::string::npos;) {
+            reason.replace(at, 2, "...");
+        }
+        const bool shown = message->prefix.empty()
+                               ? section.find("\"" + reason + "\"") != std::string::npos
+                               : std::regex_search(section, message_pattern(*message));
+        EXPECT_TRUE(shown) << "the manual's section on bvxplay does not show '"
                            << message_text(*message, {"NAME", "NAME"}) << "'";
     }
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-template <typename Handler, std::size_t N>
-std::set<std::string> command_names(const CommandTable<Handler, N>& table) {
+template <typename Handler>
+std::set<std::string> command_names(const CommandTable<Handler>& table) {
     std::set<std::string> names;
     for (const Command<Handler>& command : table) {
         names.emplace(command.long_name);

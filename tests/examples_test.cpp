@@ -175,6 +175,13 @@ TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
     for (const std::string name : {"effects.lst", "effects.sym", "tune.lst", "tune.sym"}) {
         EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
     }
+    const std::string preview = "make -s -C '" + dir_.path().string() +
+                                "' BVXC='" BVXC_BINARY "' BVXPLAY='" BVXPLAY_BINARY
+                                "' preview >/dev/null 2>&1";
+    ASSERT_EQ(std::system(preview.c_str()), 0);
+    for (const std::string name : {"tune.wav", "tune.mid"}) {
+        EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+    }
 
     ASSERT_EQ(std::system(("make -s -C '" + dir_.path().string() + "' clean").c_str()), 0);
     write_file(dir_.path() / "effects.txt", "broken\n");

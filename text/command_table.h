@@ -20,14 +20,18 @@ struct Command {
 
 // The commands of a source language in opcode order, with, for each byte, the entries
 // whose long name or alias begins with it: a lookup compares a token with those alone.
-template <typename Handler, std::size_t N>
+// A table holds up to 16 commands, as many as its entries, so that its type names no
+// count.
+template <typename Handler>
 class CommandTable {
-    static_assert(N <= 16, "an entry set is 16 bits");
-
   public:
-    constexpr explicit CommandTable(const std::array<Command<Handler>, N>& entries)
-        : entries_(entries) {
+    static constexpr std::size_t kMaxCommands = 16;  // an entry set is 16 bits
+
+    template <std::size_t N>
+    constexpr explicit CommandTable(const std::array<Command<Handler>, N>& entries) : size_(N) {
+        static_assert(N <= kMaxCommands, "an entry set is 16 bits");
         for (std::size_t i = 0; i < N; ++i) {
+            entries_[i] = entries[i];
             const auto bit = static_cast<uint16_t>(1U << i);
             starting_with_[static_cast<unsigned char>(entries[i].long_name.front())] |= bit;
             starting_with_[static_cast<unsigned char>(entries[i].alias.front())] |= bit;
@@ -35,8 +39,9 @@ class CommandTable {
     }
 
     // The entry whose long name or alias is exactly `token`, searched from the last
-    // entry to the first; none when no entry matches.
-    const Command<Handler>* find(std::string_view token) const {
+    // entry to the first; none when no entry matches. Inlined wherever it is asked,
+    // since every statement line asks it: bench/run's W3 takes 3 % more without.
+    [[gnu::always_inline]] const Command<Handler>* find(std::string_view token) const {
         if (token.empty()) {
             return nullptr;
         }
@@ -53,9 +58,9 @@ class CommandTable {
     }
 
     const Command<Handler>& operator[](std::size_t i) const { return entries_[i]; }
-    static constexpr std::size_t size() { return N; }
+    std::size_t size() const { return size_; }
     auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    auto end() const { return entries_.begin() + static_cast<std::ptrdiff_t>(size_); }
 
   private:
     // Whether the two hold the same bytes, compared here rather than through
@@ -64,19 +69,7 @@ class CommandTable {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
     }
 
-    std::array<Command<Handler>, N> entries_;
+    std::array<Command<Handler>, kMaxCommands> entries_{};
+    std::size_t size_;
     std::array<uint16_t, 256> starting_with_{};  // bit i: entry i
 };
-
-// Whether `word` is a long name or an alias of `table`: for the paths that ask only
-// after an error, so that `find`, which every line of a source takes, keeps its few
-// callers and stays inlined in the readers.
-template <typename Handler, std::size_t N>
-bool names_command(const CommandTable<Handler, N>& table, std::string_view word) {
-    for (const Command<Handler>& command : table) {
-        if (command.long_name == word || command.alias == word) {
-            return true;
-        }
-    }
-    return false;
-}

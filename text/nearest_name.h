@@ -41,8 +41,8 @@ bool begins_a_number(std::string_view text);
 // The hint for a word that is no command of `table`: a command glued to its number
 // ("r5": 'r 5'), or else the nearest command, full names before aliases and in the
 // table's order; empty when none is near.
-template <typename Handler, std::size_t N>
-std::string command_hint(std::string_view token, const CommandTable<Handler, N>& table) {
+template <typename Handler>
+std::string command_hint(std::string_view token, const CommandTable<Handler>& table) {
     std::string_view glued;
     for (const Command<Handler>& command : table) {
         for (const std::string_view name : {command.long_name, command.alias}) {

@@ -74,7 +74,8 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
     return read;
 }
 
-std::string options_help(std::span<const OptionInfo> table) {
+std::string options_help(std::span<const OptionInfo> table,
+                         std::span<const std::string_view> values) {
     std::string text;
     for (const OptionInfo& option : table) {
         std::string names;
@@ -90,13 +91,13 @@ std::string options_help(std::span<const OptionInfo> table) {
                 names += option.value;
             }
         }
-        // The help begins at column 24, on a line of its own after names too long for it.
-        if (names.size() + 2 > 22) {
-            names += "\n" + std::string(24, ' ');
+        // The help begins at its column, on a line of its own after names too long for it.
+        if (names.size() + 2 > kHelpColumn - 2) {
+            names += "\n" + std::string(kHelpColumn, ' ');
         } else {
-            names.resize(22, ' ');
+            names.resize(kHelpColumn - 2, ' ');
         }
-        text += "  " + names + message_text(*option.help, {}) + "\n";
+        text += "  " + names + message_text(*option.help, values) + "\n";
     }
     return text;
 }

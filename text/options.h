@@ -48,8 +48,13 @@ struct OptionProblem {
 Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>& args,
                                                   std::span<const OptionInfo> table);
 
-// One line per option, as --help prints them after the usage text.
-std::string options_help(std::span<const OptionInfo> table);
+// The column where --help begins what an option does, after its names.
+inline constexpr std::size_t kHelpColumn = 24;
+
+// One line per option, as --help prints them after the usage text. A help text's "{}"
+// take `values`, in order, in each row that has them.
+std::string options_help(std::span<const OptionInfo> table,
+                         std::span<const std::string_view> values = {});
 
 // Sets on `reporter` the message form of each option in `given` at table row `row`
 // ("--messages FORM": standard, gnu or json), the last one given holding; the argument
