@@ -22,9 +22,9 @@ bool compile_and_build(Run& run) {
                                             run.reporter, run.line_record());
     if (!read) {
         const bool misread =
-            source && explain_failed_source(
-                          name, invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
-                          run.reporter);
+            source &&
+            explain_failed_source(
+                run, name, invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments);
         if (invocation.sfx_mode() || !run.reporter.go_on()) {
             return false;
         }
