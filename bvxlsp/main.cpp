@@ -7,17 +7,17 @@
 #include <string>
 
 #include "bvxlsp/framing.h"
+#include "bvxlsp/messages.h"
 #include "bvxlsp/server.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "bvxlsp " << BVXC_VERSION << '\n';
+            std::cout << message_text(lsp_msg::version, {BVXC_VERSION});
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::cout << "Usage: bvxlsp\nThe language server of bvxc's sources: the protocol "
-                         "on standard input and output.\n";
+            std::cout << message_text(lsp_msg::usage, {});
             return 0;
         }
     }

@@ -43,9 +43,11 @@ inline constexpr Message hover_instrument = text("instrument `{}`, {} bytes: `{}
 inline constexpr Message hover_block = text("block `{}`, {} bytes: `{}`");
 inline constexpr Message hover_block_ticks = text("one pass takes {} ticks, {} s");
 
-}  // namespace lsp_msg
-
-namespace lsp_msg {
+// The command line.
+inline constexpr Message usage = text(
+    "Usage: bvxlsp\nThe language server of bvxc's sources: the protocol on standard input "
+    "and output.\n");
+inline constexpr Message version = text("bvxlsp {}\n");
 
 // The texts of the protocol's error answers.
 inline constexpr Message parse_error = text("the message is no JSON");

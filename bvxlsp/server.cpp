@@ -442,7 +442,11 @@ void Server::check(const std::string& path) {
         }
         const std::string uri = uri_of_path(project.path);
         if (!diagnostics.empty() || published_.contains(uri)) {
-            (diagnostics.empty() ? published_.erase(uri) : (published_.insert(uri), 0));
+            if (diagnostics.empty()) {
+                published_.erase(uri);
+            } else {
+                published_.insert(uri);
+            }
             send({{"jsonrpc", "2.0"},
                   {"method", "textDocument/publishDiagnostics"},
                   {"params", {{"uri", uri}, {"diagnostics", std::move(diagnostics)}}}});
