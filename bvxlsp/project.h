@@ -11,9 +11,10 @@
 
 #include "driver/invocation.h"
 #include "driver/run.h"
+#include "files/project_file.h"
 
-// The name of the project file, looked for in a source's folder and the folders above.
-inline constexpr std::string_view kProjectFileName = "bvxc.project";
+// The project file (kProjectFileName) is looked for in a source's folder and the folders
+// above it.
 
 // The driver ticks a second when the project file sets none.
 inline constexpr double kDefaultTickRate = 60;

@@ -436,10 +436,15 @@ std::string instruments_from_output_dir(const std::string& file, const std::stri
 // shell.
 std::string build_command(const Settings& settings, std::string_view name,
                           std::string_view instruments, const std::vector<std::string>& tracks);
-// Writes every source, all or none: an existing file is refused unless --force, and no
-// output may be an input. False after reporting why no file was written or changed.
-bool write_sources(const std::vector<Source>& sources, const Settings& settings,
-                   Reporter& reporter);
+// The project file of the output directory with the run `command` that builds the
+// song: an existing one with the run added at its end, or a new one; none where it
+// holds that run already or can't be read, and is left as it is.
+std::optional<Source> project_file(const Settings& settings, const std::string& command);
+// Writes every source, and the project file when given, all or none: an existing
+// source is refused unless --force, and no output may be an input. False after
+// reporting why no file was written or changed.
+bool write_sources(const std::vector<Source>& sources, const std::optional<Source>& project,
+                   const Settings& settings, Reporter& reporter);
 
 // The line that begins a source, for editors to recognise it: "; bvxc tracks" or
 // "; bvxc instruments".

@@ -1,11 +1,15 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "bvxmidi/bvxmidi.h"
 #include "bvxmidi/messages.h"
 #include "files/output_file.h"
 #include "files/output_report.h"
+#include "files/project_file.h"
 
 namespace bvxmidi {
 
@@ -61,6 +65,10 @@ std::string build_command(const Settings& settings, std::string_view name,
 
 namespace {
 
+// The first line of a project file bvxmidi makes.
+constexpr std::string_view kProjectFileHeader =
+    "# The runs of bvxc that build the songs of this folder, one command line per line.\n";
+
 const OutputTexts kOutputTexts{
     .unresolvable = &bvxmidi_msg::output_unresolvable,
     .overwrites_source = &bvxmidi_msg::output_overwrites_input,
@@ -92,8 +100,40 @@ bool make_output_dir(const std::string& dir, Reporter& reporter) {
 
 }  // namespace
 
-bool write_sources(const std::vector<Source>& sources, const Settings& settings,
-                   Reporter& reporter) {
+std::optional<Source> project_file(const Settings& settings, const std::string& command) {
+    Source project{in_directory(settings.output_dir, std::string(kProjectFileName)), {}};
+    std::error_code failed;
+    if (std::filesystem::exists(project.path, failed)) {
+        std::ifstream file(project.path, std::ios::binary);
+        project.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!file.eof() && !file.good()) {
+            return std::nullopt;
+        }
+        std::istringstream lines(project.text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line == command) {
+                return std::nullopt;
+            }
+        }
+        if (!project.text.empty() && project.text.back() != '\n') {
+            project.text += '\n';
+        }
+    } else if (failed) {
+        return std::nullopt;
+    } else {
+        project.text = kProjectFileHeader;
+    }
+    if (!settings.ticks_per_beat) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", settings.tick_rate.value_or(kDefaultTickRate));
+        project.text += std::string("tick-rate ") + rate + "\n";
+    }
+    project.text += command + "\n";
+    return project;
+}
+
+bool write_sources(const std::vector<Source>& sources, const std::optional<Source>& project,
+                   const Settings& settings, Reporter& reporter) {
     if (!make_output_dir(settings.output_dir, reporter)) {
         return false;
     }
@@ -102,6 +142,10 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
     for (const Source& source : sources) {
         names.push_back(source.path);
         texts.push_back(source.text);
+    }
+    if (project) {
+        names.push_back(project->path);
+        texts.push_back(project->text);
     }
     std::vector<std::string> inputs = {settings.midi_file};
     if (settings.instruments_file) {
@@ -112,7 +156,8 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
         report_output_problem(reporter, outputs.error(), kOutputTexts);
         return false;
     }
-    for (std::size_t i = 0; i < outputs->size() && !settings.force; ++i) {
+    // The project file gains a run: it is no source of this song that --force replaces.
+    for (std::size_t i = 0; i < sources.size() && !settings.force; ++i) {
         if (outputs->target(i).kind != OutputTarget::Kind::absent) {
             reporter.report_at({names[i]}, bvxmidi_msg::output_exists, {names[i]});
             return false;

@@ -151,11 +151,12 @@ class Conversion {
         SongSummary song = song_summary(plan);
         song.image_size =
             kMusicHeaderSize + instrument_block_size(*instruments, false) + compiled->music_bytes;
-        if (!write_sources(sources_, settings_, reporter_)) {
+        const std::string command =
+            build_command(settings_, name_, instruments_name_, track_files_);
+        if (!write_sources(sources_, project_file(settings_, command), settings_, reporter_)) {
             return kExitFailure;
         }
-        report_summary(summaries_, plan, song, settings_,
-                       build_command(settings_, name_, instruments_name_, track_files_), reporter_);
+        report_summary(summaries_, plan, song, settings_, command, reporter_);
         return kExitSuccess;
     }
 
