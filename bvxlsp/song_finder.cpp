@@ -10,8 +10,10 @@
 
 namespace {
 
-// The most bytes of a file of the folder read to tell whether it is an instrument source.
-constexpr std::uintmax_t kMaxGuessedSize = std::uintmax_t{1} << 20;
+// The most bytes of a file read to tell whether it is an instrument source, and the
+// most files of a folder looked at: a check as you type reads no large folder.
+constexpr std::uintmax_t kMaxGuessedSize = std::uintmax_t{256} << 10;
+constexpr std::size_t kMaxFolderFiles = 256;
 
 std::optional<std::string> text_of(const std::string& path, const SourceTexts& texts) {
     if (const auto open = texts.find(path); open != texts.end()) {
@@ -83,8 +85,10 @@ std::vector<std::string> folder_instruments(const std::string& path, const Sourc
     std::vector<std::string> found;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
+    std::size_t looked_at = 0;
+    for (std::filesystem::directory_iterator entry(folder, error), end;
+         !error && entry != end && looked_at < kMaxFolderFiles;
+         entry.increment(error), ++looked_at) {
         const std::string other = entry->path().lexically_normal().string();
         if (other == path || entry->path().filename() == kProjectFileName) {
             continue;
