@@ -178,7 +178,6 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
         return std::nullopt;
     }
     CommandLine line;
-    line.options.form = reporter.form();
     bool symbols_form_given = false;
     // Each of these sets one value, and a second would silently replace the first.
     bool prefix_given = false;

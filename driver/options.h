@@ -1,5 +1,6 @@
 // The options of the command line: arguments before the base address that begin
-// with '-' and a letter, or with "--". Without options every run is as it always was.
+// with '-' and a letter, or with "--". Without options a run is the plain build of its
+// mode.
 #pragma once
 
 #include <optional>
@@ -23,7 +24,6 @@ struct Options {
     std::string prefix;                           // --prefix NAME: begins every name written
     WarningSet warnings;                          // -Wall, -WNAME, -Wno-NAME
     bool warnings_are_errors = false;             // -Werror
-    MessageForm form = MessageForm::standard;     // --messages FORM
     std::size_t max_errors = kDefaultMaxErrors;   // --max-errors N, for the one-line forms
 };
 
