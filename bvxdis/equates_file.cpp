@@ -120,7 +120,8 @@ Decoded<Equates> parse_equates(TextLines& text) {
     }
     Equates equates;
     equates.source_name = shown_name(first.substr(comment.size()));
-    const NumberedLine& count_line = lines[0];
+    // A copy: the name lines are added to `lines` below, which may move its elements.
+    const NumberedLine count_line = lines[0];
     // The prefix bvxc was given, if any: what stands before the count's name.
     const std::optional<std::string_view> prefix = name_prefix(
         std::string_view(count_line.text).substr(0, count_line.text.find('\t')), kSfxCountEquate);
