@@ -160,8 +160,8 @@ namespace {
 // and so are the reasons a MIDI file is refused.
 TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
     const std::string section = manual_section("## Importing a MIDI file");
-    for (const Message* message : midi_msg::kCatalogue) {
-        if (message->stream != Stream::err || message == &midi_msg::usage) {
+    for (const Message* message : bvxmidi_msg::kCatalogue) {
+        if (message->stream != Stream::err || message == &bvxmidi_msg::usage) {
             continue;
         }
         // A reason stands alone, in quotes, "..." standing for a value.
