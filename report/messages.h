@@ -31,6 +31,7 @@
     W(symbol_name, "symbol-name") /* an equate or symbol that an assembler or C can't read */ \
     W(base_address, "base-address") /* a decimal base address the shell may have cut short */ \
     W(instrument, "instrument")   /* an sfx in a track source that chose no instrument */ \
+    W(length, "length")           /* the tracks of a song end at different ticks */ \
     /* end of the list */
 // clang-format on
 
@@ -398,6 +399,10 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "Warning- ", \
        .text = "Output of {} bytes at {} runs past $FFFF and wraps to $0000", \
        .place = kWarningNoPlace, .warning = Warning::wrap}) \
+    X(tracks_end_apart, \
+      {.prefix = "Warning- ", .text = "Tracks end at different ticks: {}", \
+       .place = kWarningNoPlace, .warning = Warning::length}) \
+    X(track_length, {.text = "track {} at {}", .warning = Warning::length}) \
     X(equate_not_assembler_name, \
       {.prefix = "Warning- ", \
        .text = "Equate '{}' is no assembler name: an assembly source can't refer to it", \
