@@ -8,6 +8,7 @@
 #include "bvxlsp/messages.h"
 #include "bvxlsp/song_finder.h"
 #include "bvxlsp/uri.h"
+#include "report/messages.h"
 
 using nlohmann::json;
 
@@ -83,6 +84,20 @@ constexpr std::size_t kMaxDiagnostics = 1000;
 std::size_t word_end(std::string_view line, std::size_t start) {
     const std::size_t end = line.find_first_of(" \t,;", start);
     return end == std::string_view::npos ? line.size() : end;
+}
+
+// A document larger than any source the compiler reads: no build reads it to its end,
+// so none is run; its one diagnostic says what bvxc says of such a source.
+SongView oversized_view(const std::string& path) {
+    SongView view;
+    view.checked.records.push_back(
+        {path, 0, 0, "error", {}, record_text(msg::source_too_large, {path}), {}});
+    SongSource source;
+    source.path = path;
+    source.starts = {0};
+    source.first_pieces = {1};
+    view.sources.push_back(std::move(source));
+    return view;
 }
 
 }  // namespace
@@ -378,8 +393,13 @@ void Server::check(const std::string& path) {
     ProjectFileProblems project;
     std::shared_ptr<SongView> view;
     try {
-        const Song song = find_song(path, texts_, project);
-        view = std::make_shared<SongView>(view_song(check_song(song, texts_), texts_));
+        const auto open = texts_.find(path);
+        if (open != texts_.end() && open->second.size() > kMaxSourceSize) {
+            view = std::make_shared<SongView>(oversized_view(path));
+        } else {
+            const Song song = find_song(path, texts_, project);
+            view = std::make_shared<SongView>(view_song(check_song(song, texts_), texts_));
+        }
     } catch (const std::bad_alloc&) {
         return;  // checked again at its next change
     }

@@ -191,6 +191,12 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
         if (const std::string* listing = files.find(leaf)) {
             checked.listed = listed_lines(*listing, song.sources());
         }
+        if (!invocation.sfx_mode()) {
+            const std::string image = std::filesystem::path(invocation.image).filename();
+            if (const std::string* bytes = files.find(image)) {
+                checked.image = *bytes;
+            }
+        }
     }
     return checked;
 }

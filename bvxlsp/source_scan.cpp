@@ -47,7 +47,7 @@ ScannedSource scan_source(std::string_view text, SourceKind kind) {
             continue;
         }
         if (!inside) {
-            if (kind != SourceKind::track && names_command(instrument_commands, first)) {
+            if (kind != SourceKind::track && instrument_commands.find(first) != nullptr) {
                 continue;  // a header command of the definition named above it
             }
             scanned.names.push_back(

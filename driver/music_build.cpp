@@ -18,7 +18,7 @@ bool compile_tracks(Run& run, const std::vector<std::string>& track_names) {
             continue;
         }
         if (source) {
-            explain_failed_source(name, SourceKind::track, run.reporter);
+            explain_failed_source(run, name, SourceKind::track);
         } else {
             tracks.pass_over();
         }

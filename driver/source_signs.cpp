@@ -129,7 +129,7 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
         if (!inside) {
             // A header command before a definition's '{' is no name line: its numbers
             // are operands, not a priority.
-            if (names_command(instrument_commands, *first)) {
+            if (instrument_commands.find(*first) != nullptr) {
                 continue;
             }
             const std::optional<std::string_view> second = cursor.next_token();
@@ -138,8 +138,8 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
             ++(priority ? with_priority : without_priority);
             continue;
         }
-        const bool track_word = reads_as_note(*first) || names_command(track_commands, *first);
-        const bool instrument_word = names_command(instrument_commands, *first);
+        const bool track_word = reads_as_note(*first) || track_commands.find(*first) != nullptr;
+        const bool instrument_word = instrument_commands.find(*first) != nullptr;
         if (track_word != instrument_word) {
             ++(track_word ? track_words : instrument_words);
         }
@@ -153,13 +153,29 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// The bytes at the start of the source `name`: from the run's texts where it reads the
+// source from them, else from its file.
+std::optional<std::string> source_start(const Run& run, const std::string& name) {
+    if (run.texts != nullptr) {
+        if (const auto text = run.texts->find(name); text != run.texts->end()) {
+            return text->second.substr(0, kSampleSize);
+        }
+    }
+    return file_start(name);
+}
+
+}  // namespace
+
 // Out of line: the readers that call it on a failure are inlined where they are used.
-[[gnu::cold, gnu::noinline]] bool explain_failed_source(const std::string& name, SourceKind kind,
-                                                        Reporter& reporter) {
-    if (!reporter.keeps_going()) {
+[[gnu::cold, gnu::noinline]] bool explain_failed_source(const Run& run, const std::string& name,
+                                                        SourceKind kind) {
+    Reporter& reporter = run.reporter;
+    if (!reporter.goes_on()) {
         return false;
     }
-    const std::optional<std::string> bytes = file_start(name);
+    const std::optional<std::string> bytes = source_start(run, name);
     if (!bytes) {
         return false;
     }

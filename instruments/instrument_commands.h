@@ -10,9 +10,8 @@
 #include "instruments/instruments.h"
 #include "report/reporter.h"
 #include "text/command_table.h"
+#include "text/reading_loop.h"
 #include "text/token_cursor.h"
-
-enum class ReaderState { outside, header, body };
 
 // An entry's position in the command table is its opcode.
 enum class InstrumentOpcode : uint8_t {

@@ -139,8 +139,8 @@ class MusicLists {
 struct TrackState {
     int32_t track_index = 0;
     int32_t current_instrument_index = 0;
-    int64_t line_number = 0;
-    bool instrument_chosen = false;  // a `using` of this source chose the current instrument
+    bool instrument_chosen = false;       // a `using` of this source chose the current instrument
+    bool sfx_without_using_told = false;  // the instrument warning was given for this source
     bool instrument_sent = false;
     bool last_was_note = false;
     BlockFacts open_facts;                // of the open block
@@ -158,6 +158,7 @@ inline SourcePlace track_place(const std::vector<std::string>& track_names, std:
 struct MusicContext {
     Reporter& reporter;
     TokenCursor& cursor;
+    const int64_t& line;  // the number of the line being read
     const InstrumentTable& instruments;
     MusicLists& lists;
     TrackState& state;

@@ -29,6 +29,8 @@
                                   /* statement */ \
     W(wrap, "wrap")               /* addresses that run past $FFFF to the bottom */ \
     W(symbol_name, "symbol-name") /* an equate or symbol that an assembler or C can't read */ \
+    W(base_address, "base-address") /* a decimal base address the shell may have cut short */ \
+    W(instrument, "instrument")   /* an sfx in a track source that chose no instrument */ \
     /* end of the list */
 // clang-format on
 
@@ -407,6 +409,16 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
     X(symbol_not_c_name, \
       {.prefix = "Warning- ", .text = "Symbol '{}' is no C name: the symbols file leaves it out", \
        .place = kWarningPlace, .warning = Warning::symbol_name}) \
+    X(base_address_unquoted, \
+      {.prefix = "Warning- ", .text = \
+       "Base address '{}' is decimal: unquoted, '$4000' reaches bvxc as '000', since the " \
+       "shell takes '$4' for a variable; write a hexadecimal address in quotes ('$4000')", \
+       .place = kWarningNoPlace, .warning = Warning::base_address}) \
+    X(sfx_without_using, \
+      {.prefix = "Warning- ", .text = \
+       "'sfx' in a track source with no 'using' before it: it plays the instrument chosen " \
+       "last in the run (instrument 0 if none was), here '{}'", \
+       .place = kWarningPlace, .warning = Warning::instrument}) \
     /* Standard output: help, version and progress. */ \
     X(help, {.stream = Stream::out, .text = kUsageText, .place = "\n{}"}) \
     X(version, {.stream = Stream::out, .text = "bvxc {}", .place = "\n"}) \

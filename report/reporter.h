@@ -121,7 +121,7 @@ class Reporter {
                  std::initializer_list<std::string_view> values = {});
 
     // Whether the readers go on after an error to find the next: in the one-line forms.
-    bool keeps_going() const { return form_ != MessageForm::standard; }
+    bool goes_on() const { return form_ != MessageForm::standard; }
     // How many errors the one-line forms go on to after the first; 0 for no limit.
     void set_max_errors(std::size_t max) { max_errors_ = max; }
     // After a failure, whether the run goes on to look for more errors: never in the

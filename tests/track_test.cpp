@@ -169,7 +169,7 @@ TEST(TrackCommands, CallRecordsAFixup) {
     EXPECT_EQ(compiler.lists().music_data().size(), 8U);
 }
 
-TEST(TrackReader, MainBlocksAndOffsets) {
+TEST(TrackSourceReader, MainBlocksAndOffsets) {
     TrackCompiler compiler;
     ASSERT_TRUE(compiler.compile("A\n{\nwait 1\npan 1\n}\nB\n{\nwait 1\n}\n"));
     ASSERT_TRUE(compiler.compile("C 7 ; main\n{\n}\nD\n{\n}\n")) << compiler.err();
@@ -187,7 +187,7 @@ TEST(TrackReader, MainBlocksAndOffsets) {
     EXPECT_EQ(compiler.block("D"), Bytes{});
 }
 
-TEST(TrackReader, Messages) {
+TEST(TrackSourceReader, Messages) {
     const std::string long_wait = "wait 1" + std::string(294, ' ') + "\n";
     const std::string syntax = "Error- Invalid command syntax in : trk.txt,";
     const std::string end = "Error- Unexpected end of music block in : trk.txt,";
@@ -224,7 +224,7 @@ TEST(TrackReader, Messages) {
     }
 }
 
-TEST(TrackReader, LabelsAreUniqueOverTheRun) {
+TEST(TrackSourceReader, LabelsAreUniqueOverTheRun) {
     TrackCompiler compiler;
     ASSERT_TRUE(compiler.compile("verse\n{\n}\n"));
     EXPECT_FALSE(compiler.compile("Verse 1\n{\n}\nverse\n{\n}\n", "t2.txt"));

@@ -39,8 +39,9 @@ class CommandTable {
     }
 
     // The entry whose long name or alias is exactly `token`, searched from the last
-    // entry to the first; none when no entry matches.
-    const Command<Handler>* find(std::string_view token) const {
+    // entry to the first; none when no entry matches. Inlined wherever it is asked,
+    // since every statement line asks it: bench/run's W3 takes 3 % more without.
+    [[gnu::always_inline]] const Command<Handler>* find(std::string_view token) const {
         if (token.empty()) {
             return nullptr;
         }
@@ -72,16 +73,3 @@ class CommandTable {
     std::size_t size_;
     std::array<uint16_t, 256> starting_with_{};  // bit i: entry i
 };
-
-// Whether `word` is a long name or an alias of `table`: for the paths that ask only
-// after an error, so that `find`, which every line of a source takes, keeps its few
-// callers and stays inlined in the readers.
-template <typename Handler>
-bool names_command(const CommandTable<Handler>& table, std::string_view word) {
-    for (const Command<Handler>& command : table) {
-        if (command.long_name == word || command.alias == word) {
-            return true;
-        }
-    }
-    return false;
-}

@@ -7,11 +7,6 @@
 #include <string_view>
 #include <vector>
 
-// What a reader that goes on after an error does with a line before handling it: handle
-// it, pass over it (a line of a failed block, or one held), or read the held line again
-// first.
-enum class LineStep { handle, pass, read_held_again };
-
 class HeldLines {
   public:
     // At most this many lines wait with the held one for the line that decides it.
