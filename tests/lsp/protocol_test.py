@@ -150,6 +150,14 @@ def test_methods():
     capabilities = answer["result"]["capabilities"]
     check(capabilities["positionEncoding"] == "utf-16", "UTF-16 unless the client offers UTF-8")
     check(capabilities["textDocumentSync"]["change"] == 1, "full document sync")
+    # A word after a character beyond the 16 bits counts it as two units.
+    riff = uri_of(folder, "riff.txt")
+    open_document(client, folder, "riff.txt", RIFF.replace("c.5 12", "𝄞 c.5 12"))
+    diagnostics = client.diagnostics(riff)
+    check(diagnostics and diagnostics[0]["range"] == {
+        "start": {"line": 3, "character": 0}, "end": {"line": 3, "character": 2}},
+        "UTF-16 columns: %s" % diagnostics)
+    client.notify("textDocument/didClose", {"textDocument": {"uri": riff}})
     melody = uri_of(folder, "melody.txt")
     open_document(client, folder, "melody.txt", MELODY.replace("call riff", "call rif"))
     diagnostics = client.diagnostics(melody)
