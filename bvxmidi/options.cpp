@@ -72,9 +72,8 @@ std::string option_hint(std::string_view argument) {
 bool fail(Reporter& reporter, const Message& message,
           std::initializer_list<std::string_view> values) {
     const bool unknown = &message == &midi_msg::unknown_option && reporter.wants_hints();
-    reporter.report_with_hint(message, values,
-                              unknown ? option_hint(*values.begin()) : std::string());
-    reporter.report(midi_msg::usage);
+    reporter.report({}, message, values, unknown ? option_hint(*values.begin()) : std::string());
+    reporter.report({}, midi_msg::usage);
     return false;
 }
 
@@ -283,12 +282,12 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
     }
     Settings& settings = line.settings;
     if (settings.ticks_per_beat && settings.tick_rate) {
-        reporter.report(midi_msg::timing_options_together);
-        reporter.report(midi_msg::usage);
+        reporter.report({}, midi_msg::timing_options_together);
+        reporter.report({}, midi_msg::usage);
         return std::nullopt;
     }
     if (read->arguments.size() != 1) {
-        reporter.report(midi_msg::usage);
+        reporter.report({}, midi_msg::usage);
         return std::nullopt;
     }
     settings.midi_file = read->arguments[0];

@@ -30,7 +30,7 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     if (!in && !in.eof()) {
-        reporter.report(midi_msg::cant_open_midi, {name, system_reason(errno)});
+        reporter.report({}, midi_msg::cant_open_midi, {name, system_reason(errno)});
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -62,13 +62,13 @@ std::string default_name(const std::string& file) {
 std::optional<InstrumentTable> given_instruments(const Settings& settings, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(*settings.instruments_file);
     if (!source) {
-        reporter.report(midi_msg::cant_open_instruments,
+        reporter.report({}, midi_msg::cant_open_instruments,
                         {*settings.instruments_file, system_reason(errno)});
         return std::nullopt;
     }
     std::optional<InstrumentTable> table = compile_instruments(std::move(*source), reporter);
     if (table && table->instrument_count() == 0) {
-        reporter.report(midi_msg::no_instruments, {*settings.instruments_file});
+        reporter.report({}, midi_msg::no_instruments, {*settings.instruments_file});
         return std::nullopt;
     }
     return table;
@@ -86,7 +86,7 @@ std::optional<midi::Song> read_song(const Settings& settings, Reporter& reporter
         return std::nullopt;
     }
     if (song->division.smpte && settings.ticks_per_beat) {
-        reporter.report(midi_msg::smpte_needs_tick_rate, {settings.midi_file});
+        reporter.report({}, midi_msg::smpte_needs_tick_rate, {settings.midi_file});
         return std::nullopt;
     }
     return std::move(*song);
@@ -101,7 +101,7 @@ std::optional<int64_t> song_length(const midi::Song& song, const DriverClock& cl
     }
     const int64_t length = clock.at(end);
     if (length > kMaxSongTicks) {
-        reporter.report(midi_msg::song_too_long,
+        reporter.report({}, midi_msg::song_too_long,
                         {std::to_string(length), std::to_string(kMaxSongTicks)});
         return std::nullopt;
     }
@@ -189,7 +189,7 @@ int convert(const Settings& settings, Reporter& reporter) {
     }
     // Sources of rests alone, and no instrument to write, are no song.
     if (written == 0) {
-        reporter.report(midi_msg::all_notes_dropped, {settings.midi_file});
+        reporter.report({}, midi_msg::all_notes_dropped, {settings.midi_file});
         return kExitFailure;
     }
     const InstrumentChoice choice = chooser.finish();
@@ -208,7 +208,7 @@ int convert(const Settings& settings, Reporter& reporter) {
             {in_directory(settings.output_dir, conversion.instruments_name), text});
         std::optional<SourceFile> stub = SourceFile::from_text(text, conversion.instruments_name);
         if (!stub || !(instruments = compile_instruments(std::move(*stub), reporter))) {
-            reporter.report(midi_msg::not_built, {conversion.instruments_name});
+            reporter.report({}, midi_msg::not_built, {conversion.instruments_name});
             return kExitFailure;
         }
     }
@@ -249,19 +249,19 @@ int run_bvxmidi(const std::vector<std::string>& args, Reporter& reporter) {
         }
         if (line->help || line->version) {
             if (line->help) {
-                reporter.report(midi_msg::help, {options_help()});
+                reporter.report({}, midi_msg::help, {options_help()});
             } else {
-                reporter.report(midi_msg::version, {BVXC_VERSION});
+                reporter.report({}, midi_msg::version, {BVXC_VERSION});
             }
             if (!reporter.flush_out()) {
-                reporter.report(midi_msg::couldnt_write_standard_output);
+                reporter.report({}, midi_msg::couldnt_write_standard_output);
                 return kExitFailure;
             }
             return kExitSuccess;
         }
         return convert(line->settings, reporter);
     } catch (const std::bad_alloc&) {
-        reporter.report(midi_msg::out_of_memory);
+        reporter.report({}, midi_msg::out_of_memory);
         return kExitFailure;
     }
 }

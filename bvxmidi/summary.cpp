@@ -41,36 +41,37 @@ void report_summary(const std::vector<VoiceSummary>& voices, std::size_t image_s
     for (std::size_t v = 0; v < voices.size(); ++v) {
         const VoiceSummary& voice = voices[v];
         reporter.report(
-            midi_msg::summary_voice,
+            {}, midi_msg::summary_voice,
             {std::to_string(v + 1), voice.file, voice.description,
              std::to_string(voice.counts.written), std::to_string(voice.counts.in_file),
              std::to_string(voice.counts.chords_reduced), std::to_string(voice.counts.dropped),
              error_text(voice.counts.largest_error), std::to_string(voice.length),
              std::to_string(voice.bytes)});
         if (voice.blocks > 0) {
-            reporter.report(midi_msg::summary_calls,
+            reporter.report({}, midi_msg::summary_calls,
                             {std::to_string(voice.calls), std::to_string(voice.blocks)});
         }
         if (voice.pitch.out_of_range > 0) {
-            reporter.report(midi_msg::summary_out_of_range,
+            reporter.report({}, midi_msg::summary_out_of_range,
                             {std::to_string(voice.pitch.out_of_range), joined(voice.pitch.names)});
             if (voice.pitch.transpose) {
-                reporter.report(midi_msg::summary_transpose, {signed_text(*voice.pitch.transpose)});
+                reporter.report({}, midi_msg::summary_transpose,
+                                {signed_text(*voice.pitch.transpose)});
             } else {
-                reporter.report(midi_msg::summary_no_transpose);
+                reporter.report({}, midi_msg::summary_no_transpose);
             }
         }
     }
     const std::size_t room = 0x10000 - settings.base;
     const std::string base = address_text(settings.base);
     if (image_size <= room) {
-        reporter.report(midi_msg::summary_fits,
+        reporter.report({}, midi_msg::summary_fits,
                         {std::to_string(image_size), base, std::to_string(room - image_size)});
     } else {
-        reporter.report(midi_msg::summary_too_long,
+        reporter.report({}, midi_msg::summary_too_long,
                         {std::to_string(image_size), base, std::to_string(image_size - room)});
     }
-    reporter.report(midi_msg::summary_command, {command});
+    reporter.report({}, midi_msg::summary_command, {command});
 }
 
 }  // namespace bvxmidi

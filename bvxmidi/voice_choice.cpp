@@ -43,8 +43,9 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
     switch (request.kind) {
         case VoiceRequest::Kind::track:
             if (request.number > song.tracks.size()) {
-                reporter.report(midi_msg::no_such_track, {std::to_string(request.number), file,
-                                                          std::to_string(song.tracks.size())});
+                reporter.report(
+                    {}, midi_msg::no_such_track,
+                    {std::to_string(request.number), file, std::to_string(song.tracks.size())});
                 return std::nullopt;
             }
             return track_voice(song, request.number - 1, true);
@@ -60,7 +61,7 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
     }
     std::string quoted = "\"";
     append_one_line(quoted, request.name);
-    reporter.report(midi_msg::no_track_named, {quoted + "\"", file});
+    reporter.report({}, midi_msg::no_track_named, {quoted + "\"", file});
     return std::nullopt;
 }
 
@@ -105,7 +106,7 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
     if (requests.empty()) {
         std::vector<Voice> voices = busiest_voices(song);
         if (voices.empty()) {
-            reporter.report(midi_msg::no_notes, {file});
+            reporter.report({}, midi_msg::no_notes, {file});
             return std::nullopt;
         }
         return voices;
@@ -117,7 +118,7 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
             return std::nullopt;
         }
         if (voice->notes.empty()) {
-            reporter.report(midi_msg::voice_without_notes,
+            reporter.report({}, midi_msg::voice_without_notes,
                             {std::to_string(voices.size() + 1), request.written});
             return std::nullopt;
         }

@@ -153,9 +153,7 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
     return std::nullopt;
 }
 
-// Out of line: the readers that call it on a failure are inlined where they are used.
-[[gnu::cold, gnu::noinline]] bool explain_failed_source(const std::string& name, SourceKind kind,
-                                                        Reporter& reporter) {
+bool explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter) {
     if (!reporter.goes_on()) {
         return false;
     }
