@@ -5,6 +5,7 @@
 #include "bvxlsp/messages.h"
 #include "instruments/instrument_commands.h"
 #include "music/notes.h"
+#include "music/timeline.h"
 #include "music/track_commands.h"
 #include "text/operand.h"
 #include "text/token_cursor.h"
@@ -126,6 +127,26 @@ std::string size_text(std::size_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
+// The ticks one pass through block `block` takes as the driver plays it, where the song
+// built and the pass ends at the block's `return`, its `end` or its last byte.
+std::optional<uint64_t> pass_ticks(const SongView& song, std::size_t block) {
+    const std::string& image = song.checked.image;
+    const MusicLists& lists = song.checked.lists;
+    if (image.size() < lists.music_data().size()) {
+        return std::nullopt;
+    }
+    const MusicImage walked{std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()),
+                            song.checked.song.invocation.base_address,
+                            image.size() - lists.music_data().size()};
+    const auto start = walked.music_from + static_cast<std::size_t>(lists.block_offset(block));
+    const Walk walk =
+        block_pass(walked, start, start + lists.block_bytes(block).size(), WalkLimits{});
+    if (walk.end != WalkEnd::block_end && walk.end != WalkEnd::end) {
+        return std::nullopt;
+    }
+    return walk.ticks;
+}
+
 // The text of a hover on an instrument's or a block's name.
 std::string name_hover(const SongView& song, const NameAt& name, bool instrument) {
     const auto [source, definition] = definition_of(song, name.name, instrument);
@@ -139,10 +160,19 @@ std::string name_hover(const SongView& song, const NameAt& name, bool instrument
     }
     const MusicLists& lists = song.checked.lists;
     const std::optional<std::size_t> block = lists.find_block(name.name);
-    return message_text(
+    std::string text = message_text(
         lsp_msg::hover_block,
         {name.name, block ? std::to_string(lists.block_bytes(*block).size()) : std::string("?"),
          line});
+    if (block) {
+        if (const std::optional<uint64_t> ticks = pass_ticks(song, *block)) {
+            const double rate = song.checked.song.tick_rate;
+            text += "  \n" + message_text(lsp_msg::hover_block_ticks,
+                                          {std::to_string(*ticks),
+                                           number_text(static_cast<double>(*ticks) / rate)});
+        }
+    }
+    return text;
 }
 
 // The text of a hover on a note: its frequency and timer setting at the instrument's

@@ -8,6 +8,7 @@
 #include "bvxlsp/messages.h"
 #include "bvxlsp/song_finder.h"
 #include "bvxlsp/uri.h"
+#include "report/messages.h"
 
 using nlohmann::json;
 
@@ -83,6 +84,20 @@ constexpr std::size_t kMaxDiagnostics = 1000;
 std::size_t word_end(std::string_view line, std::size_t start) {
     const std::size_t end = line.find_first_of(" \t,;", start);
     return end == std::string_view::npos ? line.size() : end;
+}
+
+// A document larger than any source the compiler reads: no build reads it to its end,
+// so none is run; its one diagnostic says what bvxc says of such a source.
+SongView oversized_view(const std::string& path) {
+    SongView view;
+    view.checked.records.push_back(
+        {path, 0, 0, "error", {}, record_text(msg::source_too_large, {path}), {}});
+    SongSource source;
+    source.path = path;
+    source.starts = {0};
+    source.first_pieces = {1};
+    view.sources.push_back(std::move(source));
+    return view;
 }
 
 }  // namespace
@@ -164,9 +179,7 @@ void Server::notification(const std::string& method, const json& params) {
                    method == "workspace/didChangeWatchedFiles") {
             // A file on disk changed: the songs that read it from there are checked again.
             for (const auto& [uri, document] : documents_.all()) {
-                if (!document.path.empty()) {
-                    due_.insert(document.path);
-                }
+                mark_due(document.path);
             }
         }
         // Other notifications, `$/` ones included, are passed over.
@@ -277,7 +290,7 @@ void Server::open(const json& params) {
     }
     if (!path.empty()) {
         texts_[path] = text;
-        due_.insert(path);
+        mark_due(path);
     }
     documents_.open(uri, path, std::move(text),
                     version.is_number_integer() ? version.get<int64_t>() : 0);
@@ -310,7 +323,7 @@ void Server::change(const json& params) {
     }
     if (!document->path.empty()) {
         texts_[document->path] = document->text;
-        due_.insert(document->path);
+        mark_due(document->path);
     }
 }
 
@@ -324,6 +337,9 @@ void Server::close(const json& params) {
     documents_.close(uri);
     texts_.erase(path);
     due_.erase(path);
+    if (std::filesystem::path(path).filename() == kProjectFileName) {
+        mark_due(path);  // the sources read it from its file now
+    }
     // The other open sources of its song read it from its file now.
     if (const auto song = songs_.find(path); song != songs_.end()) {
         for (const SongSource& source : song->second->sources) {
@@ -366,6 +382,23 @@ Server::Target Server::target(const json& params, bool with_position) {
     return at;
 }
 
+void Server::mark_due(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    if (std::filesystem::path(path).filename() != kProjectFileName) {
+        due_.insert(path);
+        return;
+    }
+    // The project file is no source: every open source may belong to another song now.
+    for (const auto& [uri, document] : documents_.all()) {
+        if (!document.path.empty() &&
+            std::filesystem::path(document.path).filename() != kProjectFileName) {
+            due_.insert(document.path);
+        }
+    }
+}
+
 void Server::check_due() {
     while (!due_.empty()) {
         const std::string path = *due_.begin();
@@ -378,8 +411,13 @@ void Server::check(const std::string& path) {
     ProjectFileProblems project;
     std::shared_ptr<SongView> view;
     try {
-        const Song song = find_song(path, texts_, project);
-        view = std::make_shared<SongView>(view_song(check_song(song, texts_), texts_));
+        const auto open = texts_.find(path);
+        if (open != texts_.end() && open->second.size() > kMaxSourceSize) {
+            view = std::make_shared<SongView>(oversized_view(path));
+        } else {
+            const Song song = find_song(path, texts_, project);
+            view = std::make_shared<SongView>(view_song(check_song(song, texts_), texts_));
+        }
     } catch (const std::bad_alloc&) {
         return;  // checked again at its next change
     }

@@ -88,7 +88,6 @@ constexpr std::size_t kTailColumn = kBytesColumn + kBytesWidth + 2;
 // names some, and a listing for the addresses and bytes.
 Invocation checking_invocation(const Song& song, const std::string& listing) {
     Invocation invocation = song.invocation;
-    invocation.options.form = MessageForm::json;
     if (!invocation.options.listing) {
         invocation.options.listing = listing;
     }
@@ -190,6 +189,12 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
         const std::string leaf = std::filesystem::path(*invocation.options.listing).filename();
         if (const std::string* listing = files.find(leaf)) {
             checked.listed = listed_lines(*listing, song.sources());
+        }
+        if (!invocation.sfx_mode()) {
+            const std::string image = std::filesystem::path(invocation.image).filename();
+            if (const std::string* bytes = files.find(image)) {
+                checked.image = *bytes;
+            }
         }
     }
     return checked;

@@ -36,6 +36,7 @@ struct CheckedSong {
     MusicLists lists;
     std::optional<LineRecord> record;
     bool built = false;
+    std::string image;  // the music image of a song that built
     // By source name and line number, for a song that built.
     std::map<std::pair<std::string, int64_t>, ListedLine, std::less<>> listed;
 };

@@ -47,6 +47,9 @@ struct Settings {
     std::optional<std::string> name;
     std::optional<uint32_t> ticks_per_beat;
     std::optional<double> tick_rate;
+    // The tick rate as the exact ratio its decimal digits give, for the time line.
+    uint64_t rate_numerator = 60;
+    uint64_t rate_denominator = 1;
     std::string base_text = "$4000";
     uint16_t base = kDefaultBase;
     std::vector<VoiceRequest> voices;
@@ -56,20 +59,24 @@ struct Settings {
     std::vector<ProgramName> map;
     bool calls = true;
     bool force = false;
+    uint32_t grid = 0;  // --grid: driver ticks, 0 for none
 };
 
-// The command line read: the settings, or a request for the help or the version.
-struct CommandLine {
+// What the command line asks for: a conversion by the settings, or the help or the
+// version.
+struct Request {
     Settings settings;
     bool help = false;
     bool version = false;
 };
 
 // Reads the options and the MIDI file's name; none after reporting what is wrong.
-std::optional<CommandLine> read_command_line(const std::vector<std::string>& args,
-                                             Reporter& reporter);
+std::optional<Request> read_command_line(const std::vector<std::string>& args, Reporter& reporter);
 // One line per option, as --help prints them.
 std::string options_help();
+// The options that shaped the sources, as the sources' headers list them: " --tick-rate
+// 60 --chords highest", in the order of the help.
+std::string options_used(const Settings& settings);
 // The longest name a source writes as a label or instrument name: with the suffixes of
 // the labels and files made from it, it keeps within a source line and a file name.
 inline constexpr std::size_t kLongestName = 200;
@@ -82,73 +89,197 @@ int run_bvxmidi(const std::vector<std::string>& args, Reporter& reporter);
 
 // --- Voices -------------------------------------------------------------------------
 
-// One voice: the notes of a track or a channel, in start order.
+// What a --voice request names: its notes, by their index in the song's notes.
 struct Voice {
     std::string description;  // "track 2 "Lead"", "channel 10"
-    std::vector<midi::Note> notes;
+    std::vector<std::size_t> notes;
 };
 
-// The voices `requests` name, or without any, up to four chosen by their number of notes;
-// none after reporting a request that names nothing in the file.
+// The voices `requests` name, in order; none after reporting a request that names
+// nothing in the file, or a name that several tracks have.
 std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
                                                 const std::vector<VoiceRequest>& requests,
                                                 std::string_view file, Reporter& reporter);
+// `2 "Bass"`: a track's number from 1 and its name, if it has one.
+std::string track_label(const midi::Song& song, std::size_t track);
 
 // --- Timing -------------------------------------------------------------------------
 
+// Whole numbers wide enough for the exact time line.
+__extension__ using Wide = unsigned __int128;
+
 // MIDI ticks to driver ticks: a fixed number per quarter note, or the tempo map
-// followed at a number of driver ticks per second. Rounded to the nearest, halves up;
-// held at the largest int64_t, far past the longest song bvxmidi writes.
+// followed at a number of driver ticks per second. Rounded to the nearest, halves up,
+// in whole numbers: the time line is exact, so every half rounds up. Held at the
+// largest int64_t, far past the longest song bvxmidi writes.
 class DriverClock {
   public:
     DriverClock(const midi::Song& song, const Settings& settings);
     int64_t at(uint64_t midi_tick) const;
+    // Seconds from the song's start to `midi_tick` along the tempo map.
+    double seconds(uint64_t midi_tick) const;
     // How far, in MIDI ticks, driver tick `driver_tick` lies from `midi_tick`.
     double error(uint64_t midi_tick, int64_t driver_tick) const;
+    // The fewest driver ticks a second at which the time from MIDI tick `start` to `end`
+    // (after it) lasts a tick or more, so that it rounds to one wherever it lies.
+    uint64_t rate_lasting_a_tick(uint64_t start, uint64_t end) const;
 
   private:
+    // The time line at a tempo: MIDI ticks times microseconds per quarter note.
+    struct TempoTime {
+        uint64_t tick;
+        Wide time;
+        uint64_t microseconds;
+    };
+    // The time of `midi_tick`, in units of which time_per_second_ make a second.
+    Wide time_at(uint64_t midi_tick) const;
+
     const midi::Song& song_;
     std::optional<uint32_t> per_beat_;
     double rate_ = kDefaultTickRate;
+    Wide rate_numerator_ = 60;
+    Wide rate_denominator_ = 1;
+    Wide time_per_tick_ = 1;  // under an SMPTE division
+    Wide time_per_second_ = 1;
+    std::vector<TempoTime> tempos_;
 };
 
-// --- Notes on the driver's time line ------------------------------------------------
+// --- The voice plan ---------------------------------------------------------------
 
-// A note as the voice plays it: its key (transposed), instrument and driver ticks.
-struct Played {
+inline constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+
+// A note of the file on the driver's time line: its index in the song's notes, its
+// key, and its start and end in driver ticks (equal where it rounds to nothing).
+struct TimedNote {
+    std::size_t note = 0;
+    int key = 0;
+    int64_t start = 0;
+    int64_t end = 0;
+    uint64_t midi_end = 0;  // the MIDI tick it ends at, or where a note of its key cuts it
+    uint32_t line = 0;      // its track, or in a file of one track its channel
+};
+
+// `tick` snapped to the nearest multiple of `grid` (halves up); itself for a grid of 0
+// or 1.
+int64_t snap(int64_t tick, uint32_t grid);
+
+// Every note of the song on the driver's time line, snapped to a grid of `grid` driver
+// ticks above 1; a key struck again while it sounds cuts its earlier note there.
+std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clock, uint32_t grid);
+
+// The most of `notes` that `voices` one-note voices can hold whole: taken in order of
+// their end, each given to the voice that came free last before it starts (optimal for
+// identical voices). Notes that round to nothing are not held.
+std::size_t voice_bound(const std::vector<TimedNote>& notes, std::size_t voices);
+
+// The order in which notes that begin or end together are kept: the highest or lowest
+// key first (the chord rule); for drums kick, snare, toms, then hi-hats and cymbals.
+class NotePreference {
+  public:
+    NotePreference(ChordRule rule, bool drums);
+    bool operator()(const TimedNote& a, const TimedNote& b) const;
+
+  private:
+    ChordRule rule_;
+    bool drums_;
+};
+// 0 for a kick, 1 snare, 2 tom, 3 hi-hat or cymbal, 4 any other drum.
+int drum_rank(int key);
+
+// One voice of `notes`, each whole: in start order, the preferred of those beginning
+// together, each where the note before has ended. The others go to `left`.
+std::vector<TimedNote> one_line(std::vector<TimedNote> notes, const NotePreference& preferred,
+                                std::vector<TimedNote>& left);
+// `notes` shared by `voices` one-note voices as the bound takes them, each voice in
+// start order; what none holds goes to `left`. Of the voices free for a note, the one
+// that played its line last keeps it, so that a line stays in one voice where it can;
+// else the one that came free last. The voices come in the order of their first
+// note's line.
+std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, std::size_t voices,
+                                                 const NotePreference& preferred,
+                                                 std::vector<TimedNote>& left);
+// Puts `note`, which rounds to nothing, into `voice` as one tick where that tick is
+// free and ends by driver tick `length`; false where it is not.
+bool place_one_tick(std::vector<TimedNote>& voice, TimedNote note, int64_t length);
+// The track (or, in a file of one track, the channel) of the tune among `notes`: the
+// busiest track whose name says melody, lead, solo, vocal, tune or theme, else the one
+// of the highest line.
+std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<TimedNote>& notes,
+                                      bool by_track);
+
+// One voice of the plan: what it plays and where its notes come from.
+struct PlannedVoice {
+    std::string description;
+    std::vector<TimedNote> notes;  // in start order, none overlapping
+};
+
+// The voice plan and what it leaves out.
+struct Voicing {
+    std::vector<PlannedVoice> voices;
+    std::optional<std::size_t> tune;  // the voice of the tune
+    std::size_t tune_notes = 0;       // the tune's notes that sound
+    std::size_t tune_kept = 0;        // of them in the tune's voice
+    std::size_t tune_elsewhere = 0;   // of them in the other voices
+    std::size_t bound = 0;
+    std::size_t written = 0;
+    std::size_t percussion_left = 0;
+    std::size_t chords_left = 0;       // of the tracks played
+    std::vector<TimedNote> too_short;  // notes that round to nothing, no tick free
+    struct TrackLeft {
+        uint32_t track;
+        std::size_t notes;
+    };
+    std::vector<TrackLeft> tracks_left;  // tracks none of whose notes are played
+};
+
+// The plan: the voices `named` asks for, in order, each one line of its notes by the
+// chord rule (drums by their kind); then, while voices are free, the tune's line, and
+// the other notes outside the percussion channel shared by the voices left, the
+// notes of named voices that their line leaves out among them. No note is made to
+// last beyond driver tick `length`, the song's end.
+Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
+                    const std::vector<Voice>& named, ChordRule rule, int64_t length);
+// Counts what `plan` writes and leaves out, and the bound.
+void count_left_out(const midi::Song& song, const std::vector<TimedNote>& timed, Voicing& plan);
+
+// A note as the voice plays it: its key (transposed), its spelling, its instrument and
+// its driver ticks.
+struct PlacedNote {
     int key = 0;
     uint32_t instrument = 0;  // index into the conversion's instruments
     int64_t start = 0;
     int64_t end = 0;
+    bool flat = false;  // spelled with a flat, in a flat key
 };
 
-struct VoiceCounts {
-    std::size_t in_file = 0;
-    std::size_t written = 0;
-    std::size_t chords_reduced = 0;  // notes left out, or cut short, where notes overlap
-    std::size_t dropped = 0;
-    double largest_error = 0;
-};
-
-// The notes of a voice on the driver's time line, chords reduced, and what was counted.
-struct PlacedVoice {
-    std::vector<Played> notes;
-    VoiceCounts counts;
-};
 class InstrumentChooser;
-PlacedVoice place_notes(const Voice& voice, const midi::Song& song, const DriverClock& clock,
-                        const Settings& settings, InstrumentChooser& chooser);
+// The notes of a planned voice as it plays them, with the largest timing error of
+// their starts and ends in MIDI ticks.
+std::vector<PlacedNote> place_notes(const PlannedVoice& voice, const midi::Song& song,
+                                    const DriverClock& clock, const Settings& settings,
+                                    InstrumentChooser& chooser, double& largest_error);
 
-// Keeps one note wherever notes overlap: the highest or lowest at the moment a note
-// begins; a note cut by another ends where the other begins and does not resume, and
-// one that loses where it begins is not played. Counts the notes cut or left out.
-std::vector<Played> reduce_chords(std::vector<Played> notes, ChordRule rule, std::size_t& reduced);
+// The timing option that keeps every note of `too_short` (each rounding to nothing):
+// "--tick-rate N" or "--ticks-per-beat N"; "" where none within the option's range
+// does, or a grid is asked for.
+std::string keeping_option(const midi::Song& song, const DriverClock& clock,
+                           const Settings& settings, const std::vector<TimedNote>& too_short);
+
+// Under --ticks-per-beat, the tempo changes that are left out and how far the timing
+// then drifts from the file's, in seconds, played at the first tempo.
+struct TempoDrift {
+    std::size_t changes = 0;
+    double seconds = 0;
+};
+TempoDrift tempo_drift(const midi::Song& song, const DriverClock& clock);
 
 // --- Note names and pitch -----------------------------------------------------------
 
 // The note name of MIDI key `key` as a track source writes it: 69 is "a.4", 60 "c.4",
 // 61 "cs4", 0 "c.-1".
 std::string note_name(int key);
+// The same, spelled with a flat where the key is a black one: 70 "bb4", 63 "eb4".
+std::string note_name(int key, bool flat);
 // The frequency the music layer gives the note of `key`.
 double key_frequency(int key);
 
@@ -158,7 +289,7 @@ struct PitchReport {
     std::vector<std::string> names;  // the notes' names, each once, lowest first
     std::optional<int> transpose;    // the --transpose that plays every note, if any
 };
-PitchReport check_pitches(const std::vector<Played>& notes, const std::vector<double>& tunings,
+PitchReport check_pitches(const std::vector<PlacedNote>& notes, const std::vector<double>& tunings,
                           int transpose);
 
 // --- Instruments --------------------------------------------------------------------
@@ -208,12 +339,13 @@ struct Statement {
     int key = 0;
     uint32_t instrument = 0;
     int64_t duration = 0;
+    bool flat = false;
     bool operator==(const Statement&) const = default;
 };
 
 // A voice as its track source writes it: the main block's pieces, each a run of
 // statements or the call of a block, and the called blocks.
-struct VoicePlan {
+struct BlockPlan {
     struct Piece {
         std::vector<Statement> statements;
         int call = -1;  // the called block's number, or -1
@@ -224,22 +356,27 @@ struct VoicePlan {
 
 // The statements of a voice: its notes, the rests between them, and a last rest to
 // the song's end at driver tick `length`.
-std::vector<Statement> voice_statements(const std::vector<Played>& notes, int64_t length);
+std::vector<Statement> voice_statements(const std::vector<PlacedNote>& notes, int64_t length);
 
-// The driver ticks, below `length`, where bars begin; none when the song has more than
-// `limit` bars, which bounds the repeat search.
-std::vector<int64_t> bar_lines(const midi::Song& song, const DriverClock& clock, int64_t length,
-                               std::size_t limit);
+// The bars of a voice: the driver ticks where they begin, and each one's number from 1
+// (bars shorter than a driver tick share one tick, the first of them named).
+struct Bars {
+    std::vector<int64_t> lines;
+    std::vector<uint32_t> numbers;
+};
+// The bars below driver tick `length`; none when the song has more than `limit` bars,
+// which bounds the repeat search.
+Bars bar_lines(const midi::Song& song, const DriverClock& clock, int64_t length, std::size_t limit);
 
 // Every statement in the main block.
-VoicePlan plan_without_calls(const std::vector<Statement>& statements);
+BlockPlan plan_without_calls(const std::vector<Statement>& statements);
 // Runs of bars that repeat, each a called block, cut only at bar lines where no note
 // sounds. Runs of 16, 12, 8, 6, 4, 3, 2 and 1 pieces between cuts are tried, longest
 // first: a bounded search, linear in the voice's length.
-VoicePlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
+BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
 // The plan with the blocks not kept played in the main block, the others numbered
 // in the order the main block first calls them.
-VoicePlan renumber_blocks(const VoicePlan& plan, const std::vector<bool>& keep);
+BlockPlan renumber_blocks(const BlockPlan& plan, const std::vector<bool>& keep);
 
 // --- Sources ------------------------------------------------------------------------
 
@@ -254,9 +391,10 @@ void append_statement_text(std::string& text, const Statement& statement,
                            bool released);
 
 // The text of one voice's track source: the comment header, the main block with its
-// priority, then the called blocks.
-std::string track_source_text(const VoicePlan& plan, const std::vector<std::string>& instruments,
-                              std::string_view label, int priority, std::string_view header);
+// priority, a `; bar N` comment where a bar begins a statement, then the called blocks.
+std::string track_source_text(const BlockPlan& plan, const std::vector<std::string>& instruments,
+                              std::string_view label, int priority, std::string_view header,
+                              const Bars& bars = {});
 
 // The instrument source compiled in process; none after reporting why it does not build.
 std::optional<InstrumentTable> compile_instruments(SourceFile source, Reporter& reporter);
@@ -275,7 +413,7 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
 
 // The plan that makes the voice's track bytes fewest: with the repeats worth calling,
 // as the music layer encodes them, or with every note in the main block.
-std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
+std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
                                        const std::vector<int64_t>& bars,
                                        const InstrumentTable& instruments,
                                        const std::vector<std::string>& names,
@@ -303,6 +441,10 @@ std::string build_command(const Settings& settings, std::string_view name,
 bool write_sources(const std::vector<Source>& sources, const Settings& settings,
                    Reporter& reporter);
 
+// The line that begins a source, for editors to recognise it: "; bvxc tracks" or
+// "; bvxc instruments".
+std::string marker_line(std::string_view kind);
+
 // The comment header of a source: its file, what it holds, the MIDI file and the
 // options that shaped it.
 std::string header_text(std::string_view file, std::string_view what, const Settings& settings);
@@ -318,17 +460,32 @@ void report_problem(const midi::Problem& problem, std::string_view file, Reporte
 struct VoiceSummary {
     std::string description;
     std::string file;
-    VoiceCounts counts;
-    int64_t length = 0;      // driver ticks
-    std::size_t bytes = 0;   // its blocks in the image
-    std::size_t blocks = 0;  // called blocks
+    std::size_t written = 0;
+    double largest_error = 0;  // MIDI ticks
+    int64_t length = 0;        // driver ticks
+    std::size_t bytes = 0;     // its blocks in the image
+    std::size_t blocks = 0;    // called blocks
     std::size_t calls = 0;
     PitchReport pitch;
 };
 
+// What the summary says of the whole song beside its voices.
+struct SongSummary {
+    std::size_t file_notes = 0;
+    std::vector<std::string> tracks_left;  // `2 "Strings"`, with tracks_left_notes
+    std::vector<std::size_t> tracks_left_notes;
+    std::string keeps_short;  // the timing option that keeps every note, or ""
+    std::size_t pitch_bends = 0;
+    std::size_t tempo_changes = 0;  // under --ticks-per-beat, else 0
+    double drift = 0;               // seconds
+    std::size_t image_size = 0;
+};
+
 // The summary on standard output: a line per voice (and what it could not play), the
-// image and where it fits, then the command that builds the song.
-void report_summary(const std::vector<VoiceSummary>& voices, std::size_t image_size,
-                    const Settings& settings, std::string_view command, Reporter& reporter);
+// notes written against the bound and what was left out, the image and where it fits,
+// then the command that builds the song.
+void report_summary(const std::vector<VoiceSummary>& voices, const Voicing& plan,
+                    const SongSummary& song, const Settings& settings, std::string_view command,
+                    Reporter& reporter);
 
 }  // namespace bvxmidi

@@ -20,7 +20,7 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::optional<SourceFile> source = SourceFile::from_text(texts[i], names[i]);
         if (!source || !sources.compile_next(*source)) {
-            reporter.report({}, midi_msg::not_built, {names[i]});
+            reporter.report({}, bvxmidi_msg::not_built, {names[i]});
             return std::nullopt;
         }
     }
@@ -33,18 +33,18 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
     return compiled;
 }
 
-std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
+std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
                                        const std::vector<int64_t>& bars,
                                        const InstrumentTable& instruments,
                                        const std::vector<std::string>& names,
                                        std::string_view label, Reporter& reporter) {
-    VoicePlan plain = plan_without_calls(statements);
-    const VoicePlan repeats = plan_repeats(statements, bars);
+    BlockPlan plain = plan_without_calls(statements);
+    const BlockPlan repeats = plan_repeats(statements, bars);
     if (repeats.blocks.empty()) {
         return plain;
     }
     const std::vector<std::string> source_name = {std::string(label) + ".txt"};
-    const auto bytes_of = [&](const VoicePlan& plan) -> std::optional<Compiled> {
+    const auto bytes_of = [&](const BlockPlan& plan) -> std::optional<Compiled> {
         return compile_tracks(instruments, source_name,
                               {track_source_text(plan, names, label, 1, "")}, reporter);
     };
@@ -56,7 +56,7 @@ std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
         return std::nullopt;
     }
     std::vector<std::size_t> uses(repeats.blocks.size(), 0);
-    for (const VoicePlan::Piece& piece : repeats.main) {
+    for (const BlockPlan::Piece& piece : repeats.main) {
         if (piece.call >= 0) {
             ++uses[static_cast<std::size_t>(piece.call)];
         }
@@ -72,7 +72,7 @@ std::optional<VoicePlan> smallest_plan(const std::vector<Statement>& statements,
     if (!any) {
         return plain;
     }
-    VoicePlan candidate = renumber_blocks(repeats, keep);
+    BlockPlan candidate = renumber_blocks(repeats, keep);
     const std::optional<Compiled> with_calls = bytes_of(candidate);
     const std::optional<Compiled> without = bytes_of(plain);
     if (!with_calls || !without) {

@@ -5,7 +5,7 @@
 
 #include "report/message.h"
 
-namespace midi_msg {
+namespace bvxmidi_msg {
 
 inline constexpr std::string_view kUsageText = "Usage:\nbvxmidi [options] SONG.mid";
 inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.mid";
@@ -49,7 +49,16 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(no_such_track, \
       {.prefix = "ERROR- ", .text = "No track {} in {}: it has {} track chunks", .place = "\n"}) \
     X(no_track_named, {.prefix = "ERROR- ", .text = "No track named {} in {}", .place = "\n"}) \
+    X(several_tracks_named, \
+      {.prefix = "ERROR- ", \
+       .text = "Several tracks named {} in {}: tracks {}; name one with track:N", \
+       .place = "\n"}) \
     X(no_notes, {.prefix = "ERROR- ", .text = "No notes to convert in {}", .place = "\n"}) \
+    X(only_percussion, \
+      {.prefix = "ERROR- ", \
+       .text = "No notes to convert in {}: it holds only percussion (channel 10); take it " \
+               "with --voice channel:10", \
+       .place = "\n"}) \
     X(all_notes_dropped, \
       {.prefix = "ERROR- ", \
        .text = "No notes to convert in {}: every note rounds to no driver tick", .place = "\n"}) \
@@ -136,7 +145,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(option_name, \
       {.stream = Stream::out, .text = \
        "name the sources NAME_inst.txt, NAME_1.txt, ... (default: the\n" \
-       "                        MIDI file's name without its extension)"}) \
+       "                        MIDI file's name without its extension, other characters\n" \
+       "                        than letters, digits and _ made _, song_ before a digit)"}) \
     X(option_ticks_per_beat, \
       {.stream = Stream::out, .text = "N driver ticks per quarter note; tempo changes ignored"}) \
     X(option_tick_rate, \
@@ -146,10 +156,14 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(option_voice, \
       {.stream = Stream::out, .text = \
        "convert WHICH: track:N, channel:N (1-16) or a track's name; up to\n" \
-       "                        four, in order (default: the four with most notes)"}) \
+       "                        four, in order, the voices left planned (default: the tune\n" \
+       "                        first, then what the voices can hold)"}) \
     X(option_chords, \
-      {.stream = Stream::out, \
-       .text = "keep the highest (the default) or lowest note where notes overlap"}) \
+      {.stream = Stream::out, .text = \
+       "keep the highest (the default) or lowest note of a chord where the\n" \
+       "                        voices can't hold them all"}) \
+    X(option_grid, \
+      {.stream = Stream::out, .text = "snap starts and ends to a grid of TICKS driver ticks"}) \
     X(option_transpose, {.stream = Stream::out, .text = "move every note by N semitones"}) \
     X(option_instruments, \
       {.stream = Stream::out, .text = "use the instruments of FILE instead of writing stubs"}) \
@@ -164,14 +178,18 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(option_force, {.stream = Stream::out, .text = "replace existing sources of the same names"}) \
     X(option_messages, \
       {.stream = Stream::out, .text = \
-       "write errors as FORM: standard (the default),\n" \
-       "                        gnu (bvxmidi: error: text) or json (an object per line)"}) \
+       "write errors as FORM: standard (the default), gnu (bvxmidi: error:\n" \
+       "                        text, or FILE: error: text for the MIDI file) or json (an\n" \
+       "                        object per line)"}) \
     X(option_help, {.stream = Stream::out, .text = "print this help and exit"}) \
     X(option_version, {.stream = Stream::out, .text = "print the version and exit"}) \
     X(summary_voice, \
       {.stream = Stream::out, .text = \
-       "Voice {} in {}, {}: {} of {} notes written, {} chords reduced, {} dropped, timing " \
-       "error at most {} MIDI ticks, {} driver ticks, {} bytes", \
+       "Voice {} in {}, {}: {} notes, timing error at most {} MIDI ticks, {} driver ticks, {} " \
+       "bytes", \
+       .place = "\n"}) \
+    X(summary_tune, \
+      {.stream = Stream::out, .text = "  the tune: {} of its {} notes in this voice, {} in the others", \
        .place = "\n"}) \
     X(summary_calls, \
       {.stream = Stream::out, .text = "  repeated bars: calls {}, blocks {}", .place = "\n"}) \
@@ -184,6 +202,39 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
        .place = "\n"}) \
     X(summary_no_transpose, \
       {.stream = Stream::out, .text = "  no --transpose brings the voice into range", \
+       .place = "\n"}) \
+    X(summary_written, \
+      {.stream = Stream::out, \
+       .text = "{} of the file's {} notes written; four voices can hold at most {}", \
+       .place = "\n"}) \
+    X(summary_track_left_out, \
+      {.stream = Stream::out, .text = "Left out: track {}, {} notes, no voice free for them", \
+       .place = "\n"}) \
+    X(summary_tracks_left_out, \
+      {.stream = Stream::out, \
+       .text = "Left out: {} more tracks, {} notes, no voice free for them", \
+       .place = "\n"}) \
+    X(summary_chords_left_out, \
+      {.stream = Stream::out, \
+       .text = "Left out: {} notes of chords, more at once than the voices hold", \
+       .place = "\n"}) \
+    X(summary_percussion_left_out, \
+      {.stream = Stream::out, \
+       .text = "Left out: {} notes of the percussion channel 10 (--voice channel:10 takes them)", \
+       .place = "\n"}) \
+    X(summary_short_left_out, \
+      {.stream = Stream::out, \
+       .text = "Left out: {} notes too short for the driver's ticks ({} keeps them all)", \
+       .place = "\n"}) \
+    X(summary_short_no_rate, \
+      {.stream = Stream::out, .text = "Left out: {} notes too short for the driver's ticks", \
+       .place = "\n"}) \
+    X(summary_pitch_bends_left_out, \
+      {.stream = Stream::out, .text = "Left out: {} pitch bends", .place = "\n"}) \
+    X(summary_tempo_drift, \
+      {.stream = Stream::out, \
+       .text = "Tempo: {} changes in the file, which --ticks-per-beat leaves out: the timing " \
+               "drifts up to {} seconds from the file's; --tick-rate follows them", \
        .place = "\n"}) \
     X(summary_fits, \
       {.stream = Stream::out, .text = "Music image: {} bytes at {}, {} bytes left below $FFFF", \
@@ -205,4 +256,4 @@ BVXMIDI_MESSAGES(BVXMIDI_DEFINE_MESSAGE)
 inline constexpr std::array kCatalogue = {BVXMIDI_MESSAGES(BVXMIDI_MESSAGE_ADDRESS)};
 #undef BVXMIDI_MESSAGE_ADDRESS
 
-}  // namespace midi_msg
+}  // namespace bvxmidi_msg

@@ -61,18 +61,28 @@ std::string note_name(int key) {
     return std::string(semitone_name(semitone)) + std::to_string(octave);
 }
 
+std::string note_name(int key, bool flat) {
+    std::string name = note_name(key);
+    if (!flat || name[1] != 's') {
+        return name;
+    }
+    // The sharp of one letter is the flat of the next: cs4 is db4, and as4 is bb4.
+    const char next = name[0] == 'g' ? 'a' : static_cast<char>(name[0] + 1);
+    return std::string{next, 'b'} + name.substr(2);
+}
+
 double key_frequency(int key) {
     return note_frequency(note_name(key)).value_or(0.0);
 }
 
-PitchReport check_pitches(const std::vector<Played>& notes, const std::vector<double>& tunings,
+PitchReport check_pitches(const std::vector<PlacedNote>& notes, const std::vector<double>& tunings,
                           int transpose) {
     PitchReport report;
     std::map<double, std::optional<std::pair<int, int>>> ranges;  // by tuning
     int low = -100000;
     int high = 100000;
     std::map<int, bool> named;
-    for (const Played& note : notes) {
+    for (const PlacedNote& note : notes) {
         const double tuning = note.instrument < tunings.size() ? tunings[note.instrument] : 2.0;
         auto range = ranges.find(tuning);
         if (range == ranges.end()) {

@@ -4,53 +4,51 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "bvxmidi/bvxmidi.h"
 #include "bvxmidi/messages.h"
 #include "text/base_address.h"
 #include "text/nearest_name.h"
+#include "text/one_line.h"
 
 namespace bvxmidi {
 
 namespace {
 
-// The rows in the order --help lists them; the enumerators name them.
-enum Row : std::size_t {
-    output_dir,
-    name,
-    ticks_per_beat,
-    tick_rate,
-    voice,
-    chords,
-    transpose,
-    instruments,
-    map,
-    no_calls,
-    base,
-    force,
-    messages,
-    help,
-    version
-};
+// Every option, one row each, in the order --help lists them:
+// X(row, long name, letter, value's name, ends the run); the row's help text is the
+// message option_<row>. The list makes the rows' names and the table.
+// clang-format off
+#define BVXMIDI_OPTIONS(X) \
+    X(output_dir, "output-dir", 'o', "DIR", false) \
+    X(name, "name", '\0', "NAME", false) \
+    X(ticks_per_beat, "ticks-per-beat", '\0', "N", false) \
+    X(tick_rate, "tick-rate", '\0', "HZ", false) \
+    X(voice, "voice", '\0', "WHICH", false) \
+    X(chords, "chords", '\0', "RULE", false) \
+    X(grid, "grid", '\0', "TICKS", false) \
+    X(transpose, "transpose", '\0', "N", false) \
+    X(instruments, "instruments", '\0', "FILE", false) \
+    X(map, "map", '\0', "PROGRAM=NAME", false) \
+    X(no_calls, "no-calls", '\0', "", false) \
+    X(base, "base", '\0', "ADDR", false) \
+    X(force, "force", '\0', "", false) \
+    X(messages, "messages", '\0', "FORM", false) \
+    X(help, "help", 'h', "", true) \
+    X(version, "version", '\0', "", true)
+// clang-format on
 
-constexpr std::array<OptionInfo, 15> kOptions = {{
-    {"output-dir", 'o', "DIR", &midi_msg::option_output_dir, false},
-    {"name", '\0', "NAME", &midi_msg::option_name, false},
-    {"ticks-per-beat", '\0', "N", &midi_msg::option_ticks_per_beat, false},
-    {"tick-rate", '\0', "HZ", &midi_msg::option_tick_rate, false},
-    {"voice", '\0', "WHICH", &midi_msg::option_voice, false},
-    {"chords", '\0', "RULE", &midi_msg::option_chords, false},
-    {"transpose", '\0', "N", &midi_msg::option_transpose, false},
-    {"instruments", '\0', "FILE", &midi_msg::option_instruments, false},
-    {"map", '\0', "PROGRAM=NAME", &midi_msg::option_map, false},
-    {"no-calls", '\0', "", &midi_msg::option_no_calls, false},
-    {"base", '\0', "ADDR", &midi_msg::option_base, false},
-    {"force", '\0', "", &midi_msg::option_force, false},
-    {"messages", '\0', "FORM", &midi_msg::option_messages, false},
-    {"help", 'h', "", &midi_msg::option_help, true},
-    {"version", '\0', "", &midi_msg::option_version, true},
-}};
+#define BVXMIDI_OPTION_ROW(row, ...) row,
+enum Row : std::size_t { BVXMIDI_OPTIONS(BVXMIDI_OPTION_ROW) };
+#undef BVXMIDI_OPTION_ROW
+
+#define BVXMIDI_OPTION_INFO(row, long_name, letter, value, ends_run) \
+    OptionInfo{long_name, letter, value, &bvxmidi_msg::option_##row, ends_run},
+constexpr std::array kOptions = {BVXMIDI_OPTIONS(BVXMIDI_OPTION_INFO)};
+#undef BVXMIDI_OPTION_INFO
 
 // The option an unknown argument probably meant, as a hint.
 std::string option_hint(std::string_view argument) {
@@ -71,16 +69,16 @@ std::string option_hint(std::string_view argument) {
 
 bool fail(Reporter& reporter, const Message& message,
           std::initializer_list<std::string_view> values) {
-    const bool unknown = &message == &midi_msg::unknown_option && reporter.wants_hints();
+    const bool unknown = &message == &bvxmidi_msg::unknown_option && reporter.wants_hints();
     reporter.report({}, message, values, unknown ? option_hint(*values.begin()) : std::string());
-    reporter.report({}, midi_msg::usage);
+    reporter.report({}, bvxmidi_msg::usage);
     return false;
 }
 
 // Sets the last message form given; false after reporting one that is no form.
 bool apply_forms(const std::vector<GivenOption>& given, Reporter& reporter) {
     if (const std::optional<std::string> unknown = apply_message_forms(given, messages, reporter)) {
-        return fail(reporter, midi_msg::unknown_option, {*unknown});
+        return fail(reporter, bvxmidi_msg::unknown_option, {*unknown});
     }
     return true;
 }
@@ -113,6 +111,58 @@ std::optional<double> rate_number(const std::string& text, double high) {
         return std::nullopt;
     }
     return value;
+}
+
+// The exact ratio a tick rate's decimal digits give, as numerator and a power of ten
+// of at most 10^9 below it (finer digits rounded off: a nanohertz is no audible step).
+std::pair<uint64_t, uint64_t> exact_rate(std::string_view text) {
+    constexpr int kMostDecimals = 9;
+    constexpr std::size_t kMostDigits = 15;
+    std::string digits;
+    int power = 0;  // of ten, after the digits
+    bool after_point = false;
+    std::size_t at = 0;
+    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+        if (text[at] == '.') {
+            after_point = true;
+        } else if (!digits.empty() || text[at] != '0') {
+            digits += text[at];
+            power -= after_point ? 1 : 0;
+        } else {
+            power -= after_point ? 1 : 0;
+        }
+    }
+    if (at < text.size()) {
+        power += static_cast<int>(whole_number(text.substr(at + 1), -400, 400).value_or(0));
+    }
+    while (digits.size() > kMostDigits || (power < -kMostDecimals && !digits.empty())) {
+        const bool up = digits.back() >= '5';
+        digits.pop_back();
+        ++power;
+        if (up) {
+            // Rounding up carries through the nines.
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') {
+                digits[--i] = '0';
+            }
+            digits = i == 0 ? "1" + digits : digits;
+            if (i > 0) {
+                ++digits[i - 1];
+            }
+        }
+    }
+    uint64_t numerator = 0;
+    for (const char c : digits) {
+        numerator = numerator * 10 + static_cast<uint64_t>(c - '0');
+    }
+    uint64_t denominator = 1;
+    for (; power > 0; --power) {
+        numerator *= 10;
+    }
+    for (; power < 0; ++power) {
+        denominator *= 10;
+    }
+    return {std::max<uint64_t>(numerator, 1), denominator};
 }
 
 std::optional<VoiceRequest> voice_request(const std::string& text) {
@@ -151,78 +201,101 @@ std::optional<ProgramName> program_name(const std::string& text) {
     return ProgramName{static_cast<int>(*program - 1), name};
 }
 
-// Applies one option; false after reporting its value.
-bool apply(GivenOption& option, CommandLine& line, Reporter& reporter) {
-    Settings& settings = line.settings;
-    const auto out_of_range = [&](std::string_view wanted) {
-        return fail(reporter, midi_msg::option_out_of_range, {option.argument, wanted});
-    };
-    switch (static_cast<Row>(option.row)) {
-        case output_dir:
-            settings.output_dir = option.value;
-            return true;
-        case name:
-            if (!is_label(option.value)) {
-                return fail(reporter, midi_msg::option_value_no_label, {option.argument});
-            }
-            settings.name = option.value;
-            return true;
-        case ticks_per_beat: {
-            const std::optional<int64_t> n = whole_number(option.value, 1, 65535);
-            if (!n) {
-                return out_of_range("a whole number from 1 to 65535");
-            }
-            settings.ticks_per_beat = static_cast<uint32_t>(*n);
-            return true;
+// Reports an option's value outside what it takes, `wanted` saying what it takes.
+bool out_of_range(const GivenOption& option, std::string_view wanted, Reporter& reporter) {
+    return fail(reporter, bvxmidi_msg::option_out_of_range, {option.argument, wanted});
+}
+
+// Applies an option of the timing: ticks per beat, tick rate, grid.
+bool apply_timing(const GivenOption& option, Settings& settings, Reporter& reporter) {
+    if (option.row == tick_rate) {
+        const std::optional<double> hz = rate_number(option.value, 100000);
+        if (!hz) {
+            return out_of_range(option, "a number above 0, at most 100000", reporter);
         }
-        case tick_rate: {
-            const std::optional<double> hz = rate_number(option.value, 100000);
-            if (!hz) {
-                return out_of_range("a number above 0, at most 100000");
-            }
-            settings.tick_rate = *hz;
-            return true;
-        }
+        settings.tick_rate = *hz;
+        std::tie(settings.rate_numerator, settings.rate_denominator) = exact_rate(option.value);
+        return true;
+    }
+    const std::optional<int64_t> n = whole_number(option.value, 1, 65535);
+    if (!n) {
+        return out_of_range(option, "a whole number from 1 to 65535", reporter);
+    }
+    (option.row == grid ? settings.grid : settings.ticks_per_beat.emplace()) =
+        static_cast<uint32_t>(*n);
+    return true;
+}
+
+// Applies an option of what the voices play: voice, chords, transpose, map.
+bool apply_voicing(const GivenOption& option, Settings& settings, Reporter& reporter) {
+    switch (option.row) {
         case voice: {
             std::optional<VoiceRequest> request = voice_request(option.value);
             if (!request) {
-                return out_of_range("track:1 to track:65535, channel:1 to channel:16, or a name");
+                return out_of_range(
+                    option, "track:1 to track:65535, channel:1 to channel:16, or a name", reporter);
             }
             if (settings.voices.size() == kMaxVoices) {
-                return fail(reporter, midi_msg::too_many_voices, {option.argument});
+                return fail(reporter, bvxmidi_msg::too_many_voices, {option.argument});
             }
             settings.voices.push_back(std::move(*request));
             return true;
         }
         case chords:
             if (option.value != "highest" && option.value != "lowest") {
-                return out_of_range("highest or lowest");
+                return out_of_range(option, "highest or lowest", reporter);
             }
             settings.chords = option.value == "highest" ? ChordRule::highest : ChordRule::lowest;
             return true;
         case transpose: {
             const std::optional<int64_t> n = whole_number(option.value, -127, 127);
             if (!n) {
-                return out_of_range("a whole number from -127 to 127");
+                return out_of_range(option, "a whole number from -127 to 127", reporter);
             }
             settings.transpose = static_cast<int>(*n);
             return true;
         }
-        case instruments:
-            settings.instruments_file = option.value;
-            return true;
-        case map: {
+        default: {
             std::optional<ProgramName> mapping = program_name(option.value);
             if (!mapping) {
-                return out_of_range("PROGRAM=NAME, PROGRAM from 1 to 128, NAME a label");
+                return out_of_range(option, "PROGRAM=NAME, PROGRAM from 1 to 128, NAME a label",
+                                    reporter);
             }
             settings.map.push_back(std::move(*mapping));
             return true;
         }
+    }
+}
+
+// Applies one option; false after reporting its value.
+bool apply(const GivenOption& option, Request& line, Reporter& reporter) {
+    Settings& settings = line.settings;
+    switch (static_cast<Row>(option.row)) {
+        case ticks_per_beat:
+        case tick_rate:
+        case grid:
+            return apply_timing(option, settings, reporter);
+        case voice:
+        case chords:
+        case transpose:
+        case map:
+            return apply_voicing(option, settings, reporter);
+        case output_dir:
+            settings.output_dir = option.value;
+            return true;
+        case name:
+            if (!is_label(option.value)) {
+                return fail(reporter, bvxmidi_msg::option_value_no_label, {option.argument});
+            }
+            settings.name = option.value;
+            return true;
+        case instruments:
+            settings.instruments_file = option.value;
+            return true;
         case base: {
             const std::optional<uint16_t> address = parse_base_address(option.value);
             if (!address) {
-                return fail(reporter, midi_msg::invalid_base_address, {option.argument});
+                return fail(reporter, bvxmidi_msg::invalid_base_address, {option.argument});
             }
             settings.base = *address;
             settings.base_text = option.value;
@@ -246,6 +319,54 @@ bool apply(GivenOption& option, CommandLine& line, Reporter& reporter) {
     return true;
 }
 
+// The values of row `row` that shaped the sources, as the command line writes them;
+// none for a row that shapes no source or was not given.
+std::vector<std::string> shaping_values(Row row, const Settings& settings) {
+    switch (row) {
+        case ticks_per_beat:
+            return settings.ticks_per_beat ? std::vector{std::to_string(*settings.ticks_per_beat)}
+                                           : std::vector<std::string>{};
+        case tick_rate: {
+            if (settings.ticks_per_beat) {
+                return {};
+            }
+            std::array<char, 32> rate{};
+            std::snprintf(rate.data(), rate.size(), "%g",
+                          settings.tick_rate.value_or(kDefaultTickRate));
+            return {rate.data()};
+        }
+        case voice: {
+            std::vector<std::string> values;
+            for (const VoiceRequest& request : settings.voices) {
+                values.push_back(request.written);
+            }
+            return values;
+        }
+        case chords:
+            return {settings.chords == ChordRule::highest ? "highest" : "lowest"};
+        case grid:
+            return settings.grid > 0 ? std::vector{std::to_string(settings.grid)}
+                                     : std::vector<std::string>{};
+        case transpose:
+            return settings.transpose != 0 ? std::vector{std::to_string(settings.transpose)}
+                                           : std::vector<std::string>{};
+        case instruments:
+            return settings.instruments_file ? std::vector{*settings.instruments_file}
+                                             : std::vector<std::string>{};
+        case map: {
+            std::vector<std::string> values;
+            for (const ProgramName& mapping : settings.map) {
+                values.push_back(std::to_string(mapping.program + 1) + "=" + mapping.name);
+            }
+            return values;
+        }
+        case no_calls:
+            return settings.calls ? std::vector<std::string>{} : std::vector<std::string>{""};
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 bool is_label(std::string_view text) {
@@ -257,13 +378,13 @@ bool is_label(std::string_view text) {
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
-std::optional<CommandLine> read_command_line(const std::vector<std::string>& args,
-                                             Reporter& reporter) {
+std::optional<Request> read_command_line(const std::vector<std::string>& args, Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
     if (!read) {
         if (apply_forms(read.error().given_before, reporter)) {
             fail(reporter,
-                 read.error().needs_value ? midi_msg::option_needs_value : midi_msg::unknown_option,
+                 read.error().needs_value ? bvxmidi_msg::option_needs_value
+                                          : bvxmidi_msg::unknown_option,
                  {read.error().argument});
         }
         return std::nullopt;
@@ -271,7 +392,7 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
     if (!apply_forms(read->given, reporter)) {
         return std::nullopt;
     }
-    CommandLine line;
+    Request line;
     for (GivenOption& option : read->given) {
         if (!apply(option, line, reporter)) {
             return std::nullopt;
@@ -282,12 +403,12 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
     }
     Settings& settings = line.settings;
     if (settings.ticks_per_beat && settings.tick_rate) {
-        reporter.report({}, midi_msg::timing_options_together);
-        reporter.report({}, midi_msg::usage);
+        reporter.report({}, bvxmidi_msg::timing_options_together);
+        reporter.report({}, bvxmidi_msg::usage);
         return std::nullopt;
     }
     if (read->arguments.size() != 1) {
-        reporter.report({}, midi_msg::usage);
+        reporter.report({}, bvxmidi_msg::usage);
         return std::nullopt;
     }
     settings.midi_file = read->arguments[0];
@@ -296,6 +417,19 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
 
 std::string options_help() {
     return options_help(kOptions);
+}
+
+std::string options_used(const Settings& settings) {
+    std::string text;
+    for (std::size_t row = 0; row < kOptions.size(); ++row) {
+        for (const std::string& value : shaping_values(static_cast<Row>(row), settings)) {
+            std::string option = "--" + std::string(kOptions[row].long_name);
+            option += value.empty() ? "" : " " + value;
+            text += ' ';
+            append_one_line(text, option);
+        }
+    }
+    return text;
 }
 
 }  // namespace bvxmidi

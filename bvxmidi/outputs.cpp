@@ -62,15 +62,15 @@ std::string build_command(const Settings& settings, std::string_view name,
 namespace {
 
 const OutputTexts kOutputTexts{
-    .unresolvable = &midi_msg::output_unresolvable,
-    .overwrites_source = &midi_msg::output_overwrites_input,
-    .same_file = &midi_msg::outputs_name_one_file,
-    .another_users = &midi_msg::output_of_another_user,
-    .cant_make_beside = &midi_msg::cant_make_beside_output,
-    .cant_write = &midi_msg::couldnt_write_output,
-    .cant_keep_earlier = &midi_msg::cant_keep_earlier_output,
-    .no_longer_file = &midi_msg::output_no_longer_file,
-    .cant_put_in_place = &midi_msg::cant_put_output_in_place,
+    .unresolvable = &bvxmidi_msg::output_unresolvable,
+    .overwrites_source = &bvxmidi_msg::output_overwrites_input,
+    .same_file = &bvxmidi_msg::outputs_name_one_file,
+    .another_users = &bvxmidi_msg::output_of_another_user,
+    .cant_make_beside = &bvxmidi_msg::cant_make_beside_output,
+    .cant_write = &bvxmidi_msg::couldnt_write_output,
+    .cant_keep_earlier = &bvxmidi_msg::cant_keep_earlier_output,
+    .no_longer_file = &bvxmidi_msg::output_no_longer_file,
+    .cant_put_in_place = &bvxmidi_msg::cant_put_output_in_place,
 };
 
 // The output directory, made with its parents when missing; false after saying why not.
@@ -80,14 +80,11 @@ bool make_output_dir(const std::string& dir, Reporter& reporter) {
         return true;
     }
     if (std::filesystem::exists(dir, failed)) {
-        reporter.report({dir}, midi_msg::output_dir_not_directory, {dir});
+        reporter.report({dir}, bvxmidi_msg::output_dir_not_directory, {dir});
         return false;
     }
     if (!std::filesystem::create_directories(dir, failed) && failed) {
-        const std::string reason = failed == std::errc::not_a_directory
-                                       ? "a part of it is no directory"
-                                       : failed.message();
-        reporter.report({dir}, midi_msg::cant_make_output_dir, {dir, reason});
+        reporter.report({dir}, bvxmidi_msg::cant_make_output_dir, {dir, failed.message()});
         return false;
     }
     return true;
@@ -117,13 +114,13 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
     }
     for (std::size_t i = 0; i < outputs->size() && !settings.force; ++i) {
         if (outputs->target(i).kind != OutputTarget::Kind::absent) {
-            reporter.report({names[i]}, midi_msg::output_exists, {names[i]});
+            reporter.report({names[i]}, bvxmidi_msg::output_exists, {names[i]});
             return false;
         }
     }
     if (const std::optional<OutputProblem> problem = outputs->write_all(texts)) {
         report_output_problem(reporter, *problem, kOutputTexts);
-        reporter.report({}, midi_msg::couldnt_write_sources);
+        reporter.report({}, bvxmidi_msg::couldnt_write_sources);
         return false;
     }
     return true;

@@ -89,6 +89,7 @@ std::string unit_key(const std::vector<Statement>& unit) {
         append_bytes(key, &s.key, sizeof s.key);
         append_bytes(key, &s.instrument, sizeof s.instrument);
         append_bytes(key, &s.duration, sizeof s.duration);
+        append_bytes(key, &s.flat, sizeof s.flat);
     }
     return key;
 }
@@ -98,13 +99,13 @@ constexpr std::array<std::size_t, 8> kRunLengths = {16, 12, 8, 6, 4, 3, 2, 1};
 
 }  // namespace
 
-VoicePlan plan_without_calls(const std::vector<Statement>& statements) {
-    VoicePlan plan;
+BlockPlan plan_without_calls(const std::vector<Statement>& statements) {
+    BlockPlan plan;
     plan.main.push_back({statements, -1});
     return plan;
 }
 
-VoicePlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
     const std::vector<std::vector<Statement>> units =
         cut_units(statements, cut_times(statements, bars));
     std::vector<int32_t> ids(units.size());
@@ -186,7 +187,7 @@ VoicePlan plan_repeats(const std::vector<Statement>& statements, const std::vect
             }
         }
     }
-    VoicePlan plan;
+    BlockPlan plan;
     plan.blocks.resize(static_cast<std::size_t>(blocks));
     std::vector<bool> filled(plan.blocks.size(), false);
     plan.main.emplace_back();
@@ -214,11 +215,11 @@ VoicePlan plan_repeats(const std::vector<Statement>& statements, const std::vect
     return renumber_blocks(plan, std::vector<bool>(plan.blocks.size(), true));
 }
 
-VoicePlan renumber_blocks(const VoicePlan& plan, const std::vector<bool>& keep) {
-    VoicePlan kept;
+BlockPlan renumber_blocks(const BlockPlan& plan, const std::vector<bool>& keep) {
+    BlockPlan kept;
     std::vector<int> number(plan.blocks.size(), -1);
     kept.main.emplace_back();
-    for (const VoicePlan::Piece& piece : plan.main) {
+    for (const BlockPlan::Piece& piece : plan.main) {
         if (piece.call < 0) {
             for (const Statement& s : piece.statements) {
                 append_statement(kept.main.back().statements, s);

@@ -30,7 +30,7 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     if (!in && !in.eof()) {
-        reporter.report({}, midi_msg::cant_open_midi, {name, system_reason(errno)});
+        reporter.report({}, bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -62,20 +62,20 @@ std::string default_name(const std::string& file) {
 std::optional<InstrumentTable> given_instruments(const Settings& settings, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(*settings.instruments_file);
     if (!source) {
-        reporter.report({}, midi_msg::cant_open_instruments,
+        reporter.report({}, bvxmidi_msg::cant_open_instruments,
                         {*settings.instruments_file, system_reason(errno)});
         return std::nullopt;
     }
     std::optional<InstrumentTable> table = compile_instruments(std::move(*source), reporter);
     if (table && table->instrument_count() == 0) {
-        reporter.report({}, midi_msg::no_instruments, {*settings.instruments_file});
+        reporter.report({}, bvxmidi_msg::no_instruments, {*settings.instruments_file});
         return std::nullopt;
     }
     return table;
 }
 
 // The song the MIDI file holds; none after reporting why it can't be converted.
-std::optional<midi::Song> read_song(const Settings& settings, Reporter& reporter) {
+std::optional<midi::Song> load_song(const Settings& settings, Reporter& reporter) {
     const std::optional<std::vector<uint8_t>> bytes = read_midi_file(settings.midi_file, reporter);
     if (!bytes) {
         return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<midi::Song> read_song(const Settings& settings, Reporter& reporter
         return std::nullopt;
     }
     if (song->division.smpte && settings.ticks_per_beat) {
-        reporter.report({}, midi_msg::smpte_needs_tick_rate, {settings.midi_file});
+        reporter.report({}, bvxmidi_msg::smpte_needs_tick_rate, {settings.midi_file});
         return std::nullopt;
     }
     return std::move(*song);
@@ -101,67 +101,160 @@ std::optional<int64_t> song_length(const midi::Song& song, const DriverClock& cl
     }
     const int64_t length = clock.at(end);
     if (length > kMaxSongTicks) {
-        reporter.report({}, midi_msg::song_too_long,
+        reporter.report({}, bvxmidi_msg::song_too_long,
                         {std::to_string(length), std::to_string(kMaxSongTicks)});
         return std::nullopt;
     }
     return length;
 }
 
-// What a conversion makes: the sources to write, and what the summary says.
-struct Conversion {
-    std::vector<Source> sources;
-    std::vector<std::string> track_files;
-    std::vector<std::string> track_texts;
-    std::vector<VoiceSummary> summaries;
-    std::string instruments_name;
-};
+// One conversion: the song read and planned, each voice's source made and measured,
+// then the sources written and the summary.
+class Conversion {
+  public:
+    Conversion(const midi::Song& song, const DriverClock& clock, const Settings& settings,
+               int64_t length, Reporter& reporter)
+        : song_(song),
+          clock_(clock),
+          settings_(settings),
+          length_(length),
+          reporter_(reporter),
+          name_(settings.name.value_or(default_name(settings.midi_file))) {}
 
-// The track source of voice `v` (from 0), added to the conversion.
-bool convert_voice(std::size_t v, const Voice& voice, const PlacedVoice& placed,
-                   const midi::Song& song, const DriverClock& clock, int64_t length,
-                   const InstrumentTable& instruments, const InstrumentChoice& choice,
-                   const Settings& settings, const std::string& name, Conversion& conversion,
-                   Reporter& reporter) {
-    const std::string label = name + "_" + std::to_string(v + 1);
-    const std::string file = label + ".txt";
-    const std::vector<Statement> statements = voice_statements(placed.notes, length);
-    std::optional<VoicePlan> plan = plan_without_calls(statements);
-    if (settings.calls) {
-        // The repeat search is bounded: a song of more bars than this is not cut.
-        const std::size_t most_bars = 4 * placed.notes.size() + 1024;
-        plan = smallest_plan(statements, bar_lines(song, clock, length, most_bars), instruments,
-                             choice.names, label, reporter);
-        if (!plan) {
+    int run(const Voicing& plan, std::optional<InstrumentTable> instruments,
+            InstrumentChooser& chooser) {
+        std::vector<std::vector<PlacedNote>> placed;
+        std::vector<double> errors(plan.voices.size(), 0.0);
+        for (std::size_t v = 0; v < plan.voices.size(); ++v) {
+            placed.push_back(
+                place_notes(plan.voices[v], song_, clock_, settings_, chooser, errors[v]));
+        }
+        const InstrumentChoice choice = chooser.finish();
+        if (!instruments_source(choice, instruments)) {
+            return kExitFailure;
+        }
+        for (std::size_t v = 0; v < plan.voices.size(); ++v) {
+            if (!add_voice(v, plan.voices[v].description, placed[v], errors[v], *instruments,
+                           choice)) {
+                return kExitFailure;
+            }
+        }
+        // The whole song compiled as bvxc will compile it: each voice's bytes, the image.
+        const std::optional<Compiled> compiled =
+            compile_tracks(*instruments, track_files_, track_texts_, reporter_);
+        if (!compiled) {
+            return kExitFailure;
+        }
+        for (std::size_t block = 0; block < compiled->block_bytes.size(); ++block) {
+            summaries_[compiled->block_track[block]].bytes += compiled->block_bytes[block];
+        }
+        SongSummary song = song_summary(plan);
+        song.image_size =
+            kMusicHeaderSize + instrument_block_size(*instruments, false) + compiled->music_bytes;
+        if (!write_sources(sources_, settings_, reporter_)) {
+            return kExitFailure;
+        }
+        report_summary(summaries_, plan, song, settings_,
+                       build_command(settings_, name_, instruments_name_, track_files_), reporter_);
+        return kExitSuccess;
+    }
+
+  private:
+    // The instrument source: the one given, or the stubs, written and compiled as bvxc
+    // will compile them; false after reporting why they don't build.
+    bool instruments_source(const InstrumentChoice& choice,
+                            std::optional<InstrumentTable>& instruments) {
+        if (settings_.instruments_file) {
+            instruments_name_ =
+                instruments_from_output_dir(*settings_.instruments_file, settings_.output_dir);
+            return true;
+        }
+        instruments_name_ = name_ + "_inst.txt";
+        const std::string text = stub_instruments_text(
+            choice,
+            marker_line("instruments") + header_text(instruments_name_, "instruments", settings_));
+        sources_.push_back({in_directory(settings_.output_dir, instruments_name_), text});
+        std::optional<SourceFile> stub = SourceFile::from_text(text, instruments_name_);
+        if (!stub || !(instruments = compile_instruments(std::move(*stub), reporter_))) {
+            reporter_.report({}, bvxmidi_msg::not_built, {instruments_name_});
             return false;
         }
+        return true;
     }
-    VoiceSummary summary{voice.description,
-                         file,
-                         placed.counts,
-                         length,
-                         0,
-                         plan->blocks.size(),
-                         0,
-                         check_pitches(placed.notes, choice.tunings, settings.transpose)};
-    for (const VoicePlan::Piece& piece : plan->main) {
-        summary.calls += piece.call >= 0 ? 1 : 0;
+
+    // The track source of voice `v` (from 0), with the repeats worth calling; false
+    // after reporting a source that does not build.
+    bool add_voice(std::size_t v, const std::string& description,
+                   const std::vector<PlacedNote>& notes, double largest_error,
+                   const InstrumentTable& instruments, const InstrumentChoice& choice) {
+        const std::string label = name_ + "_" + std::to_string(v + 1);
+        const std::string file = label + ".txt";
+        const std::vector<Statement> statements = voice_statements(notes, length_);
+        // The repeat search is bounded: a song of more bars than this is not cut.
+        const std::size_t most_bars = 4 * notes.size() + 1024;
+        const Bars bars = bar_lines(song_, clock_, length_, most_bars);
+        std::optional<BlockPlan> plan = plan_without_calls(statements);
+        if (settings_.calls && !(plan = smallest_plan(statements, bars.lines, instruments,
+                                                      choice.names, label, reporter_))) {
+            return false;
+        }
+        VoiceSummary summary;
+        summary.description = description;
+        summary.file = file;
+        summary.written = notes.size();
+        summary.largest_error = largest_error;
+        summary.length = length_;
+        summary.blocks = plan->blocks.size();
+        summary.pitch = check_pitches(notes, choice.tunings, settings_.transpose);
+        for (const BlockPlan::Piece& piece : plan->main) {
+            summary.calls += piece.call >= 0 ? 1 : 0;
+        }
+        summaries_.push_back(std::move(summary));
+        // The voices' priorities fall from 4 for the first to 1 for the fourth.
+        const auto priority = static_cast<int>(kMaxVoices - v);
+        const std::string header =
+            marker_line("tracks") +
+            header_text(file, "voice " + std::to_string(v + 1) + ", " + description, settings_);
+        track_texts_.push_back(
+            track_source_text(*plan, choice.names, label, priority, header, bars));
+        track_files_.push_back(file);
+        sources_.push_back({in_directory(settings_.output_dir, file), track_texts_.back()});
+        return true;
     }
-    conversion.summaries.push_back(std::move(summary));
-    // The voices' priorities fall from 4 for the first to 1 for the fourth.
-    const auto priority = static_cast<int>(kMaxVoices - v);
-    const std::string header =
-        header_text(file, "voice " + std::to_string(v + 1) + ", " + voice.description, settings);
-    conversion.track_texts.push_back(
-        track_source_text(*plan, choice.names, label, priority, header));
-    conversion.track_files.push_back(file);
-    conversion.sources.push_back(
-        {in_directory(settings.output_dir, file), conversion.track_texts.back()});
-    return true;
-}
+
+    // What the summary says of the song beside its voices.
+    SongSummary song_summary(const Voicing& plan) const {
+        SongSummary song;
+        song.file_notes = song_.notes.size();
+        for (const Voicing::TrackLeft& left : plan.tracks_left) {
+            song.tracks_left.push_back(track_label(song_, left.track));
+            song.tracks_left_notes.push_back(left.notes);
+        }
+        song.keeps_short = keeping_option(song_, clock_, settings_, plan.too_short);
+        song.pitch_bends = song_.pitch_bends;
+        if (settings_.ticks_per_beat) {
+            const TempoDrift drift = tempo_drift(song_, clock_);
+            song.tempo_changes = drift.changes;
+            song.drift = drift.seconds;
+        }
+        return song;
+    }
+
+    const midi::Song& song_;
+    const DriverClock& clock_;
+    const Settings& settings_;
+    int64_t length_;
+    Reporter& reporter_;
+    std::string name_;
+    std::vector<Source> sources_;
+    std::vector<std::string> track_files_;
+    std::vector<std::string> track_texts_;
+    std::vector<VoiceSummary> summaries_;
+    std::string instruments_name_;
+};
 
 int convert(const Settings& settings, Reporter& reporter) {
-    const std::optional<midi::Song> song = read_song(settings, reporter);
+    const std::optional<midi::Song> song = load_song(settings, reporter);
     if (!song) {
         return kExitFailure;
     }
@@ -173,95 +266,56 @@ int convert(const Settings& settings, Reporter& reporter) {
     if (!chooser.check_map(reporter)) {
         return kExitFailure;
     }
-    const std::optional<std::vector<Voice>> voices =
+    const std::optional<std::vector<Voice>> named =
         choose_voices(*song, settings.voices, settings.midi_file, reporter);
     const DriverClock clock(*song, settings);
     const std::optional<int64_t> length =
-        voices ? song_length(*song, clock, reporter) : std::nullopt;
+        named ? song_length(*song, clock, reporter) : std::nullopt;
     if (!length) {
         return kExitFailure;
     }
-    std::vector<PlacedVoice> placed;
-    std::size_t written = 0;
-    for (const Voice& voice : *voices) {
-        placed.push_back(place_notes(voice, *song, clock, settings, chooser));
-        written += placed.back().counts.written;
-    }
+    const std::vector<TimedNote> timed = time_notes(*song, clock, settings.grid);
+    const Voicing plan = plan_voices(*song, timed, *named, settings.chords, *length);
     // Sources of rests alone, and no instrument to write, are no song.
-    if (written == 0) {
-        reporter.report({}, midi_msg::all_notes_dropped, {settings.midi_file});
-        return kExitFailure;
-    }
-    const InstrumentChoice choice = chooser.finish();
-    const std::string name = settings.name.value_or(default_name(settings.midi_file));
-
-    Conversion conversion;
-    if (settings.instruments_file) {
-        conversion.instruments_name =
-            instruments_from_output_dir(*settings.instruments_file, settings.output_dir);
-    } else {
-        // The stubs, written and compiled as bvxc will compile them.
-        conversion.instruments_name = name + "_inst.txt";
-        const std::string text = stub_instruments_text(
-            choice, header_text(conversion.instruments_name, "instruments", settings));
-        conversion.sources.push_back(
-            {in_directory(settings.output_dir, conversion.instruments_name), text});
-        std::optional<SourceFile> stub = SourceFile::from_text(text, conversion.instruments_name);
-        if (!stub || !(instruments = compile_instruments(std::move(*stub), reporter))) {
-            reporter.report({}, midi_msg::not_built, {conversion.instruments_name});
-            return kExitFailure;
+    if (plan.written == 0) {
+        const bool percussion =
+            std::any_of(song->notes.begin(), song->notes.end(),
+                        [](const midi::Note& note) { return note.channel == kPercussionChannel; });
+        if (song->notes.empty() || (named->empty() && plan.too_short.empty())) {
+            reporter.report({}, percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
+                            {settings.midi_file});
+        } else {
+            reporter.report({}, bvxmidi_msg::all_notes_dropped, {settings.midi_file});
         }
-    }
-    for (std::size_t v = 0; v < placed.size(); ++v) {
-        if (!convert_voice(v, (*voices)[v], placed[v], *song, clock, *length, *instruments, choice,
-                           settings, name, conversion, reporter)) {
-            return kExitFailure;
-        }
-    }
-    // The whole song compiled as bvxc will compile it: each voice's bytes, the image.
-    const std::optional<Compiled> compiled =
-        compile_tracks(*instruments, conversion.track_files, conversion.track_texts, reporter);
-    if (!compiled) {
         return kExitFailure;
     }
-    for (std::size_t block = 0; block < compiled->block_bytes.size(); ++block) {
-        conversion.summaries[compiled->block_track[block]].bytes += compiled->block_bytes[block];
-    }
-    const std::size_t image_size =
-        kMusicHeaderSize + instrument_block_size(*instruments, false) + compiled->music_bytes;
-    if (!write_sources(conversion.sources, settings, reporter)) {
-        return kExitFailure;
-    }
-    report_summary(
-        conversion.summaries, image_size, settings,
-        build_command(settings, name, conversion.instruments_name, conversion.track_files),
-        reporter);
-    return kExitSuccess;
+    return Conversion(*song, clock, settings, *length, reporter)
+        .run(plan, std::move(instruments), chooser);
 }
 
 }  // namespace
 
 int run_bvxmidi(const std::vector<std::string>& args, Reporter& reporter) {
     try {
-        const std::optional<CommandLine> line = read_command_line(args, reporter);
+        const std::optional<Request> line = read_command_line(args, reporter);
         if (!line) {
             return kExitFailure;
         }
         if (line->help || line->version) {
             if (line->help) {
-                reporter.report({}, midi_msg::help, {options_help()});
+                reporter.report({}, bvxmidi_msg::help, {options_help()});
             } else {
-                reporter.report({}, midi_msg::version, {BVXC_VERSION});
+                reporter.report({}, bvxmidi_msg::version, {BVXC_VERSION});
             }
             if (!reporter.flush_out()) {
-                reporter.report({}, midi_msg::couldnt_write_standard_output);
+                reporter.report({}, bvxmidi_msg::couldnt_write_standard_output);
                 return kExitFailure;
             }
             return kExitSuccess;
         }
         return convert(line->settings, reporter);
     } catch (const std::bad_alloc&) {
-        reporter.report({}, midi_msg::out_of_memory);
+        reporter.report({}, bvxmidi_msg::out_of_memory);
         return kExitFailure;
     }
 }

@@ -43,6 +43,14 @@ void append_comment(std::string& text, std::string_view words) {
     } while (!words.empty());
 }
 
+int64_t block_length(const std::vector<Statement>& statements) {
+    int64_t ticks = 0;
+    for (const Statement& statement : statements) {
+        ticks += statement.duration;
+    }
+    return ticks;
+}
+
 void append_waits(std::string& text, int64_t ticks) {
     while (ticks > 0) {
         const int64_t part = std::min(ticks, kLongestDuration);
@@ -52,39 +60,6 @@ void append_waits(std::string& text, int64_t ticks) {
 }
 
 }  // namespace
-
-std::string options_used(const Settings& settings) {
-    std::string text;
-    const auto add = [&text](std::string_view option) {
-        text += ' ';
-        append_one_line(text, option);
-    };
-    if (settings.ticks_per_beat) {
-        add("--ticks-per-beat " + std::to_string(*settings.ticks_per_beat));
-    } else {
-        std::array<char, 32> rate{};
-        std::snprintf(rate.data(), rate.size(), "%g",
-                      settings.tick_rate.value_or(kDefaultTickRate));
-        add(std::string("--tick-rate ") + rate.data());
-    }
-    add(settings.chords == ChordRule::highest ? "--chords highest" : "--chords lowest");
-    if (settings.transpose != 0) {
-        add("--transpose " + std::to_string(settings.transpose));
-    }
-    for (const VoiceRequest& voice : settings.voices) {
-        add("--voice " + voice.written);
-    }
-    if (settings.instruments_file) {
-        add("--instruments " + *settings.instruments_file);
-    }
-    for (const ProgramName& mapping : settings.map) {
-        add("--map " + std::to_string(mapping.program + 1) + "=" + mapping.name);
-    }
-    if (!settings.calls) {
-        add("--no-calls");
-    }
-    return text;
-}
 
 std::string header_text(std::string_view file, std::string_view what, const Settings& settings) {
     std::string origin(file);
@@ -111,15 +86,20 @@ void append_statement_text(std::string& text, const Statement& statement,
             text += "using " + instruments[statement.instrument] + "\n";
             current = statement.instrument;
         }
-        append_line(text, note_name(statement.key), first);
+        append_line(text, note_name(statement.key, statement.flat), first);
     } else {
         append_line(text, released ? "wait" : "rest", first);
     }
     append_waits(text, statement.duration - first);
 }
 
-std::string track_source_text(const VoicePlan& plan, const std::vector<std::string>& instruments,
-                              std::string_view label, int priority, std::string_view header) {
+std::string marker_line(std::string_view kind) {
+    return "; bvxc " + std::string(kind) + "\n";
+}
+
+std::string track_source_text(const BlockPlan& plan, const std::vector<std::string>& instruments,
+                              std::string_view label, int priority, std::string_view header,
+                              const Bars& bars) {
     std::string text(header);
     text += std::string(label) + " " + std::to_string(priority) + "\n{\n";
     int64_t current = -1;
@@ -127,13 +107,29 @@ std::string track_source_text(const VoicePlan& plan, const std::vector<std::stri
     // as a wait, where the source reader would make a rest that follows a note before
     // the call release a note a second time.
     bool after_call = false;
-    for (const VoicePlan::Piece& piece : plan.main) {
+    // The main block's time, and the next bar line, for the bar comments.
+    int64_t now = 0;
+    std::size_t bar = 0;
+    const auto mark_bars = [&](bool statement_begins) {
+        while (bar < bars.lines.size() && bars.lines[bar] < now) {
+            ++bar;
+        }
+        if (statement_begins && bar < bars.lines.size() && bars.lines[bar] == now) {
+            text += "; bar " + std::to_string(bars.numbers[bar]) + "\n";
+            ++bar;
+        }
+    };
+    for (const BlockPlan::Piece& piece : plan.main) {
         if (piece.call >= 0) {
+            mark_bars(true);
             text += "call " + block_label(label, static_cast<std::size_t>(piece.call)) + "\n";
+            now += block_length(plan.blocks[static_cast<std::size_t>(piece.call)]);
             after_call = true;
         }
         for (const Statement& statement : piece.statements) {
+            mark_bars(true);
             append_statement_text(text, statement, instruments, current, after_call);
+            now += statement.duration;
             after_call = false;
         }
     }

@@ -8,21 +8,11 @@ namespace bvxmidi {
 
 namespace {
 
-std::string track_description(const midi::Song& song, std::size_t track) {
-    std::string text = "track " + std::to_string(track + 1);
-    if (!song.tracks[track].name.empty()) {
-        text += " \"";
-        append_one_line(text, song.tracks[track].name);
-        text += '"';
-    }
-    return text;
-}
-
-Voice track_voice(const midi::Song& song, std::size_t track, bool with_percussion) {
-    Voice voice{track_description(song, track), {}};
-    for (const midi::Note& note : song.notes) {
-        if (note.track == track && (with_percussion || note.channel != kPercussionChannel)) {
-            voice.notes.push_back(note);
+Voice track_voice(const midi::Song& song, std::size_t track) {
+    Voice voice{"track " + track_label(song, track), {}};
+    for (std::size_t i = 0; i < song.notes.size(); ++i) {
+        if (song.notes[i].track == track) {
+            voice.notes.push_back(i);
         }
     }
     return voice;
@@ -30,12 +20,18 @@ Voice track_voice(const midi::Song& song, std::size_t track, bool with_percussio
 
 Voice channel_voice(const midi::Song& song, uint8_t channel) {
     Voice voice{"channel " + std::to_string(channel + 1), {}};
-    for (const midi::Note& note : song.notes) {
-        if (note.channel == channel) {
-            voice.notes.push_back(note);
+    for (std::size_t i = 0; i < song.notes.size(); ++i) {
+        if (song.notes[i].channel == channel) {
+            voice.notes.push_back(i);
         }
     }
     return voice;
+}
+
+std::string quoted(std::string_view name) {
+    std::string text = "\"";
+    append_one_line(text, name);
+    return text + "\"";
 }
 
 std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& request,
@@ -44,73 +40,51 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
         case VoiceRequest::Kind::track:
             if (request.number > song.tracks.size()) {
                 reporter.report(
-                    {}, midi_msg::no_such_track,
+                    {}, bvxmidi_msg::no_such_track,
                     {std::to_string(request.number), file, std::to_string(song.tracks.size())});
                 return std::nullopt;
             }
-            return track_voice(song, request.number - 1, true);
+            return track_voice(song, request.number - 1);
         case VoiceRequest::Kind::channel:
             return channel_voice(song, static_cast<uint8_t>(request.number - 1));
         case VoiceRequest::Kind::name:
             break;
     }
+    std::vector<std::size_t> named;
     for (std::size_t track = 0; track < song.tracks.size(); ++track) {
         if (song.tracks[track].name == request.name) {
-            return track_voice(song, track, true);
+            named.push_back(track);
         }
     }
-    std::string quoted = "\"";
-    append_one_line(quoted, request.name);
-    reporter.report({}, midi_msg::no_track_named, {quoted + "\"", file});
-    return std::nullopt;
-}
-
-// Up to four voices with the most notes, ties by file order, then in file order:
-// tracks of a file with several, channels of a file of one track; percussion left out.
-// The notes are counted in one pass and only the voices chosen are gathered, so that
-// a file of many tracks costs no more than its notes.
-std::vector<Voice> busiest_voices(const midi::Song& song) {
-    const bool by_track = song.tracks.size() > 1;
-    std::vector<std::size_t> counts(by_track ? song.tracks.size() : 16, 0);
-    for (const midi::Note& note : song.notes) {
-        if (note.channel != kPercussionChannel) {
-            ++counts[by_track ? note.track : note.channel];
+    if (named.empty()) {
+        reporter.report({}, bvxmidi_msg::no_track_named, {quoted(request.name), file});
+        return std::nullopt;
+    }
+    if (named.size() > 1) {
+        std::string tracks;
+        for (const std::size_t track : named) {
+            tracks += (tracks.empty() ? "" : ", ") + std::to_string(track + 1);
         }
+        reporter.report({}, bvxmidi_msg::several_tracks_named,
+                        {quoted(request.name), file, tracks});
+        return std::nullopt;
     }
-    std::vector<std::size_t> order(counts.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
-    std::vector<std::size_t> chosen;
-    for (const std::size_t i : order) {
-        if (chosen.size() < kMaxVoices && counts[i] > 0) {
-            chosen.push_back(i);
-        }
-    }
-    std::sort(chosen.begin(), chosen.end());
-    std::vector<Voice> voices;
-    for (const std::size_t i : chosen) {
-        voices.push_back(by_track ? track_voice(song, i, false)
-                                  : channel_voice(song, static_cast<uint8_t>(i)));
-    }
-    return voices;
+    return track_voice(song, named[0]);
 }
 
 }  // namespace
 
+std::string track_label(const midi::Song& song, std::size_t track) {
+    std::string text = std::to_string(track + 1);
+    if (!song.tracks[track].name.empty()) {
+        text += " " + quoted(song.tracks[track].name);
+    }
+    return text;
+}
+
 std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
                                                 const std::vector<VoiceRequest>& requests,
                                                 std::string_view file, Reporter& reporter) {
-    if (requests.empty()) {
-        std::vector<Voice> voices = busiest_voices(song);
-        if (voices.empty()) {
-            reporter.report({}, midi_msg::no_notes, {file});
-            return std::nullopt;
-        }
-        return voices;
-    }
     std::vector<Voice> voices;
     for (const VoiceRequest& request : requests) {
         std::optional<Voice> voice = named_voice(song, request, file, reporter);
@@ -118,7 +92,7 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
             return std::nullopt;
         }
         if (voice->notes.empty()) {
-            reporter.report({}, midi_msg::voice_without_notes,
+            reporter.report({}, bvxmidi_msg::voice_without_notes,
                             {std::to_string(voices.size() + 1), request.written});
             return std::nullopt;
         }

@@ -4,37 +4,37 @@
 
 namespace bvxmidi {
 
-PlacedVoice place_notes(const Voice& voice, const midi::Song& song, const DriverClock& clock,
-                        const Settings& settings, InstrumentChooser& chooser) {
-    PlacedVoice placed;
-    placed.counts.in_file = voice.notes.size();
-    // The program of each channel at each note's start: the changes in tick order,
-    // followed along with the notes, which come in start order.
+std::vector<PlacedNote> place_notes(const PlannedVoice& voice, const midi::Song& song,
+                                    const DriverClock& clock, const Settings& settings,
+                                    InstrumentChooser& chooser, double& largest_error) {
+    // The program of each channel and the key signature at each note's start: the
+    // changes in tick order, followed along with the notes, which come in start order.
     std::array<int, 16> program{};
     std::size_t next_change = 0;
-    std::vector<Played> notes;
+    bool flat_key = false;
+    std::size_t next_key = 0;
+    std::vector<PlacedNote> notes;
     notes.reserve(voice.notes.size());
-    for (const midi::Note& note : voice.notes) {
+    for (const TimedNote& timed : voice.notes) {
+        const midi::Note& note = song.notes[timed.note];
         while (next_change < song.programs.size() &&
                song.programs[next_change].tick <= note.start) {
             const midi::ProgramChange& change = song.programs[next_change++];
             program[change.channel] = change.program;
         }
-        const int64_t start = clock.at(note.start);
-        const int64_t end = clock.at(note.end);
-        if (end <= start) {
-            ++placed.counts.dropped;
-            continue;
+        while (next_key < song.keys.size() && song.keys[next_key].tick <= note.start) {
+            flat_key = song.keys[next_key++].sharps < 0;
         }
-        placed.counts.largest_error =
-            std::max({placed.counts.largest_error, clock.error(note.start, start),
-                      clock.error(note.end, end)});
+        // The end of a note cut short, or kept as one tick, is no timing error.
+        largest_error = std::max(largest_error, clock.error(note.start, timed.start));
+        if (timed.end == snap(clock.at(note.end), settings.grid)) {
+            largest_error = std::max(largest_error, clock.error(note.end, timed.end));
+        }
         const int used = note.channel == kPercussionChannel ? kDrumProgram : program[note.channel];
-        notes.push_back({note.key + settings.transpose, chooser.instrument_for(used), start, end});
+        notes.push_back({note.key + settings.transpose, chooser.instrument_for(used), timed.start,
+                         timed.end, flat_key});
     }
-    placed.notes = reduce_chords(std::move(notes), settings.chords, placed.counts.chords_reduced);
-    placed.counts.written = placed.notes.size();
-    return placed;
+    return notes;
 }
 
 }  // namespace bvxmidi

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "driver/run.h"
 #include "files/output_name.h"
 #include "report/messages.h"
 #include "text/base_address.h"
@@ -30,6 +29,19 @@ std::vector<std::string> Invocation::source_names() const {
     return names;
 }
 
+namespace {
+
+// A decimal base address with a leading zero or of fewer than four digits is what the
+// shell leaves of an unquoted hexadecimal one: '$4000' becomes '000', '$1400' '400'.
+// A plain 0 is a base address of its own.
+bool shell_remnant(std::string_view written) {
+    const bool digits =
+        !written.empty() && written.find_first_not_of("0123456789") == std::string_view::npos;
+    return digits && written != "0" && (written[0] == '0' || written.size() < 4);
+}
+
+}  // namespace
+
 std::optional<Invocation> read_invocation(OptionsAndArguments line, Reporter& reporter) {
     const std::vector<std::string>& args = line.arguments;
     if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
@@ -55,6 +67,9 @@ std::optional<Invocation> read_invocation(OptionsAndArguments line, Reporter& re
     if (!base) {
         reporter.report({}, msg::invalid_base_address, {args[0]});
         return std::nullopt;
+    }
+    if (reporter.warns(Warning::base_address) && shell_remnant(args[0])) {
+        reporter.report({}, msg::base_address_unquoted, {args[0]});
     }
     invocation.base_address = *base;
     if (invocation.sfx_mode()) {

@@ -22,9 +22,9 @@ bool compile_and_build(Run& run) {
                                             run.reporter, run.line_record());
     if (!read) {
         const bool misread =
-            source && explain_failed_source(
-                          name, invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments,
-                          run.reporter);
+            source &&
+            explain_failed_source(
+                run, name, invocation.sfx_mode() ? SourceKind::sfx : SourceKind::instruments);
         if (invocation.sfx_mode() || !run.reporter.go_on()) {
             return false;
         }
@@ -159,6 +159,8 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
         }
         return kExitSuccess;
     }
+    // From the command line on: the base address as written may be warned of.
+    reporter.set_warnings(parsed->options.warnings, parsed->options.warnings_are_errors);
     std::optional<Invocation> invocation = read_invocation(std::move(*parsed), reporter);
     if (!invocation) {
         return kExitFailure;
@@ -168,7 +170,6 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
     if (!outputs) {
         return kExitFailure;
     }
-    reporter.set_warnings(invocation->options.warnings, invocation->options.warnings_are_errors);
     reporter.set_max_errors(invocation->options.max_errors);
     bool built = false;
     {

@@ -76,8 +76,9 @@ std::optional<SourceKind> kind_of_text(std::string_view text);
 // the file shows that explains the failure better than its lines did: text in UTF-16
 // or UTF-32, lines that end in CR alone, or the look of another kind of source, with
 // the argument that takes it. Nothing in the standard form. True when a note said so:
-// what was read of it is no source of that kind.
-bool explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter);
+// what was read of it is no source of that kind. A source the run reads from its texts
+// is read again from there.
+bool explain_failed_source(const Run& run, const std::string& name, SourceKind kind);
 
 // The instrument table read from `source` laid out for `block_base`, after its two
 // progress lines; none after reporting that the table is empty or that its block would

@@ -153,11 +153,27 @@ std::optional<SourceKind> kind_of_text(std::string_view text) {
     return std::nullopt;
 }
 
-bool explain_failed_source(const std::string& name, SourceKind kind, Reporter& reporter) {
+namespace {
+
+// The bytes at the start of the source `name`: from the run's texts where it reads the
+// source from them, else from its file.
+std::optional<std::string> source_start(const Run& run, const std::string& name) {
+    if (run.texts != nullptr) {
+        if (const auto text = run.texts->find(name); text != run.texts->end()) {
+            return text->second.substr(0, kSampleSize);
+        }
+    }
+    return file_start(name);
+}
+
+}  // namespace
+
+bool explain_failed_source(const Run& run, const std::string& name, SourceKind kind) {
+    Reporter& reporter = run.reporter;
     if (!reporter.goes_on()) {
         return false;
     }
-    const std::optional<std::string> bytes = file_start(name);
+    const std::optional<std::string> bytes = source_start(run, name);
     if (!bytes) {
         return false;
     }

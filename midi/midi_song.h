@@ -15,10 +15,11 @@
 namespace midi {
 
 // One sounding note, paired from its note-on and note-off. Every note-on with a
-// velocity above 0 makes exactly one note. A note-on of a key already sounding on the
-// same track and channel ends the sounding note at that tick; a note-off (or a note-on
-// of velocity 0) ends the key's sounding note and is ignored when none sounds; a note
-// still sounding at its track's end-of-track event ends there.
+// velocity above 0 makes exactly one note. A key struck again while it sounds on the
+// same track and channel sounds twice: each note-off (or note-on of velocity 0) ends
+// the oldest sounding note of its key and channel, first in, first out, as sequencers
+// read it, and is ignored when none sounds; a note still sounding at its track's
+// end-of-track event ends there.
 struct Note {
     uint32_t track;    // index of its track chunk in the file (0-based)
     uint8_t channel;   // 0-15
@@ -49,6 +50,12 @@ struct TimeSignature {
     uint8_t denominator;  // 4 for x/4: 1, 2, 4, ... 128
 };
 
+// A key signature: sharps above 0, flats below (-7 to 7); others are passed over.
+struct KeySignature {
+    uint64_t tick;
+    int8_t sharps;
+};
+
 struct Track {
     std::string name;  // first track-name meta event, bytes as written, or ""
     uint64_t end;      // tick of its end-of-track event
@@ -69,10 +76,12 @@ struct Song {
     std::vector<ProgramChange> programs;    // ordered by tick, then file order
     std::vector<Tempo> tempos;              // ordered by tick; empty means 120 bpm throughout
     std::vector<TimeSignature> signatures;  // ordered by tick
+    std::vector<KeySignature> keys;         // ordered by tick
+    std::size_t pitch_bends = 0;            // pitch-bend events, which no note carries
     uint64_t end = 0;                       // the latest track end
 };
 
-// Tempo and time-signature events are taken from every track. Where several fall on
+// Tempo, time-signature and key-signature events are taken from every track. Where several fall on
 // one tick, the last in file order (track by track) is the one kept. Under an SMPTE
 // division the tempo events are kept as read but time follows the frame rate.
 // Running status carries across meta and SysEx events. Chunks of another type than

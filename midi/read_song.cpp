@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "midi/big_endian.h"
+#include "midi/chunk_reader.h"
 #include "midi/midi_song.h"
-#include "midi/track_reader.h"
 
 namespace midi {
 namespace {
@@ -94,7 +94,6 @@ Expected<uint16_t, Problem> read_header(std::span<const uint8_t> bytes, Song& so
 Expected<bool, Problem> read_tracks(std::span<const uint8_t> bytes, std::size_t at,
                                     uint16_t declared, Song& song) {
     SoundingNotes sounding;
-    sounding.fill(kNoNote);
     const std::size_t size = bytes.size();
     while (song.tracks.size() < declared) {
         if (at == size) {
@@ -170,6 +169,7 @@ void order_events(Song& song) {
         [](const ProgramChange& a, const ProgramChange& b) { return a.tick < b.tick; });
     keep_last_per_tick(song.tempos);
     keep_last_per_tick(song.signatures);
+    keep_last_per_tick(song.keys);
     if (!song.division.smpte) {
         time_tempo_map(song.tempos, song.division.ticks_per_quarter);
     }

@@ -140,7 +140,8 @@ class MusicLists {
 struct TrackState {
     int32_t track_index = 0;
     int32_t current_instrument_index = 0;
-    bool instrument_chosen = false;  // a `using` of this source chose the current instrument
+    bool instrument_chosen = false;       // a `using` of this source chose the current instrument
+    bool sfx_without_using_told = false;  // the instrument warning was given for this source
     bool instrument_sent = false;
     bool last_was_note = false;
     BlockFacts open_facts;                // of the open block

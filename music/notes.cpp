@@ -1,5 +1,6 @@
 #include "music/notes.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -198,6 +199,14 @@ uint16_t timer_setting(double frequency, double tuning) {
         }
     }
     return 1023;
+}
+
+double setting_frequency(uint16_t setting) {
+    // Settings 128 (k + 1) to 128 (k + 1) + 127 belong to range k; those below 256 to range 0.
+    const std::size_t k = std::min<std::size_t>(setting < 256 ? 0 : (setting >> 7U) - 1, 6);
+    const TimerRange& range = kTimerRanges[k];
+    // The quotient was truncated: the middle of the frequencies that give it.
+    return range.dividend / (setting - range.base + 0.5);
 }
 
 bool compile_note(MusicContext& context, std::string_view token, MusicBlock& block) {

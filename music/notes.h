@@ -47,6 +47,11 @@ double semitone_frequency(int64_t semitones);
 // The 0-1023 timer setting of frequency × tuning: high pitches give low settings.
 uint16_t timer_setting(double frequency, double tuning);
 
+// The frequency the timer plays at `setting` (0-1023): the range table read backwards,
+// its dividend over the setting less its base, in the middle of the frequencies that
+// give the setting. A note sounds at this divided by its instrument's tuning.
+double setting_frequency(uint16_t setting);
+
 // Whether the timer plays frequency × tuning, or holds it at an end of its settings:
 // above the highest pitch at 0, at or below the lowest at 1023.
 enum class PitchReach { playable, too_high, too_low };

@@ -187,7 +187,18 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
         }
         value = *given;
     }
-    context.state.last_was_note = false;
+    TrackState& state = context.state;
+    // Once a source: every later sfx of it plays the same instrument.
+    if (!state.instrument_chosen && !state.sfx_without_using_told &&
+        context.reporter.warns(Warning::instrument)) {
+        state.sfx_without_using_told = true;
+        const auto index = static_cast<std::size_t>(state.current_instrument_index);
+        const std::vector<Instrument>& all = context.instruments.instruments();
+        context.reporter.report(
+            context.place.line_start(), msg::sfx_without_using,
+            {index < all.size() ? std::string_view(all[index].name) : std::string_view("0")});
+    }
+    state.last_was_note = false;
     emit_instrument_select(context, block);
     emit_all(block, {value.low, value.high});
     emit_duration(block, duration->word());

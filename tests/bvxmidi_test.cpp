@@ -280,12 +280,15 @@ Song four_voices() {
         track.end(120);
         voices.push_back(heard(notes, clock));
     }
+    // The highest line, the fourth, is the tune and voice 1; the others follow in order.
+    std::rotate(voices.begin(), voices.begin() + 3, voices.end());
     return {
         "four", file.bytes(), {"--ticks-per-beat", "7"}, voices, clock(120 * 8 + 39 + 70 + 120)};
 }
 
-// A chord and overlapping notes: the highest kept, a cut note ends where the higher
-// one begins; a note that rounds to nothing is dropped.
+// A chord and overlapping notes: the tune's line keeps the highest of a chord, each
+// note whole; the other voices hold the rest. A note that rounds to nothing at the
+// song's last tick has no tick left to keep it.
 Song overlapping_notes() {
     MidiWriter file(1, 96);
     TrackWriter& track = file.track();
@@ -297,7 +300,9 @@ Song overlapping_notes() {
     return {"chords",
             file.bytes(),
             {"--ticks-per-beat", "24"},
-            {{{timer_of(67), 0, 12}, {timer_of(55), 24, 48}, {timer_of(59), 48, 60}}},
+            {{{timer_of(67), 0, 12}, {timer_of(55), 24, 72}},
+             {{timer_of(64), 0, 24}, {timer_of(59), 48, 60}},
+             {{timer_of(60), 0, 24}}},
             clock(301)};
 }
 
@@ -306,7 +311,9 @@ Song overlapping_notes_lowest() {
     Song song = overlapping_notes();
     song.name = "chords-lowest";
     song.options.insert(song.options.end(), {"--chords", "lowest"});
-    song.voices = {{{timer_of(60), 0, 24}, {timer_of(55), 24, 72}}};
+    song.voices = {{{timer_of(60), 0, 24}, {timer_of(55), 24, 72}},
+                   {{timer_of(67), 0, 12}},
+                   {{timer_of(64), 0, 24}, {timer_of(59), 48, 60}}};
     return song;
 }
 
@@ -417,9 +424,9 @@ TEST(Bvxmidi, RepeatsAreCalledUnlessAskedNot) {
 TEST(Bvxmidi, SummaryGivesTheImageBvxcBuilds) {
     const Converted converted = convert_and_build(four_voices().bytes, {"--ticks-per-beat", "7"});
     ASSERT_EQ(converted.sources.size(), 4U);
-    EXPECT_NE(converted.sources[2].find("using organ\n"), std::string::npos);
-    EXPECT_NE(converted.sources[2].find("using strings\n"), std::string::npos);
-    EXPECT_EQ(converted.sources[1].find("using strings\n"), std::string::npos);
+    EXPECT_NE(converted.sources[3].find("using organ\n"), std::string::npos);
+    EXPECT_NE(converted.sources[3].find("using strings\n"), std::string::npos);
+    EXPECT_EQ(converted.sources[2].find("using strings\n"), std::string::npos);
     const auto after = [](const std::string& text, const std::string& words) {
         const std::string rest = text.substr(text.find(words) + words.size());
         return rest.substr(0, rest.find(' '));
@@ -475,7 +482,7 @@ TEST(Bvxmidi, KeysAreNamedAsNotes) {
 // all: whole octaves where they fit, else the nearest shift; none when nothing fits.
 TEST(Bvxmidi, PitchesOutOfRangeGetATranspose) {
     const auto report = [](std::vector<int> keys, int transpose) {
-        std::vector<bvxmidi::Played> notes;
+        std::vector<bvxmidi::PlacedNote> notes;
         for (const int key : keys) {
             notes.push_back({key, 0, 0, 1});
         }
@@ -490,32 +497,6 @@ TEST(Bvxmidi, PitchesOutOfRangeGetATranspose) {
     // Notes further apart than the timer's range: no transpose plays them all.
     const bvxmidi::PitchReport squeezed = report({22, 22 + 12 * 19}, 0);
     EXPECT_FALSE(squeezed.transpose.has_value());
-}
-
-// The note kept where notes overlap, for both rules: a note cut by another ends where
-// the other begins; one that loses where it begins is not played.
-TEST(Bvxmidi, ChordsKeepOneNote) {
-    using bvxmidi::Played;
-    const std::vector<Played> notes = {
-        {60, 0, 0, 10}, {64, 0, 0, 10}, {55, 0, 10, 30}, {59, 0, 20, 25}, {50, 0, 22, 40}};
-    std::size_t reduced = 0;
-    const std::vector<Played> highest =
-        bvxmidi::reduce_chords(notes, bvxmidi::ChordRule::highest, reduced);
-    const auto keys_and_times = [](const std::vector<Played>& kept) {
-        std::vector<std::tuple<int, int64_t, int64_t>> shown;
-        for (const Played& note : kept) {
-            shown.emplace_back(note.key, note.start, note.end);
-        }
-        return shown;
-    };
-    using Row = std::tuple<int, int64_t, int64_t>;
-    EXPECT_EQ(keys_and_times(highest), (std::vector<Row>{{64, 0, 10}, {55, 10, 20}, {59, 20, 25}}));
-    EXPECT_EQ(reduced, 3U);
-    reduced = 0;
-    const std::vector<Played> lowest =
-        bvxmidi::reduce_chords(notes, bvxmidi::ChordRule::lowest, reduced);
-    EXPECT_EQ(keys_and_times(lowest), (std::vector<Row>{{60, 0, 10}, {55, 10, 22}, {50, 22, 40}}));
-    EXPECT_EQ(reduced, 3U);
 }
 
 }  // namespace
@@ -545,10 +526,12 @@ TEST(Bvxmidi, LongNamesInTheHeadersKeepTheSourcesBuilding) {
         EXPECT_LE(line.size(), 254U) << line;
         lines.push_back(line);
     }
-    // "song_1.txt: voice 1, track 1 \"" and 221 N leave one byte: too few for an é.
-    ASSERT_GE(lines.size(), 4U);
-    EXPECT_EQ(lines[0].back(), 'N');
-    EXPECT_TRUE(lines[1].starts_with("; \xC3\xA9")) << lines[1];
+    // After the editor's marker line, "song_1.txt: voice 1, track 1 \"" and 221 N leave
+    // one byte: too few for an é.
+    ASSERT_GE(lines.size(), 5U);
+    EXPECT_EQ(lines[0], "; bvxc tracks");
+    EXPECT_EQ(lines[1].back(), 'N');
+    EXPECT_TRUE(lines[2].starts_with("; \xC3\xA9")) << lines[2];
 }
 
 // A song whose every note begins and ends on one driver tick is refused, and nothing
@@ -626,7 +609,7 @@ TEST(Bvxmidi, TickRateTakesADecimalNumber) {
     };
     for (const auto& row : rows) {
         CapturedReporter captured;
-        const std::optional<bvxmidi::CommandLine> line =
+        const std::optional<bvxmidi::Request> line =
             bvxmidi::read_command_line({"--tick-rate", row.value, "song.mid"}, captured.reporter());
         ASSERT_EQ(line.has_value(), row.rate.has_value()) << row.value << ": " << captured.err();
         if (line) {
@@ -639,10 +622,11 @@ TEST(Bvxmidi, TickRateTakesADecimalNumber) {
 
 namespace {
 
-// Without --voice, the four tracks of most notes are chosen, ties by file order, and
-// written in file order; the notes of channel 10 count for none. A file of as many
-// tracks as a header declares at most, each counted once.
-TEST(Bvxmidi, BusiestTracksAmongManyAreTheVoices) {
+// A file of as many tracks as a header declares at most, each of one note or a few
+// (channel 10 in one of them): the plan holds as many notes as four voices can, the
+// tune (the highest line) first, notes of several tracks sharing a voice, and the
+// summary names the tracks left out, the first three by name.
+TEST(Bvxmidi, ManyTracksShareTheVoicesAsTheBoundHolds) {
     const std::map<int, int> notes_of = {{5, 2}, {7, 5}, {9, 2}, {200, 3}, {30000, 2}, {65535, 2}};
     MidiWriter file(1, 96);
     for (int number = 1; number <= 65535; ++number) {
@@ -659,14 +643,27 @@ TEST(Bvxmidi, BusiestTracksAmongManyAreTheVoices) {
     }
     const Converted converted = convert_and_build(file.bytes(), {});
     ASSERT_EQ(converted.conversion.exit_status, 0) << converted.conversion.err;
-    std::vector<std::string> chosen;
+    ASSERT_EQ(converted.build.exit_status, 0) << converted.build.err;
+    std::vector<std::string> voices;
     for (const std::string& line : lines_of(converted.conversion.out)) {
         if (line.starts_with("Voice ")) {
-            chosen.push_back(
-                line.substr(line.find(", track ") + 2, line.find(':') - line.find(", track ") - 2));
+            const std::size_t from = line.find(", track") + 2;
+            voices.push_back(line.substr(from, line.find(':') - from));
         }
     }
-    EXPECT_EQ(chosen, (std::vector<std::string>{"track 5", "track 9", "track 200", "track 30000"}));
+    EXPECT_EQ(voices, (std::vector<std::string>{"track 200", "tracks 1 and 5", "tracks 2 and 9",
+                                                "tracks 3 and 30000"}));
+    const std::string& out = converted.conversion.out;
+    EXPECT_NE(out.find("\n9 of the file's 65545 notes written; four voices can hold at most 9\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nLeft out: track 4, 1 notes, no voice free for them\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("\nLeft out: 65524 more tracks, 65525 notes, no voice free for them\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("\nLeft out: 3 notes of chords, more at once than the voices hold\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("\nLeft out: 5 notes of the percussion channel 10"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bvxmidi/messages.h"
+#include "bvxplay/messages.h"
 #include "report/messages.h"
 #include "tests/support.h"
 
@@ -159,8 +160,8 @@ namespace {
 // and so are the reasons a MIDI file is refused.
 TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
     const std::string section = manual_section("## Importing a MIDI file");
-    for (const Message* message : midi_msg::kCatalogue) {
-        if (message->stream != Stream::err || message == &midi_msg::usage) {
+    for (const Message* message : bvxmidi_msg::kCatalogue) {
+        if (message->stream != Stream::err || message == &bvxmidi_msg::usage) {
             continue;
         }
         // A reason stands alone, in quotes, "..." standing for a value.
@@ -172,6 +173,30 @@ TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
                                ? section.find("\"" + reason + "\"") != std::string::npos
                                : std::regex_search(section, message_pattern(*message));
         EXPECT_TRUE(shown) << "the manual's section on bvxmidi does not show '"
+                           << message_text(*message, {"NAME", "NAME"}) << "'";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// bvxplay's catalogue: every error is in the manual's section on it, and so is every
+// reason a track can't be played.
+TEST(Catalogue, EveryBvxplayErrorIsInTheManual) {
+    const std::string section = manual_section("## Hearing a song: bvxplay");
+    for (const Message* message : play_msg::kCatalogue) {
+        if (message->stream != Stream::err || message == &play_msg::usage) {
+            continue;
+        }
+        std::string reason(message->text);
+        for (std::size_t at; (at = reason.find("{}")) != std::string::npos;) {
+            reason.replace(at, 2, "...");
+        }
+        const bool shown = message->prefix.empty()
+                               ? section.find("\"" + reason + "\"") != std::string::npos
+                               : std::regex_search(section, message_pattern(*message));
+        EXPECT_TRUE(shown) << "the manual's section on bvxplay does not show '"
                            << message_text(*message, {"NAME", "NAME"}) << "'";
     }
 }

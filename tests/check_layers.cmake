@@ -8,6 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 # importer) stands on top beside driver and bvxdis: it may use midi and the compiler's
 # layers, and nothing includes it. bvxlsp (the language server) stands on top too and
 # builds songs through driver's run; nothing includes it.
+# bvxplay (the preview) stands there too, on the music layer and midi, and nothing
+# includes it.
 # Run as: cmake -DROOT=<project root> -P check_layers.cmake
 set(allowed_report report)
 set(allowed_midi report midi)
@@ -18,12 +20,13 @@ set(allowed_music report files text instruments music)
 set(allowed_driver report files text instruments music driver)
 set(allowed_bvxdis report files text instruments music bvxdis)
 set(allowed_bvxmidi report midi files text instruments music bvxmidi)
+set(allowed_bvxplay report midi files text instruments music bvxplay)
 set(allowed_bvxlsp report files text instruments music driver bvxlsp)
-set(project_folders report midi files text instruments music driver bvxdis bvxmidi bvxlsp fuzz
-                    bench tests)
+set(project_folders report midi files text instruments music driver bvxdis bvxmidi bvxplay
+                    bvxlsp fuzz bench tests)
 
 set(failures "")
-foreach(layer report midi files text instruments music driver bvxdis bvxmidi bvxlsp)
+foreach(layer report midi files text instruments music driver bvxdis bvxmidi bvxplay bvxlsp)
   file(GLOB files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
   foreach(file ${files})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "driver/options.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +52,8 @@ TEST_F(ExamplesTest, SymbolsInEveryFormWithoutAWarning) {
     const std::vector<std::string> tune = {"$4000",      "tune.mus", "instruments.txt",
                                            "melody.txt", "bass.txt", "harmony.txt",
                                            "drums.txt"};
-    for (const std::string form : {"equ", "assign", "c", "json"}) {
+    for (const SymbolsFormInfo& info : kSymbolsForms) {
+        const std::string form(info.name);
         for (const std::vector<std::string>* args : {&effects, &tune}) {
             std::vector<std::string> command = {"-Wall", "--symbols", "out.sym", "--symbols-format",
                                                 form};
@@ -129,6 +131,30 @@ TEST_F(ExamplesTest, ReadmeShowsTheTunesListing) {
     EXPECT_GT(shown, 0);
 }
 
+// Each example begins with the line that tells an editor its kind: the Makefile's
+// track sources as tracks, the others as instruments.
+TEST_F(ExamplesTest, SourcesBeginWithTheirEditorMarker) {
+    const std::string makefile = read_file(dir_.path() / "Makefile");
+    const std::size_t tracks_at = makefile.find("\nTRACKS = ");
+    ASSERT_NE(tracks_at, std::string::npos);
+    const std::string tracks =
+        " " + makefile.substr(tracks_at + 10, makefile.find('\n', tracks_at + 1) - tracks_at - 10) +
+        " ";
+    int sources = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+        if (entry.path().extension() != ".txt") {
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        const bool track = tracks.find(" " + name + " ") != std::string::npos;
+        const std::string first = lines_of(read_file(entry.path())).at(0);
+        EXPECT_EQ(first.rfind(track ? "; bvxc tracks" : "; bvxc instruments", 0), 0U)
+            << name << ": " << first;
+        ++sources;
+    }
+    EXPECT_GT(sources, 0);
+}
+
 // Each command of the manual page's EXAMPLES runs as written on the shipped examples.
 TEST_F(ExamplesTest, ManualPageExamplesRun) {
     const std::string page = read_file(BVXC_DOCS_DIR "/bvxc.1");
@@ -173,6 +199,13 @@ TEST_F(ExamplesTest, MakefileStopsOnTheFirstFailure) {
         "make -s -C '" + dir_.path().string() + "' BVXC='" BVXC_BINARY "' listings >/dev/null 2>&1";
     ASSERT_EQ(std::system(listings.c_str()), 0);
     for (const std::string name : {"effects.lst", "effects.sym", "tune.lst", "tune.sym"}) {
+        EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
+    }
+    const std::string preview = "make -s -C '" + dir_.path().string() +
+                                "' BVXC='" BVXC_BINARY "' BVXPLAY='" BVXPLAY_BINARY
+                                "' preview >/dev/null 2>&1";
+    ASSERT_EQ(std::system(preview.c_str()), 0);
+    for (const std::string name : {"tune.wav", "tune.mid"}) {
         EXPECT_TRUE(fs::exists(dir_.path() / name)) << name;
     }
 

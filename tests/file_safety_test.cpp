@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "files/output_target.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +230,38 @@ TEST(FileSafety, NoSourceIsEverOverwritten) {
                               2;
         EXPECT_EQ(run.out, sfx_mode ? "Sound Effects Mode...\n" : "Music Mode...\n") << c.what;
         EXPECT_EQ(files_in(dir.path()), before) << c.what;
+    }
+}
+
+// Names in one directory are one file when they are equal with case folded, as file
+// systems that ignore case compare them; other names, and other directories, are not.
+TEST(FileSafety, NamesEqualWhenCaseIsFolded) {
+    ScratchDir dir;
+    fs::create_directory(dir.path() / "sub");
+    const struct {
+        std::string a;
+        std::string b;
+        bool one_file;
+    } cases[] = {
+        {"fx.sfx", "FX.SFX", true},
+        {"fx.sfx", "fx.equ", false},
+        {"fx.txt", "fx.sfx", false},
+        {"\xc3\xa9t\xc3\xa9.txt", "\xc3\x89T\xc3\x89.TXT", true},  // Latin-1
+        {"\xc4\xb9.txt", "\xc4\xba.txt", true},                    // Latin Extended-A, odd capital
+        {"\xc4\x80.txt", "\xc4\x81.txt", true},                    // even capital
+        {"\xc4\x81.txt", "\xc4\x82.txt", false},                   // two letters
+        {"\xce\xa3.txt", "\xcf\x83.txt", true},                    // Greek
+        {"\xd0\x96.txt", "\xd0\xb6.txt", true},                    // Cyrillic
+        {"\xd0\x81.txt", "\xd1\x91.txt", true},
+        {"a.txt", "a.txt\xff", false},
+        {"sub/x.txt", "x.txt", false},
+        {"sub/X.TXT", "./sub/x.txt", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path a = dir.path() / c.a;
+        const fs::path b = dir.path() / c.b;
+        EXPECT_EQ(same_file(identify_file(a.string()), identify_file(b.string())), c.one_file)
+            << c.a << " and " << c.b;
     }
 }
 

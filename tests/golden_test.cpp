@@ -1,12 +1,12 @@
 // Walks the case folders under tests/cases/PROGRAM/NAME, where PROGRAM is bvxc,
-// bvxdis or bvxmidi. Each folder holds the inputs of one run (an input NAME.hex is written as
-// the bytes it lists, under NAME), `args` (one argument per line), the expected
-// `stdout`, `stderr` and `exit` (empty, empty and 0 when absent), and under
-// `expected/` every file the run must leave behind: compared byte for byte, or, for
-// NAME.hex, against the bytes it lists. A .hex file lists two-digit hexadecimal
-// bytes separated by blanks; `#` starts a comment. A run may create no file that
-// is not expected. The folders under tests/warnings/ hold the same for the five runs
-// of one warning.
+// bvxdis, bvxmidi or bvxplay. Each folder holds the inputs of one run (an input
+// NAME.hex is written as the bytes it lists, under NAME), `args` (one argument per
+// line), the expected `stdout`, `stderr` and `exit` (empty, empty and 0 when absent),
+// and under `expected/` every file the run must leave behind: compared byte for byte,
+// or, for NAME.hex, against the bytes it lists. A .hex file lists two-digit
+// hexadecimal bytes separated by blanks; `#` starts a comment. A run may create no
+// file that is not expected. The folders under tests/warnings/ hold the same for the
+// five runs of one warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,7 @@ const std::set<std::string> kCaseFiles = {"args",       "stdout",      "stderr",
 // "PROGRAM/NAME", one per case folder.
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
-    for (const std::string program : {"bvxc", "bvxdis", "bvxmidi"}) {
+    for (const std::string program : {"bvxc", "bvxdis", "bvxmidi", "bvxplay"}) {
         const fs::path dir = fs::path(BVXC_CASES_DIR) / program;
         if (!fs::is_directory(dir)) {
             continue;
@@ -112,6 +112,7 @@ TEST_P(GoldenCase, MatchesExpectedOutput) {
 
     const std::string binary = program == "bvxdis"    ? BVXDIS_BINARY
                                : program == "bvxmidi" ? BVXMIDI_BINARY
+                               : program == "bvxplay" ? BVXPLAY_BINARY
                                                       : BVXC_BINARY;
     const RunResult run = run_binary(binary, scratch.path(), read_args(case_dir / "args"));
     EXPECT_EQ(run.out, optional_text(case_dir / "stdout", ""));

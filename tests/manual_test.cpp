@@ -189,7 +189,8 @@ TEST(Manual, ConsoleRunsShowWhatIsPrinted) {
 // A block tagged `midi` lists the bytes of a MIDI file (as a .hex listing), saved as
 // song.mid; the `console` block after it holds runs "$ bvxmidi ARGS", each followed by
 // exactly what the run prints on standard output; each `converted` block after those is
-// exactly the source its first comment names, as the last run wrote it.
+// exactly the source its second line (after the marker line) names, as the last run
+// wrote it.
 TEST(Manual, MidiImportShowsWhatIsWritten) {
     const std::vector<CodeBlock> blocks = code_blocks(read_file(BVXC_DOCS_DIR "/language.md"));
     int shown = 0;
@@ -217,7 +218,8 @@ TEST(Manual, MidiImportShowsWhatIsWritten) {
                     ++shown;
                 }
             } else if (blocks[b].tag == "converted") {
-                const std::string first = lines_of(blocks[b].text).at(0);
+                // The source's name is in the comment after the editor's marker line.
+                const std::string first = lines_of(blocks[b].text).at(1);
                 const std::string name = first.substr(2, first.find(':') - 2);
                 EXPECT_EQ(read_file(dir.path() / name), blocks[b].text)
                     << "block at line " << blocks[b].line;

@@ -120,30 +120,38 @@ TEST(MidiReader, FormatOneOrdersNotesAcrossTracks) {
     EXPECT_EQ(read_back.signatures[0].denominator, 4);
 }
 
-// A key struck again while it sounds ends its earlier note there; a note-off with no
-// note sounding is ignored; a note still sounding at the track's end ends there, and
-// no note carries over into the next track.
-TEST(MidiReader, PairsNoteOnsWithNoteOffs) {
+// A key struck again while it sounds sounds twice: each note-off ends the oldest
+// sounding note of its key and channel; a note-off with no note sounding is ignored;
+// a note still sounding at the track's end ends there, and no note carries over into
+// the next track. Pitch bends are counted; key signatures kept, one out of range not.
+TEST(MidiReader, PairsNoteOnsWithNoteOffsOldestFirst) {
     MidiWriter song(1, 96);
     song.track()
         .note_off(0, 0, 50)  // nothing sounds
         .note_on(0, 0, 60, 100)
-        .note_on(10, 0, 60, 101)  // ends the first
-        .note_on(0, 0, 60, 102)   // ends the second at once
-        .note_off(10, 0, 60)
-        .note_off(5, 0, 60)      // nothing sounds any more
-        .note_on(0, 1, 60, 103)  // another channel, the same key
-        .note_on(0, 0, 61, 104)  // sounding at the end
+        .note_on(10, 0, 60, 101)
+        .note_on(0, 0, 60, 102)
+        .pitch_bend(0, 0, 0x2100)
+        .note_off(10, 0, 60)       // ends the first
+        .note_off(5, 0, 60)        // ends the second; the third sounds to the end
+        .note_on(0, 1, 60, 103)    // another channel, the same key
+        .note_on(0, 0, 61, 104)    // sounding at the end
+        .meta(0, 0x59, {0xFD, 0})  // three flats
+        .meta(0, 0x59, {0x09, 0})  // no key signature, dropped
         .end(20)
         .raw({0x00, 0x90, 0x30, 0x40});  // after the end-of-track: ignored
-    song.track().note_off(5, 1, 60).end(10);
+    song.track().note_off(5, 1, 60).pitch_bend(0, 3, 0).end(10);
     const midi::Song read_back = read(song.bytes());
     EXPECT_EQ(text_of(read_back.notes),
-              "t0 c0 k60 v100 0-10\n"
-              "t0 c0 k60 v101 10-10\n"
-              "t0 c0 k60 v102 10-20\n"
+              "t0 c0 k60 v100 0-20\n"
+              "t0 c0 k60 v101 10-25\n"
+              "t0 c0 k60 v102 10-45\n"
               "t0 c0 k61 v104 25-45\n"
               "t0 c1 k60 v103 25-45\n");
+    EXPECT_EQ(read_back.pitch_bends, 2u);
+    ASSERT_EQ(read_back.keys.size(), 1u);
+    EXPECT_EQ(read_back.keys[0].tick, 25u);
+    EXPECT_EQ(read_back.keys[0].sharps, -3);
 }
 
 // Tempo events from any track make one map; of two at one tick the later in file
@@ -332,7 +340,8 @@ TEST(MidiReader, FileOverTheBoundIsRefused) {
 }
 
 // A long run of note-ons under one status byte is read to its end in one pass: every
-// one a note, each ending the one before; without its end-of-track it is refused.
+// one a note, all sounding to the track's end, as no note-off ends them; without its
+// end-of-track it is refused.
 TEST(MidiReader, EndlessRunningStatusIsReadOrRefused) {
     constexpr std::size_t kNotes = 500000;
     Bytes events{0x00, 0x90, 0x3C, 0x40};
@@ -347,7 +356,7 @@ TEST(MidiReader, EndlessRunningStatusIsReadOrRefused) {
     ASSERT_EQ(song.notes.size(), kNotes);
     EXPECT_EQ(song.notes.back().start, kNotes - 1);
     EXPECT_EQ(song.notes.back().end, kNotes);
-    EXPECT_EQ(song.notes.front().end, 1u);
+    EXPECT_EQ(song.notes.front().end, kNotes);
 }
 
 }  // namespace

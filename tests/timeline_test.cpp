@@ -13,8 +13,10 @@ constexpr uint16_t kBase = 0x1000;
 constexpr std::size_t kStart = 16;
 
 std::vector<uint8_t> image_of(const std::vector<uint8_t>& track) {
-    std::vector<uint8_t> image(kStart, 0);
-    image.insert(image.end(), track.begin(), track.end());
+    std::vector<uint8_t> image(kStart + track.size(), 0);
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        image[kStart + i] = track[i];
+    }
     return image;
 }
 

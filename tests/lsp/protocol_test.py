@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """bvxlsp spoken to over pipes: the framing, every method, malformed input, a document
 closed and reopened, a document of 64 MiB, and 1,000 edits in a row with memory flat.
-Run as: protocol_test.py BVXLSP"""
+Run as: protocol_test.py BVXLSP [--sanitized]; a build with the sanitizers holds freed
+memory back for a while, so there memory is not measured."""
 import json
 import os
 import select
@@ -11,6 +12,7 @@ import tempfile
 import time
 
 SERVER = sys.argv[1]
+SANITIZED = "--sanitized" in sys.argv[2:]
 
 INSTRUMENTS = "lead\nwaveform 2, 0\n{\nnoteoff\nend\n}\n\npad\ntuning 1.0\n{\nend\n}\n"
 MELODY = "main 8\n{\nusing lead\na.4 30\ncall riff\nend\n}\n"
@@ -100,6 +102,7 @@ class Client:
             if message.get("method") == "textDocument/publishDiagnostics" and \
                     message["params"]["uri"] == uri:
                 return message["params"]["diagnostics"]
+            self.notifications.append(message)
 
     def memory_kib(self):
         with open("/proc/%d/status" % self.process.pid) as status:
@@ -172,6 +175,10 @@ def test_methods():
     check(definition["result"] == [{"uri": uri_of(folder, "riff.txt"), "range": {
         "start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 4}}}],
         "call to its block in another track source")
+    hover = client.request("textDocument/hover", at(folder, "melody.txt", 4, 6))["result"]
+    check(hover and "block `riff`, 6 bytes" in hover["contents"]["value"] and
+          "one pass takes 12 ticks, 0.24 s" in hover["contents"]["value"],
+          "call hover: %s" % hover)
     definition = client.request("textDocument/definition", at(folder, "melody.txt", 2, 7))
     check(definition["result"] and definition["result"][0]["uri"] ==
           uri_of(folder, "instruments.txt"), "using to its definition")
@@ -199,6 +206,19 @@ def test_methods():
     check(unknown.get("error", {}).get("code") == -32601, "an unknown method")
     client.notify("$/cancelRequest", {"id": 99})
     client.notify("workspace/somethingElse", {})
+
+    # The project file edited in the editor: its lines' problems are its diagnostics, and
+    # the sources are checked again by it.
+    project = uri_of(folder, "bvxc.project")
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": project, "languageId": "bvxc-project", "version": 1,
+        "text": PROJECT.replace("tick-rate 50", "tick-rate fast")}})
+    diagnostics = client.diagnostics(project)
+    check(diagnostics and diagnostics[0]["range"]["start"]["line"] == 1 and
+          "tick-rate" in diagnostics[0]["message"], "the project file's problem: %s" % diagnostics)
+    hover = client.request("textDocument/hover", at(folder, "melody.txt", 3, 1))["result"]
+    check(hover and "at 60 ticks a second" in hover["contents"]["value"], "the rate it gives now")
+    client.notifications.clear()  # what the checks before the answer published
 
     # Closed, then opened again: diagnostics come back.
     client.notify("textDocument/didClose", {"textDocument": {"uri": melody}})
@@ -279,21 +299,51 @@ def test_edits_and_bounds():
     after = client.memory_kib()
     check(hover and "%d ticks" % (10 + 999 % 90) in hover["contents"]["value"],
           "the last edit is the one checked")
-    check(after - before < 4096, "memory flat over 1,000 edits: %d KiB, then %d KiB" %
-          (before, after))
+    check(SANITIZED or after - before < 4096,
+          "memory flat over 1,000 edits: %d KiB, then %d KiB" % (before, after))
 
-    # A document of 64 MiB: checked or refused as bvxc would, and the server answers on.
-    huge = "main 8\n{\n" + "a.4 1 ; " + "x" * 100 + "\n" * 1 + ("; " + "y" * 1022 + "\n") * 65536
+    # A document past 64 MiB: refused as bvxc refuses such a source, and the server
+    # answers on.
+    huge_uri = uri_of(folder, "huge.txt")
+    huge = "main 8\n{\n" + ("; " + "y" * 1022 + "\n") * 65537
     open_document(client, folder, "huge.txt", huge)
-    answer = client.request("textDocument/documentSymbol",
-                            {"textDocument": {"uri": uri_of(folder, "huge.txt")}}, timeout=120)
-    check(answer is not None and "result" in answer, "a 64 MiB document: still answering")
+    diagnostics = client.diagnostics(huge_uri, timeout=240)
+    check(diagnostics and "larger than 64 MiB" in diagnostics[0]["message"],
+          "a document past 64 MiB: %s" % diagnostics)
+    answer = client.request("textDocument/hover", at(folder, "melody.txt", 3, 0))
+    check(answer is not None and "result" in answer, "still answering after 64 MiB")
     client.request("shutdown")
     client.notify("exit", None)
     check(client.process.wait(30) == 0, "exit")
 
 
-for test in (test_methods, test_malformed, test_edits_and_bounds):
+def test_assumed_songs():
+    """Without a project file: a track with the one instrument source of its folder, an
+    effects source alone, each with a note of the song assumed."""
+    folder = tempfile.mkdtemp()
+    sources = [("ins.txt", "lead\nwaveform 2, 0\n{\nend\n}\n"),
+               ("t.txt", "main 8\n{\nusing lead\na.4 10\nend\n}\n"),
+               ("fx.txt", "zap 10\nwaveform 1\n{\nrest 2\nend\n}\n")]
+    for name, text in sources:
+        with open(os.path.join(folder, name), "w") as file:
+            file.write(text)
+    client, _ = start(folder)
+    for name, text in sources[1:]:
+        open_document(client, folder, name, text)
+    for name, assumed in [("t.txt", "with ins.txt, the one instrument source of its folder"),
+                          ("fx.txt", "checked alone as a sound-effect source")]:
+        diagnostics = client.diagnostics(uri_of(folder, name))
+        check(diagnostics and assumed in diagnostics[0]["message"] and
+              diagnostics[0]["severity"] == 3, "%s: %s" % (name, diagnostics))
+    hover = client.request("textDocument/hover", at(folder, "t.txt", 3, 0))["result"]
+    check(hover and "(`lead`)" in hover["contents"]["value"], "the folder's instrument")
+    hover = client.request("textDocument/hover", at(folder, "fx.txt", 3, 0))["result"]
+    check(hover and "`$0011`  01 02" in hover["contents"]["value"], "built for $0000: %s" % hover)
+    client.request("shutdown")
+    client.notify("exit", None)
+
+
+for test in (test_methods, test_malformed, test_edits_and_bounds, test_assumed_songs):
     test()
 if failures:
     sys.exit(1)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "midi/midi_song.h"
 
@@ -18,11 +19,22 @@ struct TrackChunk {
     uint32_t index;
 };
 
-// The note each channel's key sounds, by its index in Song::notes, or kNoNote. Kept
-// from one track to the next so that no track pays for clearing it: an index before
-// the track's first note sounds in an earlier track, not in this one.
+// The notes each channel's key sounds, oldest first: per key the first and the last
+// by their index in Song::notes (kNoNote for none), and per note the next of its key.
+// The keys' ends are kept from one track to the next so that no track pays for
+// clearing them: an index before the track's first note sounds in an earlier track,
+// not in this one.
 inline constexpr std::size_t kNoNote = std::numeric_limits<std::size_t>::max();
-using SoundingNotes = std::array<std::size_t, 16 * 128>;
+struct SoundingNotes {
+    std::array<std::size_t, 16 * 128> oldest;
+    std::array<std::size_t, 16 * 128> newest;
+    std::vector<std::size_t> next;  // by index in Song::notes
+
+    SoundingNotes() {
+        oldest.fill(kNoNote);
+        newest.fill(kNoNote);
+    }
+};
 
 // Reads the chunk's events up to its end-of-track event and returns its track; appends
 // its notes, program changes, tempos and time signatures to the song's lists in file

@@ -1,6 +1,6 @@
 // read_track: delta times, running status, channel, meta and SysEx events of one
 // track chunk, and the pairing of note-ons with their note-offs.
-#include "midi/track_reader.h"
+#include "midi/chunk_reader.h"
 
 #include <array>
 #include <limits>
@@ -19,17 +19,20 @@ constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kProgramChange = 0xC0;
 constexpr uint8_t kChannelPressure = 0xD0;
+constexpr uint8_t kPitchBend = 0xE0;
 constexpr uint8_t kTrackName = 0x03;
 constexpr uint8_t kEndOfTrack = 0x2F;
 constexpr uint8_t kSetTempo = 0x51;
 constexpr uint8_t kTimeSignature = 0x58;
+constexpr uint8_t kKeySignature = 0x59;
+constexpr int kMostSharpsOrFlats = 7;
 constexpr int kMaxQuantityBytes = 4;
 constexpr int kMaxDenominatorPower = 7;
 
 // Reads one track chunk. `at` walks the chunk; every read checks it against the end.
-class TrackReader {
+class ChunkReader {
   public:
-    TrackReader(std::span<const uint8_t> file, const TrackChunk& chunk, Song& song,
+    ChunkReader(std::span<const uint8_t> file, const TrackChunk& chunk, Song& song,
                 SoundingNotes& sounding)
         : file_(file),
           chunk_(chunk),
@@ -153,6 +156,9 @@ class TrackReader {
                 return read_tempo(data, length);
             case kTimeSignature:
                 return read_time_signature(data, length);
+            case kKeySignature:
+                read_key_signature(data, length);
+                return true;
             default:
                 return true;
         }
@@ -187,6 +193,18 @@ class TrackReader {
         return true;
     }
 
+    // A key signature of another length than 2, or beyond 7 sharps or flats, is
+    // passed over, not refused: only the spelling of the notes follows it.
+    void read_key_signature(std::size_t data, uint64_t length) {
+        if (length != 2) {
+            return;
+        }
+        const auto sharps = static_cast<int8_t>(file_[data]);
+        if (sharps >= -kMostSharpsOrFlats && sharps <= kMostSharpsOrFlats) {
+            song_.keys.push_back(KeySignature{tick_, sharps});
+        }
+    }
+
     // A channel event of `status`; its data bytes begin at `at_`.
     [[nodiscard]] bool read_channel_event(uint8_t status) {
         const uint8_t kind = status & 0xF0;
@@ -209,28 +227,43 @@ class TrackReader {
             end_note(channel, data[0]);
         } else if (kind == kProgramChange) {
             song_.programs.push_back(ProgramChange{chunk_.index, channel, data[0], tick_});
+        } else if (kind == kPitchBend) {
+            ++song_.pitch_bends;
         }
         return true;
     }
 
-    std::size_t& slot(uint8_t channel, uint8_t key) {
-        return sounding_[static_cast<std::size_t>(channel) * 128 + key];
+    static std::size_t slot(uint8_t channel, uint8_t key) {
+        return static_cast<std::size_t>(channel) * 128 + key;
     }
 
-    // A key sounds again: its sounding note ends here, and the new one begins.
+    // A note begins, the newest of its key; one struck while the key sounds waits
+    // behind the older notes for a note-off of its own.
     void start_note(uint8_t channel, uint8_t key, uint8_t velocity) {
-        end_note(channel, key);
-        slot(channel, key) = song_.notes.size();
+        const std::size_t index = song_.notes.size();
+        const std::size_t at = slot(channel, key);
+        if (sounding(sounding_.oldest[at])) {
+            sounding_.next[sounding_.newest[at]] = index;
+        } else {
+            sounding_.oldest[at] = index;
+        }
+        sounding_.newest[at] = index;
         song_.notes.push_back(Note{chunk_.index, channel, key, velocity, tick_, kSounding});
+        sounding_.next.push_back(kNoNote);
     }
 
+    // A note-off ends the oldest sounding note of its key.
     void end_note(uint8_t channel, uint8_t key) {
-        std::size_t& note = slot(channel, key);
-        if (note != kNoNote && note >= first_note_) {
+        const std::size_t at = slot(channel, key);
+        const std::size_t note = sounding_.oldest[at];
+        if (sounding(note)) {
             song_.notes[note].end = tick_;
-            note = kNoNote;
+            sounding_.oldest[at] = sounding_.next[note];
         }
     }
+
+    // True for a note of this track still sounding.
+    bool sounding(std::size_t note) const { return note != kNoNote && note >= first_note_; }
 
     void end_sounding_notes() {
         for (std::size_t i = first_note_; i < song_.notes.size(); ++i) {
@@ -259,7 +292,7 @@ class TrackReader {
 
 Expected<Track, Problem> read_track(std::span<const uint8_t> file, const TrackChunk& chunk,
                                     Song& song, SoundingNotes& sounding) {
-    return TrackReader(file, chunk, song, sounding).read();
+    return ChunkReader(file, chunk, song, sounding).read();
 }
 
 }  // namespace midi

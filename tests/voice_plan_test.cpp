@@ -1,0 +1,271 @@
+// The voice plan as pure functions over songs made in memory, one MIDI tick to a
+// driver tick: the bound, the tune's voice, chords over the voices, a key struck again,
+// notes that round to nothing, and the exact time line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bvxmidi/bvxmidi.h"
+
+namespace {
+
+using bvxmidi::ChordRule;
+
+struct NoteRow {
+    uint32_t track;
+    uint8_t key;
+    uint64_t start;
+    uint64_t end;
+    uint8_t channel = 0;
+};
+
+// A song of `tracks` named as given, its notes in the order the reader gives them.
+midi::Song song_of(const std::vector<std::string>& tracks, std::vector<NoteRow> rows) {
+    midi::Song song;
+    song.format = 1;
+    song.division.ticks_per_quarter = 96;
+    for (const std::string& name : tracks) {
+        song.tracks.push_back({name, 0});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const NoteRow& a, const NoteRow& b) {
+        return a.start != b.start ? a.start < b.start
+                                  : (a.track != b.track ? a.track < b.track : a.key < b.key);
+    });
+    for (const NoteRow& row : rows) {
+        song.notes.push_back({row.track, row.channel, row.key, 100, row.start, row.end});
+        song.end = std::max(song.end, row.end);
+    }
+    return song;
+}
+
+bvxmidi::Settings one_tick_a_midi_tick() {
+    bvxmidi::Settings settings;
+    settings.ticks_per_beat = 96;
+    return settings;
+}
+
+// Each voice as "key@start-end ..." in driver ticks.
+std::vector<std::string> shown(const bvxmidi::Voicing& plan) {
+    std::vector<std::string> voices;
+    for (const bvxmidi::PlannedVoice& voice : plan.voices) {
+        std::string text;
+        for (const bvxmidi::TimedNote& note : voice.notes) {
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += std::to_string(note.key);
+            text += '@';
+            text += std::to_string(note.start);
+            text += '-';
+            text += std::to_string(note.end);
+        }
+        voices.push_back(text);
+    }
+    return voices;
+}
+
+struct PlanCase {
+    std::string name;
+    std::vector<std::string> tracks;
+    std::vector<NoteRow> notes;
+    ChordRule rule;
+    std::vector<std::string> voices;  // what each voice plays
+    std::size_t bound;
+    std::size_t tune_voice;
+    std::size_t too_short;
+};
+
+TEST(VoicePlan, PlansTheVoicesAndTheBound) {
+    const std::vector<PlanCase> cases = {
+        // Two idle voices beside the tune's and the bass line's: the chord's two highest
+        // notes, or lowest; the bass keeps its voice.
+        {"chord of three over two idle voices",
+         {"Lead", "Bass", "Piano"},
+         {{0, 72, 0, 10},
+          {0, 74, 10, 20},
+          {1, 36, 0, 20},
+          {2, 48, 0, 20},
+          {2, 52, 0, 20},
+          {2, 55, 0, 20}},
+         ChordRule::highest,
+         {"72@0-10 74@10-20", "36@0-20", "55@0-20", "52@0-20"},
+         5,
+         0,
+         0},
+        {"the same, the lowest kept",
+         {"Lead", "Bass", "Piano"},
+         {{0, 72, 0, 10},
+          {0, 74, 10, 20},
+          {1, 36, 0, 20},
+          {2, 48, 0, 20},
+          {2, 52, 0, 20},
+          {2, 55, 0, 20}},
+         ChordRule::lowest,
+         {"72@0-10 74@10-20", "36@0-20", "48@0-20", "52@0-20"},
+         5,
+         0,
+         0},
+        // Busier chord tracks, higher too: the track named Lead is the tune, whole; the
+        // chords share the other voices, as many notes as the bound.
+        {"Lead against three busier chord tracks",
+         {"Pad", "Strings", "Lead", "Brass"},
+         {{0, 80, 0, 5},
+          {0, 84, 0, 5},
+          {0, 80, 5, 10},
+          {0, 84, 5, 10},
+          {0, 80, 10, 20},
+          {1, 76, 0, 10},
+          {1, 79, 0, 10},
+          {1, 76, 10, 20},
+          {1, 79, 10, 20},
+          {2, 60, 0, 10},
+          {2, 62, 10, 20},
+          {3, 70, 0, 5},
+          {3, 73, 0, 5},
+          {3, 70, 5, 20},
+          {3, 73, 5, 20}},
+         ChordRule::highest,
+         {"60@0-10 62@10-20", "84@0-5 84@5-10 80@10-20", "80@0-5 80@5-10 79@10-20",
+          "73@0-5 73@5-20"},
+         10,
+         0,
+         0},
+        // Without a name, the highest line that plays one note at a time is the tune.
+        {"the highest single line",
+         {"", "", ""},
+         {{0, 40, 0, 20}, {1, 64, 0, 10}, {1, 65, 10, 20}, {2, 70, 0, 20}, {2, 74, 0, 20}},
+         ChordRule::highest,
+         {"64@0-10 65@10-20", "40@0-20", "74@0-20", "70@0-20"},
+         5,
+         0,
+         0},
+        // A key struck again while it sounds cuts its earlier note where it begins.
+        {"a key struck again",
+         {"Lead"},
+         {{0, 60, 0, 30}, {0, 60, 10, 20}},
+         ChordRule::highest,
+         {"60@0-10 60@10-20"},
+         2,
+         0,
+         0},
+        // A note that rounds to nothing keeps one tick where it is free, else is left out.
+        {"a note of no ticks, its tick free",
+         {"Lead", "Bass"},
+         {{0, 72, 0, 10}, {0, 74, 10, 20}, {1, 40, 0, 5}, {1, 41, 5, 5}},
+         ChordRule::highest,
+         {"72@0-10 74@10-20", "40@0-5 41@5-6"},
+         3,
+         0,
+         0},
+        {"a note of no ticks, its tick taken",
+         {"Lead", "Bass", "Organ", "Horn"},
+         {{0, 72, 0, 10}, {1, 40, 0, 10}, {2, 50, 0, 10}, {3, 55, 0, 10}, {3, 56, 5, 5}},
+         ChordRule::highest,
+         {"72@0-10", "40@0-10", "50@0-10", "55@0-10"},
+         4,
+         0,
+         1},
+    };
+    for (const PlanCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const midi::Song song = song_of(row.tracks, row.notes);
+        const bvxmidi::DriverClock clock(song, one_tick_a_midi_tick());
+        const std::vector<bvxmidi::TimedNote> timed = bvxmidi::time_notes(song, clock, 0);
+        const bvxmidi::Voicing plan =
+            bvxmidi::plan_voices(song, timed, {}, row.rule, static_cast<int64_t>(song.end));
+        EXPECT_EQ(shown(plan), row.voices);
+        EXPECT_EQ(plan.bound, row.bound);
+        EXPECT_EQ(plan.tune, row.tune_voice);
+        EXPECT_EQ(plan.too_short.size(), row.too_short);
+    }
+}
+
+// Named voices come first, each one line of what it names; the voices left are planned
+// from the rest. Drums that hit together keep the kick, then the snare.
+TEST(VoicePlan, NamedVoicesComeFirstAndDrumsKeepTheKick) {
+    const midi::Song song = song_of({"Lead", "Kit"}, {{0, 72, 0, 10},
+                                                      {0, 67, 0, 10},
+                                                      {1, 38, 0, 5, 9},
+                                                      {1, 36, 0, 5, 9},
+                                                      {1, 42, 0, 5, 9},
+                                                      {1, 42, 5, 10, 9}});
+    const bvxmidi::DriverClock clock(song, one_tick_a_midi_tick());
+    const std::vector<bvxmidi::TimedNote> timed = bvxmidi::time_notes(song, clock, 0);
+    bvxmidi::Voice drums{"channel 10", {}};
+    for (std::size_t i = 0; i < song.notes.size(); ++i) {
+        if (song.notes[i].channel == 9) {
+            drums.notes.push_back(i);
+        }
+    }
+    const bvxmidi::Voicing plan =
+        bvxmidi::plan_voices(song, timed, {drums}, ChordRule::highest, 10);
+    EXPECT_EQ(shown(plan), (std::vector<std::string>{"36@0-5 42@5-10", "72@0-10", "67@0-10"}));
+    EXPECT_EQ(plan.tune, 1U);
+    EXPECT_EQ(plan.percussion_left, 2U);  // the snare and the first hi-hat
+}
+
+// The bound takes notes by their end, each to the voice free latest before it starts:
+// the most that identical voices hold, where taking them by their start holds fewer.
+TEST(VoicePlan, BoundIsTheMostIdenticalVoicesHold) {
+    const auto notes = [](std::vector<std::pair<int64_t, int64_t>> spans) {
+        std::vector<bvxmidi::TimedNote> timed;
+        for (const auto& [start, end] : spans) {
+            timed.push_back({timed.size(), 60, start, end, 0, 0});
+        }
+        return timed;
+    };
+    // One voice: a long note against two short ones that fit in its time.
+    EXPECT_EQ(bvxmidi::voice_bound(notes({{0, 100}, {0, 50}, {50, 100}}), 1), 2U);
+    // Two voices: best fit keeps the voice that came free early for the early start.
+    EXPECT_EQ(bvxmidi::voice_bound(notes({{0, 10}, {0, 30}, {10, 40}, {30, 50}, {20, 50}}), 2), 4U);
+    // A note of no ticks is held by none.
+    EXPECT_EQ(bvxmidi::voice_bound(notes({{5, 5}, {0, 10}}), 4), 1U);
+}
+
+// The time line is exact: a note that lies on a half of a driver tick rounds up, at a
+// tempo and a tick rate whose quotients floating point does not hold.
+TEST(VoicePlan, HalvesOfATickRoundUp) {
+    midi::Song song = song_of({"Lead"}, {{0, 60, 1, 3}});
+    song.division.ticks_per_quarter = 10;
+    song.tempos = {{0, 300000, 0}};  // 0.03 s a MIDI tick
+    bvxmidi::Settings settings;
+    settings.tick_rate = 50.0;  // 1.5 driver ticks a MIDI tick
+    settings.rate_numerator = 50;
+    settings.rate_denominator = 1;
+    const bvxmidi::DriverClock clock(song, settings);
+    EXPECT_EQ(clock.at(1), 2);  // 1.5
+    EXPECT_EQ(clock.at(3), 5);  // 4.5
+    settings.tick_rate = 16.5;  // 0.495 driver ticks a MIDI tick
+    settings.rate_numerator = 165;
+    settings.rate_denominator = 10;
+    const bvxmidi::DriverClock fine(song, settings);
+    EXPECT_EQ(fine.at(100), 50);  // 49.5
+    EXPECT_EQ(fine.at(99), 49);   // 49.005
+}
+
+}  // namespace
+
+namespace {
+
+// Under --ticks-per-beat the tempo changes are counted and the drift from the file's
+// timing measured; a note too short for the tick rate names the rate that keeps it.
+TEST(VoicePlan, TempoDriftAndTheRateThatKeepsShortNotes) {
+    midi::Song song = song_of({"Lead"}, {{0, 60, 0, 192}, {0, 62, 192, 193}});
+    song.tempos = {{0, 500000, 0}, {96, 250000, 0}, {150, 250000, 0}};
+    bvxmidi::Settings per_beat;
+    per_beat.ticks_per_beat = 4;
+    const bvxmidi::TempoDrift drift =
+        bvxmidi::tempo_drift(song, bvxmidi::DriverClock(song, per_beat));
+    EXPECT_EQ(drift.changes, 1U);  // the same tempo again is no change
+    // At the end, tick 193: 193/192 s played, 0.5 s and 97 ticks of 1/384 s in the file.
+    EXPECT_DOUBLE_EQ(drift.seconds, 193.0 / 192 - (0.5 + 97.0 / 384));
+    const bvxmidi::DriverClock clock(song, bvxmidi::Settings{});
+    std::vector<bvxmidi::TimedNote> timed = bvxmidi::time_notes(song, clock, 0);
+    ASSERT_EQ(timed[1].start, timed[1].end);  // 1/384 s rounds to nothing at 60 a second
+    EXPECT_EQ(bvxmidi::keeping_option(song, clock, bvxmidi::Settings{}, {timed[1]}),
+              "--tick-rate 384");
+    EXPECT_EQ(bvxmidi::keeping_option(song, clock, per_beat, {timed[1]}), "--ticks-per-beat 96");
+}
+
+}  // namespace
