@@ -84,10 +84,7 @@ bool make_output_dir(const std::string& dir, Reporter& reporter) {
         return false;
     }
     if (!std::filesystem::create_directories(dir, failed) && failed) {
-        const std::string reason = failed == std::errc::not_a_directory
-                                       ? "a part of it is no directory"
-                                       : failed.message();
-        reporter.report_at({dir}, bvxmidi_msg::cant_make_output_dir, {dir, reason});
+        reporter.report_at({dir}, bvxmidi_msg::cant_make_output_dir, {dir, failed.message()});
         return false;
     }
     return true;

@@ -90,6 +90,11 @@ TEST(BvxmidiOutputs, TheOutputDirectoryIsMadeWithItsParents) {
     for (const std::string name : {"song_inst.txt", "song_1.txt", "song_2.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(dir.path() / "a" / "b" / name)) << name;
     }
+    // A file where a parent belongs: nothing is made.
+    write_file(dir.path() / "f", "a file");
+    const RunResult refused = run_binary(BVXMIDI_BINARY, dir.path(), {"-o", "f/x", "song.mid"});
+    EXPECT_EQ(refused.err, "ERROR- Can't make the output directory: f/x: Not a directory\n");
+    EXPECT_EQ(refused.exit_status, 1);
 }
 
 // A write that fails fails the run, with the file and the system's reason, and
