@@ -120,6 +120,9 @@ class DriverClock {
     double seconds(uint64_t midi_tick) const;
     // How far, in MIDI ticks, driver tick `driver_tick` lies from `midi_tick`.
     double error(uint64_t midi_tick, int64_t driver_tick) const;
+    // The fewest driver ticks a second at which the time from MIDI tick `start` to `end`
+    // (after it) lasts a tick or more, so that it rounds to one wherever it lies.
+    uint64_t rate_lasting_a_tick(uint64_t start, uint64_t end) const;
 
   private:
     // The time line at a tempo: MIDI ticks times microseconds per quarter note.

@@ -95,6 +95,13 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
     return held(whole / rate_denominator_ + part);
 }
 
+uint64_t DriverClock::rate_lasting_a_tick(uint64_t start, uint64_t end) const {
+    const Wide span = time_at(end) - time_at(start);
+    const Wide rate = (time_per_second_ + span - 1) / span;
+    return rate > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                       : static_cast<uint64_t>(rate);
+}
+
 double DriverClock::seconds(uint64_t midi_tick) const {
     return static_cast<double>(time_at(midi_tick)) / static_cast<double>(time_per_second_);
 }
@@ -135,20 +142,18 @@ std::string keeping_option(const midi::Song& song, const DriverClock& clock,
         const uint64_t per_beat = (quarter + shortest - 1) / shortest;
         return "--ticks-per-beat " + std::to_string(std::max<uint64_t>(per_beat, 1));
     }
-    double shortest = 0;
+    uint64_t rate = 0;
     for (const TimedNote& note : too_short) {
-        const double seconds =
-            clock.seconds(note.midi_end) - clock.seconds(song.notes[note.note].start);
-        shortest = seconds > 0 && (shortest == 0 || seconds < shortest) ? seconds : shortest;
+        const uint64_t start = song.notes[note.note].start;
+        if (note.midi_end > start) {
+            rate = std::max(rate, clock.rate_lasting_a_tick(start, note.midi_end));
+        }
     }
-    constexpr double kHighestRate = 100000;
-    // The floating point quotient is raised by one where it lands on a whole number
-    // from below, so that the rate named keeps the note in every case.
-    const double rate = shortest > 0 ? std::ceil(1.0 / shortest + 1e-9) : 0;
-    if (!(rate > 0) || rate > kHighestRate || settings.grid > 1) {
+    constexpr uint64_t kHighestRate = 100000;
+    if (rate == 0 || rate > kHighestRate || settings.grid > 1) {
         return "";
     }
-    return "--tick-rate " + std::to_string(static_cast<long long>(rate));
+    return "--tick-rate " + std::to_string(rate);
 }
 
 TempoDrift tempo_drift(const midi::Song& song, const DriverClock& clock) {

@@ -31,9 +31,8 @@ std::string nearest_label_hint(const MusicLists& lists, std::string_view label) 
 }
 
 // Reports the call `fixup` of a label no block has, with the nearest label as a hint.
-[[gnu::cold, gnu::noinline]] void report_unresolved(const MusicLists& lists,
-                                                    const std::vector<std::string>& track_names,
-                                                    const LabelFixup& fixup, Reporter& reporter) {
+void report_unresolved(const MusicLists& lists, const std::vector<std::string>& track_names,
+                       const LabelFixup& fixup, Reporter& reporter) {
     reporter.report_at(
         track_place(track_names, fixup.track, fixup.line, fixup.column), msg::unresolved_label,
         {fixup.label},

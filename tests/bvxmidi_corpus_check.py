@@ -4,9 +4,11 @@ bound of what four one-note voices can hold (the notes paired first in, first ou
 key and channel, put on the exact time line at the default 60 driver ticks a second,
 halves up), and each voice's length in driver ticks. The notes the image plays (read
 back with bvxdis, calls followed) are the notes the summary says were written; a song
-either builds or its summary says it does not fit.
+either builds or its summary says it does not fit. With BVXPLAY, the notes bvxplay
+--midi reads back from each image are, voice by voice, as many as the summary says
+were written, and each is a note of the file: its key and its rounded start.
 
-Usage: python3 bvxmidi_corpus_check.py BVXMIDI BVXC BVXDIS CORPUS_DIR
+Usage: python3 bvxmidi_corpus_check.py BVXMIDI BVXC BVXDIS CORPUS_DIR [BVXPLAY]
 Exits 77 (skipped) when the corpus or mido is absent, 1 on any difference."""
 import re
 import shlex
@@ -15,7 +17,10 @@ import sys
 import tempfile
 from fractions import Fraction
 
+from collections import Counter
+
 from midi_corpus import SKIPPED, corpus_and_mido
+from midi_roundtrip import played_notes
 
 TICK_RATE = 60
 PERCUSSION = 9
@@ -100,7 +105,21 @@ def bound(song):
         if ready:
             free[max(ready, key=lambda v: free[v])] = note[4]
             count += 1
-    return count, len(timed), at
+    return count, timed, at
+
+
+def out_of_range(lines):
+    """Per voice, the notes the summary says the timer can't play: bvxplay reads them
+    back at the nearest pitch the timer plays."""
+    counts = []
+    for line in lines:
+        if line.startswith('Voice '):
+            counts.append(0)
+        found = re.match(r"^  notes out of the timer's range at their instrument's tuning: (\d+)",
+                         line)
+        if found:
+            counts[-1] = int(found.group(1))
+    return counts
 
 
 def notes_played(listing, track):
@@ -131,8 +150,29 @@ def notes_played(listing, track):
     return play(mains[track], 0)
 
 
+def check_played(bvxplay, image, voices, summary, timed, work, mido):
+    """The notes bvxplay reads back from the image against the summary's voices and the
+    file's notes on their rounded ticks."""
+    played, failed = played_notes(bvxplay, image, work, mido)
+    if failed:
+        return [failed]
+    problems = []
+    counts = [len(track) for track in played]
+    if counts != [int(voice.group(4)) for voice in voices]:
+        problems.append('bvxplay reads back %s notes, the summary says %s'
+                        % (counts, [int(voice.group(4)) for voice in voices]))
+    starts = Counter((n[2], n[3]) for n in timed)
+    for number, (track, unplayable) in enumerate(zip(played, out_of_range(summary))):
+        strays = [(key, start) for key, start, _ in track if starts[(key, start)] == 0]
+        starts.subtract((key, start) for key, start, _ in track)
+        if len(strays) > unplayable:
+            problems.append('voice %d: key %d at %d is no note of the file'
+                            % ((number + 1,) + strays[0]))
+    return problems
+
+
 def check_file(path, tools, mido, work):
-    bvxmidi, bvxc, bvxdis = tools
+    bvxmidi, bvxc, bvxdis = tools[:3]
     problems = []
     run = subprocess.run([bvxmidi, '--force', path], cwd=work, capture_output=True,
                          encoding='latin-1')
@@ -144,7 +184,8 @@ def check_file(path, tools, mido, work):
     totals = [WRITTEN.match(line) for line in lines if WRITTEN.match(line)]
     if not voices or None in voices or len(totals) != 1:
         return ['summary lines do not read: ' + run.stdout]
-    held, in_file, at = bound(song)
+    held, timed, at = bound(song)
+    in_file = len(timed)
     end = max(sum(m.time for m in track) for track in song.tracks)
     length = at(end)
     written, file_notes, most = (int(g) for g in totals[0].groups())
@@ -170,11 +211,13 @@ def check_file(path, tools, mido, work):
         if played != notes:
             problems.append('voice %d: %d notes written, the image plays %d'
                             % (number + 1, notes, played))
+    if len(tools) > 3:
+        problems += check_played(tools[3], command[2], voices, lines, timed, work, mido)
     return problems
 
 
 def main():
-    tools, corpus = sys.argv[1:4], sys.argv[4]
+    tools, corpus = sys.argv[1:4] + sys.argv[5:6], sys.argv[4]
     found = corpus_and_mido(corpus)
     if found is None:
         return SKIPPED

@@ -245,3 +245,27 @@ TEST(VoicePlan, HalvesOfATickRoundUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under --ticks-per-beat the tempo changes are counted and the drift from the file's
+// timing measured; a note too short for the tick rate names the rate that keeps it.
+TEST(VoicePlan, TempoDriftAndTheRateThatKeepsShortNotes) {
+    midi::Song song = song_of({"Lead"}, {{0, 60, 0, 192}, {0, 62, 192, 193}});
+    song.tempos = {{0, 500000, 0}, {96, 250000, 0}, {150, 250000, 0}};
+    bvxmidi::Settings per_beat;
+    per_beat.ticks_per_beat = 4;
+    const bvxmidi::TempoDrift drift =
+        bvxmidi::tempo_drift(song, bvxmidi::DriverClock(song, per_beat));
+    EXPECT_EQ(drift.changes, 1U);  // the same tempo again is no change
+    // At the end, tick 193: 193/192 s played, 0.5 s and 97 ticks of 1/384 s in the file.
+    EXPECT_DOUBLE_EQ(drift.seconds, 193.0 / 192 - (0.5 + 97.0 / 384));
+    const bvxmidi::DriverClock clock(song, bvxmidi::Settings{});
+    std::vector<bvxmidi::TimedNote> timed = bvxmidi::time_notes(song, clock, 0);
+    ASSERT_EQ(timed[1].start, timed[1].end);  // 1/384 s rounds to nothing at 60 a second
+    EXPECT_EQ(bvxmidi::keeping_option(song, clock, bvxmidi::Settings{}, {timed[1]}),
+              "--tick-rate 384");
+    EXPECT_EQ(bvxmidi::keeping_option(song, clock, per_beat, {timed[1]}), "--ticks-per-beat 96");
+}
+
+}  // namespace
