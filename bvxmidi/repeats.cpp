@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -233,6 +234,56 @@ BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vect
     }
     const BlockPlan plan = plan_of_runs(units, runs);
     return renumber_blocks(plan, std::vector<bool>(plan.blocks.size(), true));
+}
+
+BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    constexpr std::size_t kLongestRun = 16;
+    constexpr std::size_t kMostPasses = 255;
+    const std::vector<std::vector<Statement>> units =
+        cut_units(statements, cut_times(statements, bars));
+    const std::vector<int32_t> ids = unit_ids(units);
+    // How often the run of `length` units at `at` follows itself.
+    const auto passes = [&](std::size_t at, std::size_t length) {
+        std::size_t count = 1;
+        while (count < kMostPasses && at + (count + 1) * length <= ids.size() &&
+               std::equal(ids.begin() + static_cast<long>(at),
+                          ids.begin() + static_cast<long>(at + length),
+                          ids.begin() + static_cast<long>(at + count * length))) {
+            ++count;
+        }
+        return count;
+    };
+    BlockPlan plan;
+    plan.main.emplace_back();
+    for (std::size_t u = 0; u < units.size();) {
+        std::size_t best_length = 0;
+        std::size_t best_count = 1;
+        for (std::size_t length = 1; length <= kLongestRun && u + 2 * length <= units.size();
+             ++length) {
+            const std::size_t count = passes(u, length);
+            if (count >= 2 && length * (count - 1) > best_length * (best_count - 1)) {
+                best_length = length;
+                best_count = count;
+            }
+        }
+        if (best_length == 0) {
+            for (const Statement& s : units[u]) {
+                append_statement(plan.main.back().statements, s);
+            }
+            ++u;
+            continue;
+        }
+        BlockPlan::Piece loop{{}, -1, static_cast<int>(best_count)};
+        for (std::size_t v = u; v < u + best_length; ++v) {
+            for (const Statement& s : units[v]) {
+                append_statement(loop.statements, s);
+            }
+        }
+        plan.main.push_back(std::move(loop));
+        plan.main.emplace_back();
+        u += best_length * best_count;
+    }
+    return plan;
 }
 
 BlockPlan renumber_blocks(const BlockPlan& plan, const std::vector<bool>& keep) {
