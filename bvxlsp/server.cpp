@@ -179,9 +179,7 @@ void Server::notification(const std::string& method, const json& params) {
                    method == "workspace/didChangeWatchedFiles") {
             // A file on disk changed: the songs that read it from there are checked again.
             for (const auto& [uri, document] : documents_.all()) {
-                if (!document.path.empty()) {
-                    due_.insert(document.path);
-                }
+                mark_due(document.path);
             }
         }
         // Other notifications, `$/` ones included, are passed over.
@@ -292,7 +290,7 @@ void Server::open(const json& params) {
     }
     if (!path.empty()) {
         texts_[path] = text;
-        due_.insert(path);
+        mark_due(path);
     }
     documents_.open(uri, path, std::move(text),
                     version.is_number_integer() ? version.get<int64_t>() : 0);
@@ -325,7 +323,7 @@ void Server::change(const json& params) {
     }
     if (!document->path.empty()) {
         texts_[document->path] = document->text;
-        due_.insert(document->path);
+        mark_due(document->path);
     }
 }
 
@@ -339,6 +337,9 @@ void Server::close(const json& params) {
     documents_.close(uri);
     texts_.erase(path);
     due_.erase(path);
+    if (std::filesystem::path(path).filename() == kProjectFileName) {
+        mark_due(path);  // the sources read it from its file now
+    }
     // The other open sources of its song read it from its file now.
     if (const auto song = songs_.find(path); song != songs_.end()) {
         for (const SongSource& source : song->second->sources) {
@@ -379,6 +380,23 @@ Server::Target Server::target(const json& params, bool with_position) {
                           position.character, encoding_, past_end);
     }
     return at;
+}
+
+void Server::mark_due(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    if (std::filesystem::path(path).filename() != kProjectFileName) {
+        due_.insert(path);
+        return;
+    }
+    // The project file is no source: every open source may belong to another song now.
+    for (const auto& [uri, document] : documents_.all()) {
+        if (!document.path.empty() &&
+            std::filesystem::path(document.path).filename() != kProjectFileName) {
+            due_.insert(document.path);
+        }
+    }
 }
 
 void Server::check_due() {

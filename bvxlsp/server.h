@@ -52,6 +52,8 @@ class Server {
     };
     Target target(const nlohmann::json& params, bool with_position);
 
+    // Marks the source `path` for a check; the project file, every open source.
+    void mark_due(const std::string& path);
     void check(const std::string& path);
     void publish(const SongView& song, const std::string& checked_path);
     nlohmann::json range_json(const SongSource& source, int64_t line, std::size_t start,

@@ -88,7 +88,6 @@ constexpr std::size_t kTailColumn = kBytesColumn + kBytesWidth + 2;
 // names some, and a listing for the addresses and bytes.
 Invocation checking_invocation(const Song& song, const std::string& listing) {
     Invocation invocation = song.invocation;
-    invocation.options.form = MessageForm::json;
     if (!invocation.options.listing) {
         invocation.options.listing = listing;
     }

@@ -4,6 +4,9 @@
 #include <fstream>
 
 #include "bvxlsp/messages.h"
+#include "bvxlsp/source_scan.h"
+#include "instruments/instrument_commands.h"
+#include "text/token_cursor.h"
 
 namespace {
 
@@ -42,6 +45,39 @@ std::optional<std::string> project_above(const std::string& path, const SourceTe
     }
 }
 
+// The kind of source `text` reads like: as the notes of a failed source tell it, else
+// by what stands outside braces: header commands before a `{` belong to instrument
+// sources only, and effects give their priorities on their name lines. Empty text reads
+// as an instrument source.
+SourceKind guess_kind(std::string_view text) {
+    if (const std::optional<SourceKind> kind = kind_of_text(text)) {
+        return *kind;
+    }
+    bool header = false;
+    bool priority = false;
+    bool inside = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::vector<WordAt> words = line_words(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (words.empty()) {
+            continue;
+        }
+        if (is_single(words[0].text, '{') || is_single(words[0].text, '}')) {
+            inside = is_single(words[0].text, '{');
+        } else if (!inside && instrument_commands.find(words[0].text) != nullptr) {
+            header = true;
+        } else if (!inside && words.size() > 1 &&
+                   words[1].text.find_first_not_of("0123456789") == std::string_view::npos) {
+            priority = true;
+        }
+    }
+    if (header) {
+        return priority ? SourceKind::sfx : SourceKind::instruments;
+    }
+    return priority ? SourceKind::track : SourceKind::instruments;
+}
+
 // The instrument sources of the folder of `path`, besides it.
 std::vector<std::string> folder_instruments(const std::string& path, const SourceTexts& texts) {
     std::vector<std::string> found;
@@ -54,7 +90,7 @@ std::vector<std::string> folder_instruments(const std::string& path, const Sourc
             continue;
         }
         const std::optional<std::string> text = text_of(other, texts);
-        if (text && kind_of_text(*text) == SourceKind::instruments) {
+        if (text && guess_kind(*text) == SourceKind::instruments) {
             found.push_back(other);
         }
     }
@@ -76,8 +112,7 @@ Song assumed_song(const std::string& path, const SourceTexts& texts) {
     Song song;
     const std::string project_name(kProjectFileName);
     const std::optional<std::string> text = text_of(path, texts);
-    const SourceKind kind =
-        (text ? kind_of_text(*text) : std::nullopt).value_or(SourceKind::instruments);
+    const SourceKind kind = guess_kind(text.value_or(""));
     Invocation& invocation = song.invocation;
     invocation.options.warnings.turn_all_on();
     switch (kind) {

@@ -17,7 +17,7 @@ std::optional<InstrumentTable> compile_instruments(SourceFile source, Reporter& 
 std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
                                        const std::vector<std::string>& names,
                                        const std::vector<std::string>& texts, Reporter& reporter) {
-    MusicLists lists;
+    BlockLists lists;
     TrackSources sources(reporter, instruments, lists);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::optional<SourceFile> source = SourceFile::from_text(texts[i], names[i]);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "driver/run.h"
 #include "files/output_name.h"
 #include "report/messages.h"
 #include "text/base_address.h"

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "files/output_file.h"
+#include "music/track_lengths.h"
 #include "text/hex_text.h"
 #include "text/one_line.h"
 
@@ -183,11 +184,50 @@ std::map<std::string, std::string> callers(const ListingInput& input) {
     return places;
 }
 
-void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t music_address) {
-    const MusicLists& lists = input.lists;
+// Ticks as the walker counted them, or why it could not.
+std::string ticks_text(const Walk& walk) {
+    switch (walk.fault) {
+        case WalkFault::none:
+            return std::to_string(walk.ticks) + " ticks";
+        case WalkFault::unknown_opcode:
+        case WalkFault::cut_off:
+            return "ticks unknown: an event that can't be read";
+        case WalkFault::call_outside:
+            return "ticks unknown: a call outside the music data";
+        case WalkFault::calls_too_deep:
+            return "ticks unknown: calls nest deeper than " + std::to_string(kMaxCallDepth);
+        case WalkFault::loops_too_deep:
+            return "ticks unknown: more than " + std::to_string(kMaxOpenLoops) +
+                   " loops open at once";
+        case WalkFault::stray_endloop:
+            return "ticks unknown: an endloop with no loop open";
+        case WalkFault::stray_return:
+            return "ticks unknown: a return with no call to return to";
+        case WalkFault::event_budget:
+            return "ticks unknown: more than " + std::to_string(walk.events - 1) + " events";
+    }
+    return "";
+}
+
+void list_tracks_table(ListingText& listing, const BuiltSong& song, uint64_t& budget) {
+    listing.comment("");
+    listing.comment("tracks: number, length, how it ends");
+    for (const TrackLength& length : track_lengths(song, budget)) {
+        const char* ending = length.walk.end == WalkEnd::end ? "  at its end"
+                             : length.walk.end == WalkEnd::past_image
+                                 ? "  past the image's last byte"
+                                 : "";
+        listing.comment("  " + std::to_string(length.track) + "  " + ticks_text(length.walk) +
+                        ending);
+    }
+}
+
+void list_blocks_table(ListingText& listing, const ListingInput& input, const BuiltSong& song,
+                       uint64_t& budget, int64_t music_address) {
+    const BlockLists& lists = input.lists;
     const std::map<std::string, std::string> called = callers(input);
     listing.comment("");
-    listing.comment("blocks: label, track, address, size, use");
+    listing.comment("blocks: label, track, address, size, ticks a pass, use");
     for (std::size_t b = 0; b < lists.block_count(); ++b) {
         const std::string label(lists.block_label(b));
         const uint32_t track =
@@ -204,7 +244,8 @@ void list_blocks_table(ListingText& listing, const ListingInput& input, int64_t 
         }
         listing.comment("  " + shown_text(label) + "  track " + std::to_string(track) + "  " +
                         address_text(music_address + lists.block_offset(b)) + "  " +
-                        std::to_string(lists.block_bytes(b).size()) + " bytes  " + use);
+                        std::to_string(lists.block_bytes(b).size()) + " bytes  " +
+                        ticks_text(block_pass_ticks(song, b, budget)) + "  " + use);
     }
 }
 
@@ -273,6 +314,11 @@ void write_music_listing(const ListingInput& input, const std::vector<uint8_t>& 
         next = music_address + line.end;
     }
     list_instrument_table(listing, input, block_base, false);
-    list_blocks_table(listing, input, music_address);
+    const BuiltSong song{input.lists, {image, base_address, data}, data};
+    // Every walk of the listing shares one budget: a song of endless loops in many
+    // blocks costs no more than one.
+    uint64_t budget = kDefaultEventBudget;
+    list_blocks_table(listing, input, song, budget, music_address);
+    list_tracks_table(listing, song, budget);
     listing.comment(bytes_left(image.size(), base));
 }

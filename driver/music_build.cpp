@@ -2,6 +2,7 @@
 #include "driver/run.h"
 #include "driver/symbols.h"
 #include "files/output_file.h"
+#include "music/track_lengths.h"
 #include "report/messages.h"
 
 namespace {
@@ -60,6 +61,12 @@ bool build_music(Run& run, bool instruments_read) {
     warn_about_song(run.lists, run.instruments, track_names, run.invocation.instrument_source,
                     run.reporter);
     warn_if_music_wraps(run, image->size(), block->bytes.size(), base_address, track_names);
+    const std::size_t music_data = kMusicHeaderSize + block->bytes.size();
+    const BuiltSong song{run.lists, {*image, base_address, music_data}, music_data};
+    if (run.reporter.warns(Warning::length)) {
+        uint64_t budget = kDefaultEventBudget;
+        warn_if_lengths_differ(track_lengths(song, budget), run.reporter);
+    }
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
     run.reporter.report(msg::music_size, {std::to_string(image->size())});
     run.reporter.report(msg::saving_music, {output_name});

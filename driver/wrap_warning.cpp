@@ -49,7 +49,7 @@ void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_siz
     }
     const auto offset = static_cast<std::size_t>(first_wrapped);
     const std::size_t data_start = kMusicHeaderSize + block_size;
-    const MusicLists& lists = run.lists;
+    const BlockLists& lists = run.lists;
     if (offset >= data_start && lists.facts()) {
         const std::size_t index = lists.block_at(static_cast<int64_t>(offset - data_start));
         const BlockFacts& facts = (*lists.facts())[index];

@@ -1,4 +1,4 @@
-// The nine instrument commands, in opcode order, and the layout of what they write.
+// The instrument commands, in opcode order, and the layout of what they write.
 #pragma once
 
 #include <array>

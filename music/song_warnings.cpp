@@ -1,7 +1,7 @@
 #include "music/music.h"
 #include "report/messages.h"
 
-void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,
+void warn_about_song(const BlockLists& lists, const InstrumentTable& instruments,
                      const std::vector<std::string>& track_names,
                      std::string_view instrument_source, Reporter& reporter) {
     if (const std::optional<std::vector<BlockFacts>>& facts = lists.facts()) {

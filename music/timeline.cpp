@@ -247,6 +247,7 @@ class Walker {
 
     Walk finish(WalkEnd end) {
         walk_.end = end;
+        walk_.events = events_;
         walk_.ticks = end == WalkEnd::length_cut ? limits_.ticks : tick_;
         return walk_;
     }
@@ -257,6 +258,7 @@ class Walker {
         walk_.fault_block = block.value_or(block_);
         walk_.end = WalkEnd::fault;
         walk_.ticks = tick_;
+        walk_.events = events_;
         return walk_;
     }
 

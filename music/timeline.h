@@ -107,6 +107,7 @@ struct Walk {
     uint64_t loop_passes = 0;
     uint64_t calls = 0;
     uint64_t priority = 0, pan = 0, pitch = 0, sample = 0;  // events not sounded, by kind
+    uint64_t events = 0;  // the events followed, against WalkLimits::events
 };
 
 // Whether a pitch word is one a note gives: a timer setting from 1 to 1023, not 255.

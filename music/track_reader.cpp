@@ -18,7 +18,7 @@ class TrackSourceReader {
   public:
     static constexpr std::string_view kDefinition = "block";
 
-    TrackSourceReader(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
+    TrackSourceReader(Reporter& reporter, const InstrumentTable& instruments, BlockLists& lists,
                       TrackState& state, LineRecord* record)
         : loop_(*this, reporter),
           context_{reporter, loop_.cursor(), loop_.line_counter(), instruments, lists,

@@ -2,11 +2,12 @@
 # BUILD/bvxc_VERSION_ARCH.deb holding what `cmake --install` installs under /usr.
 # bvxc_program installs each program and its manual page; this file the rest.
 
-# The user manual, the examples (their sources and Makefile, not the outputs a build in
-# the source tree leaves beside them) and the editor support, as documents.
+# The user manual, the examples (their sources, Makefile and project file, not the
+# outputs a build in the source tree leaves beside them) and the editor support, as
+# documents.
 install(FILES docs/language.md DESTINATION share/doc/bvxc)
 install(DIRECTORY examples/ DESTINATION share/doc/bvxc/examples
-        FILES_MATCHING PATTERN "*.txt" PATTERN "Makefile")
+        FILES_MATCHING PATTERN "*.txt" PATTERN "Makefile" PATTERN "bvxc.project")
 install(DIRECTORY editors/ DESTINATION share/doc/bvxc/editors)
 # Vim's files also as an optional package of Vim's own, which nobody gets unasked:
 # `packadd! bvxc` in a vimrc turns it on.

@@ -31,6 +31,7 @@
     W(symbol_name, "symbol-name") /* an equate or symbol that an assembler or C can't read */ \
     W(base_address, "base-address") /* a decimal base address the shell may have cut short */ \
     W(instrument, "instrument")   /* an sfx in a track source that chose no instrument */ \
+    W(length, "length")           /* the tracks of a song end at different ticks */ \
     /* end of the list */
 // clang-format on
 
@@ -398,6 +399,10 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.prefix = "Warning- ", \
        .text = "Output of {} bytes at {} runs past $FFFF and wraps to $0000", \
        .place = kWarningNoPlace, .warning = Warning::wrap}) \
+    X(tracks_end_apart, \
+      {.prefix = "Warning- ", .text = "Tracks end at different ticks: {}", \
+       .place = kWarningNoPlace, .warning = Warning::length}) \
+    X(track_length, {.text = "track {} at {}", .warning = Warning::length}) \
     X(equate_not_assembler_name, \
       {.prefix = "Warning- ", \
        .text = "Equate '{}' is no assembler name: an assembly source can't refer to it", \
@@ -429,10 +434,8 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.stream = Stream::out, .text = "write a listing of the output, line by line, to FILE"}) \
     X(option_symbols, \
       {.stream = Stream::out, .text = "write the symbols of every address and size to FILE"}) \
-    X(option_symbols_format, \
-      {.stream = Stream::out, .text = \
-       "write the symbols file as FORM: equ (the default), assign,\n" \
-       "                        c (a C header) or json (a map of the output)"}) \
+    /* The forms take the place of the {}. */ \
+    X(option_symbols_format, {.stream = Stream::out, .text = "write the symbols file as FORM: {}"}) \
     X(option_prefix, \
       {.stream = Stream::out, \
        .text = "begin every name of the equates and symbols files with NAME"}) \

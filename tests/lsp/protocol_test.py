@@ -102,6 +102,7 @@ class Client:
             if message.get("method") == "textDocument/publishDiagnostics" and \
                     message["params"]["uri"] == uri:
                 return message["params"]["diagnostics"]
+            self.notifications.append(message)
 
     def memory_kib(self):
         with open("/proc/%d/status" % self.process.pid) as status:
@@ -206,6 +207,19 @@ def test_methods():
     client.notify("$/cancelRequest", {"id": 99})
     client.notify("workspace/somethingElse", {})
 
+    # The project file edited in the editor: its lines' problems are its diagnostics, and
+    # the sources are checked again by it.
+    project = uri_of(folder, "bvxc.project")
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": project, "languageId": "bvxc-project", "version": 1,
+        "text": PROJECT.replace("tick-rate 50", "tick-rate fast")}})
+    diagnostics = client.diagnostics(project)
+    check(diagnostics and diagnostics[0]["range"]["start"]["line"] == 1 and
+          "tick-rate" in diagnostics[0]["message"], "the project file's problem: %s" % diagnostics)
+    hover = client.request("textDocument/hover", at(folder, "melody.txt", 3, 1))["result"]
+    check(hover and "at 60 ticks a second" in hover["contents"]["value"], "the rate it gives now")
+    client.notifications.clear()  # what the checks before the answer published
+
     # Closed, then opened again: diagnostics come back.
     client.notify("textDocument/didClose", {"textDocument": {"uri": melody}})
     check(client.diagnostics(melody) == [], "diagnostics cleared on close")
@@ -303,7 +317,33 @@ def test_edits_and_bounds():
     check(client.process.wait(30) == 0, "exit")
 
 
-for test in (test_methods, test_malformed, test_edits_and_bounds):
+def test_assumed_songs():
+    """Without a project file: a track with the one instrument source of its folder, an
+    effects source alone, each with a note of the song assumed."""
+    folder = tempfile.mkdtemp()
+    sources = [("ins.txt", "lead\nwaveform 2, 0\n{\nend\n}\n"),
+               ("t.txt", "main 8\n{\nusing lead\na.4 10\nend\n}\n"),
+               ("fx.txt", "zap 10\nwaveform 1\n{\nrest 2\nend\n}\n")]
+    for name, text in sources:
+        with open(os.path.join(folder, name), "w") as file:
+            file.write(text)
+    client, _ = start(folder)
+    for name, text in sources[1:]:
+        open_document(client, folder, name, text)
+    for name, assumed in [("t.txt", "with ins.txt, the one instrument source of its folder"),
+                          ("fx.txt", "checked alone as a sound-effect source")]:
+        diagnostics = client.diagnostics(uri_of(folder, name))
+        check(diagnostics and assumed in diagnostics[0]["message"] and
+              diagnostics[0]["severity"] == 3, "%s: %s" % (name, diagnostics))
+    hover = client.request("textDocument/hover", at(folder, "t.txt", 3, 0))["result"]
+    check(hover and "(`lead`)" in hover["contents"]["value"], "the folder's instrument")
+    hover = client.request("textDocument/hover", at(folder, "fx.txt", 3, 0))["result"]
+    check(hover and "`$0011`  01 02" in hover["contents"]["value"], "built for $0000: %s" % hover)
+    client.request("shutdown")
+    client.notify("exit", None)
+
+
+for test in (test_methods, test_malformed, test_edits_and_bounds, test_assumed_songs):
     test()
 if failures:
     sys.exit(1)
