@@ -21,25 +21,44 @@ std::string system_reason(int error) {
 
 // The file's bytes, read no further than a MIDI file may hold and one byte more, so
 // that a device or a FIFO that never ends can't hold the run; none after reporting.
+// A file the system can size is read in one piece of its size and one byte more (the
+// byte tells that it grew); others in pieces that grow as they fill.
 std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Reporter& reporter) {
+    constexpr std::size_t kLimit = midi::kMaxMidiSize + 1;
+    const auto too_large = [&] {
+        report_problem(
+            {midi::Fault::too_large, std::nullopt, midi::kMaxMidiSize, midi::kMaxMidiSize}, name,
+            reporter);
+        return std::nullopt;
+    };
     errno = 0;
     std::ifstream in(name, std::ios::binary);
     std::vector<uint8_t> bytes;
+    std::size_t held = 0;
     if (in) {
-        bytes.resize(midi::kMaxMidiSize + 1);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(name, unknown);
+        if (!unknown && size > midi::kMaxMidiSize) {
+            return too_large();
+        }
+        std::size_t room = unknown ? std::size_t{64} << 10 : static_cast<std::size_t>(size);
+        while (in && held < kLimit) {
+            room = std::min(std::max(room, held) + 1, kLimit);
+            bytes.resize(room);
+            in.read(reinterpret_cast<char*>(bytes.data() + held),
+                    static_cast<std::streamsize>(room - held));
+            held += static_cast<std::size_t>(in.gcount());
+            room *= 2;
+        }
     }
     if (!in && !in.eof()) {
         reporter.report(bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
         return std::nullopt;
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > midi::kMaxMidiSize) {
-        report_problem(
-            {midi::Fault::too_large, std::nullopt, midi::kMaxMidiSize, midi::kMaxMidiSize}, name,
-            reporter);
-        return std::nullopt;
+    if (held > midi::kMaxMidiSize) {
+        return too_large();
     }
+    bytes.resize(held);
     return bytes;
 }
 

@@ -3,7 +3,9 @@
 // notes played are the notes written, at the driver ticks the rounding rule gives.
 #include "bvxmidi/bvxmidi.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -573,6 +575,42 @@ TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// A MIDI file is read as far as it goes and no further than 16 MiB: a regular file
+// by its size, a FIFO piece by piece, whether it ends or never does.
+TEST(Bvxmidi, MidiFileReadToItsEndOrTheBound) {
+    MidiWriter file(1, 96);
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{60, 0, 96}, {62, 96, 192}});
+    track.end(0);
+    const midi_test::Bytes bytes = file.bytes();
+    const std::string song(bytes.begin(), bytes.end());
+    const std::string too_large =
+        "ERROR- File larger than a MIDI file may be (16777216 bytes) in song.mid, at byte "
+        "offset 16777216\n";
+    const struct {
+        std::string setup;  // shell commands that make song.mid, given song.bin
+        std::string err;
+    } cases[] = {
+        {"cp song.bin song.mid", ""},
+        {"mkfifo song.mid && { cat song.bin > song.mid & }", ""},
+        {"cp song.bin song.mid && truncate -s 16777217 song.mid", too_large},
+        {"mkfifo song.mid && { yes > song.mid 2>/dev/null & }", too_large},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / "song.bin", song);
+        const RunResult run = run_binary(
+            "/bin/sh", dir.path(),
+            {"-c", c.setup + " && exec \"$0\" --force song.mid >/dev/null", BVXMIDI_BINARY});
+        EXPECT_EQ(run.err, c.err) << c.setup;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.setup;
+        const int fifo = open((dir.path() / "song.mid").c_str(), O_RDONLY | O_NONBLOCK);
+        if (fifo >= 0) {
+            close(fifo);
+        }
+    }
 }
 
 // A song too long for the driver is refused with its own length, however long.
