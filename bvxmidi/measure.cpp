@@ -22,7 +22,7 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::optional<SourceFile> source = SourceFile::from_text(texts[i], names[i]);
         if (!source || !sources.compile_next(*source)) {
-            reporter.report(bvxmidi_msg::not_built, {names[i]});
+            reporter.report({}, bvxmidi_msg::not_built, {names[i]});
             return std::nullopt;
         }
     }

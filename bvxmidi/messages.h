@@ -109,6 +109,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(couldnt_write_standard_output, \
       {.prefix = "ERROR- ", .text = "Couldn't write to standard output", .place = "\n"}) \
     X(out_of_memory, {.prefix = "ERROR- ", .text = "Out of Memory.", .place = "\n"}) \
+    /* The note that ends a run in the one-line forms after 20 errors of the instruments. */ \
+    X(stopped_after_errors, {.text = "stopped after {} errors"}) \
     /* Why a MIDI file is refused, each followed by where. */ \
     X(fault_too_large, {.text = "File larger than a MIDI file may be ({} bytes)"}) \
     X(fault_not_midi, {.text = "Not a MIDI file: no MThd header"}) \

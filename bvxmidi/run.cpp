@@ -52,7 +52,7 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
         }
     }
     if (!in && !in.eof()) {
-        reporter.report(bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
+        reporter.report({}, bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
         return std::nullopt;
     }
     if (held > midi::kMaxMidiSize) {
@@ -81,13 +81,13 @@ std::string default_name(const std::string& file) {
 std::optional<InstrumentTable> given_instruments(const Settings& settings, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(*settings.instruments_file);
     if (!source) {
-        reporter.report(bvxmidi_msg::cant_open_instruments,
+        reporter.report({}, bvxmidi_msg::cant_open_instruments,
                         {*settings.instruments_file, system_reason(errno)});
         return std::nullopt;
     }
     std::optional<InstrumentTable> table = compile_instruments(std::move(*source), reporter);
     if (table && table->instrument_count() == 0) {
-        reporter.report(bvxmidi_msg::no_instruments, {*settings.instruments_file});
+        reporter.report({}, bvxmidi_msg::no_instruments, {*settings.instruments_file});
         return std::nullopt;
     }
     return table;
@@ -105,7 +105,7 @@ std::optional<midi::Song> load_song(const Settings& settings, Reporter& reporter
         return std::nullopt;
     }
     if (song->division.smpte && settings.ticks_per_beat) {
-        reporter.report(bvxmidi_msg::smpte_needs_tick_rate, {settings.midi_file});
+        reporter.report({}, bvxmidi_msg::smpte_needs_tick_rate, {settings.midi_file});
         return std::nullopt;
     }
     return std::move(*song);
@@ -120,7 +120,7 @@ std::optional<int64_t> song_length(const midi::Song& song, const DriverClock& cl
     }
     const int64_t length = clock.at(end);
     if (length > kMaxSongTicks) {
-        reporter.report(bvxmidi_msg::song_too_long,
+        reporter.report({}, bvxmidi_msg::song_too_long,
                         {std::to_string(length), std::to_string(kMaxSongTicks)});
         return std::nullopt;
     }
@@ -195,7 +195,7 @@ class Conversion {
         sources_.push_back({in_directory(settings_.output_dir, instruments_name_), text});
         std::optional<SourceFile> stub = SourceFile::from_text(text, instruments_name_);
         if (!stub || !(instruments = compile_instruments(std::move(*stub), reporter_))) {
-            reporter_.report(bvxmidi_msg::not_built, {instruments_name_});
+            reporter_.report({}, bvxmidi_msg::not_built, {instruments_name_});
             return false;
         }
         return true;
@@ -302,10 +302,10 @@ int convert(const Settings& settings, Reporter& reporter) {
             std::any_of(song->notes.begin(), song->notes.end(),
                         [](const midi::Note& note) { return note.channel == kPercussionChannel; });
         if (song->notes.empty() || (named->empty() && plan.too_short.empty())) {
-            reporter.report(percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
+            reporter.report({}, percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
                             {settings.midi_file});
         } else {
-            reporter.report(bvxmidi_msg::all_notes_dropped, {settings.midi_file});
+            reporter.report({}, bvxmidi_msg::all_notes_dropped, {settings.midi_file});
         }
         return kExitFailure;
     }
@@ -323,19 +323,19 @@ int run_bvxmidi(const std::vector<std::string>& args, Reporter& reporter) {
         }
         if (line->help || line->version) {
             if (line->help) {
-                reporter.report(bvxmidi_msg::help, {options_help()});
+                reporter.report({}, bvxmidi_msg::help, {options_help()});
             } else {
-                reporter.report(bvxmidi_msg::version, {BVXC_VERSION});
+                reporter.report({}, bvxmidi_msg::version, {BVXC_VERSION});
             }
             if (!reporter.flush_out()) {
-                reporter.report(bvxmidi_msg::couldnt_write_standard_output);
+                reporter.report({}, bvxmidi_msg::couldnt_write_standard_output);
                 return kExitFailure;
             }
             return kExitSuccess;
         }
         return convert(line->settings, reporter);
     } catch (const std::bad_alloc&) {
-        reporter.report(bvxmidi_msg::out_of_memory);
+        reporter.report({}, bvxmidi_msg::out_of_memory);
         return kExitFailure;
     }
 }
