@@ -96,7 +96,7 @@ void report_summary(const std::vector<VoiceSummary>& voices, const Voicing& plan
                              std::to_string(plan.tune_elsewhere)});
         }
         if (voice.loops > 0) {
-            reporter.report(bvxmidi_msg::summary_loops, {std::to_string(voice.loops)});
+            reporter.report({}, bvxmidi_msg::summary_loops, {std::to_string(voice.loops)});
         }
         if (voice.blocks > 0) {
             reporter.report({}, bvxmidi_msg::summary_calls,
