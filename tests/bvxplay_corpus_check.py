@@ -3,7 +3,7 @@ builds them with the command bvxmidi prints, and bvxplay --midi plays the image 
 mido (an independent reader) reads what bvxplay wrote. Each track gives back exactly
 the notes of bvxmidi's track source, read here from the source's own text: each note
 from its tick to the next note, note-off rest or the track's end (a wait goes on
-sounding), calls followed. A note whose timer setting other keys share (the lowest
+sounding), loops played and calls followed. A note whose timer setting other keys share (the lowest
 notes, all held at the slowest setting, and neighbours at the highest) is held to its
 ticks alone.
 
@@ -75,8 +75,23 @@ def read_blocks(path):
     return blocks, main
 
 
+def note_off_rests(statements):
+    """Which statements of a block are rests in their note-off form: those the compiler,
+    reading the block in order, finds right after a note (a `rest` or `sfx` clears it)."""
+    after_note, flags = False, []
+    for words in statements:
+        command = words[0]
+        flags.append(command in ('rest', 'r') and after_note)
+        if key_of(command) is not None:
+            after_note = True
+        elif command in ('rest', 'r', 'sfx', 's'):
+            after_note = False
+    return flags
+
+
 def written_notes(blocks, main):
-    """The notes the track plays as (key, start, end), from its main block."""
+    """The notes the track plays as (key, start, end), from its main block: loops played
+    (`loop 0` 256 times, `break` leaving on the last pass), calls followed."""
     notes = []
     sounding = []  # the key and start of the note that sounds
 
@@ -85,33 +100,62 @@ def written_notes(blocks, main):
             notes.append((sounding[0][0], sounding[0][1], tick))
         sounding.clear()
 
-    def play(label, tick, depth):
-        last_was_note = False
-        for words in blocks[label]:
+    def after_endloop(statements, at):
+        nested = 0
+        while at < len(statements):
+            command = statements[at][0]
+            at += 1
+            if command in ('loop', 'l'):
+                nested += 1
+            elif command in ('endloop', 'el'):
+                if nested == 0:
+                    return at
+                nested -= 1
+        return at
+
+    def play(label, tick):
+        statements = blocks[label]
+        note_off = note_off_rests(statements)
+        loops = []  # [body, pass, passes]
+        at = 0
+        while at < len(statements):
+            words = statements[at]
             command = words[0]
+            at += 1
             if command in ('end', 'e'):
                 return tick, True
             if command in ('return', 'rt'):
                 return tick, False
             if command in ('call', 'c'):
-                tick, ended = play(words[1], tick, depth + 1)
+                tick, ended = play(words[1], tick)
                 if ended:
                     return tick, True
+            elif command in ('loop', 'l'):
+                passes = int(words[1]) % 256
+                loops.append([at, 1, passes or 256])
+            elif command in ('endloop', 'el'):
+                if loops[-1][1] < loops[-1][2]:
+                    loops[-1][1] += 1
+                    at = loops[-1][0]
+                else:
+                    loops.pop()
+            elif command in ('break', 'b'):
+                if loops and loops[-1][1] == loops[-1][2]:
+                    at = after_endloop(statements, at)
+                    loops.pop()
             elif command in ('wait', 'w'):
                 tick += int(words[1])
             elif command in ('rest', 'r'):
-                if last_was_note:
+                if note_off[at - 1]:
                     stop(tick)
-                last_was_note = False
                 tick += int(words[1])
             elif key_of(command) is not None:
                 stop(tick)
                 sounding.append((key_of(command), tick))
                 tick += int(words[1])
-                last_was_note = True
         return tick, False
 
-    tick, _ = play(main, 0, 0)
+    tick, _ = play(main, 0)
     stop(tick)
     return sorted(notes, key=lambda n: (n[1], n[0]))
 
