@@ -227,6 +227,7 @@ class Conversion {
         summary.pitch = check_pitches(notes, choice.tunings, settings_.transpose);
         for (const BlockPlan::Piece& piece : plan->main) {
             summary.calls += piece.call >= 0 ? 1 : 0;
+            summary.loops += piece.loop > 0 ? 1 : 0;
         }
         summaries_.push_back(std::move(summary));
         // The voices' priorities fall from 4 for the first to 1 for the fourth.

@@ -95,6 +95,9 @@ void report_summary(const std::vector<VoiceSummary>& voices, const Voicing& plan
                             {std::to_string(plan.tune_kept), std::to_string(plan.tune_notes),
                              std::to_string(plan.tune_elsewhere)});
         }
+        if (voice.loops > 0) {
+            reporter.report({}, bvxmidi_msg::summary_loops, {std::to_string(voice.loops)});
+        }
         if (voice.blocks > 0) {
             reporter.report({}, bvxmidi_msg::summary_calls,
                             {std::to_string(voice.calls), std::to_string(voice.blocks)});
