@@ -131,7 +131,7 @@ std::string size_text(std::size_t bytes) {
 // built and the pass ends at the block's `return`, its `end` or its last byte.
 std::optional<uint64_t> pass_ticks(const SongView& song, std::size_t block) {
     const std::string& image = song.checked.image;
-    const MusicLists& lists = song.checked.lists;
+    const BlockLists& lists = song.checked.lists;
     if (image.size() < lists.music_data().size()) {
         return std::nullopt;
     }
@@ -158,7 +158,7 @@ std::string name_hover(const SongView& song, const NameAt& name, bool instrument
             {name.name,
              record != nullptr ? std::to_string(record->script.size()) : std::string("?"), line});
     }
-    const MusicLists& lists = song.checked.lists;
+    const BlockLists& lists = song.checked.lists;
     const std::optional<std::size_t> block = lists.find_block(name.name);
     std::string text = message_text(
         lsp_msg::hover_block,

@@ -88,7 +88,6 @@ constexpr std::size_t kTailColumn = kBytesColumn + kBytesWidth + 2;
 // names some, and a listing for the addresses and bytes.
 Invocation checking_invocation(const Song& song, const std::string& listing) {
     Invocation invocation = song.invocation;
-    invocation.options.form = MessageForm::json;
     if (!invocation.options.listing) {
         invocation.options.listing = listing;
     }
@@ -147,7 +146,7 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
     MemoryStream err;
     MemoryFiles files;
     {
-        Reporter reporter(out.stream(), err.stream());
+        Reporter reporter(out.stream(), err.stream(), "bvxc", &msg::stopped_after_errors);
         reporter.set_form(MessageForm::json);
         reporter.set_warnings(invocation.options.warnings, invocation.options.warnings_are_errors);
         reporter.set_max_errors(invocation.options.max_errors);
@@ -176,7 +175,7 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
                         break;
                 }
             } catch (const std::bad_alloc&) {
-                reporter.report(msg::out_of_memory);
+                reporter.report({}, msg::out_of_memory);
             }
             reporter.flush();
             checked.instruments = std::move(run.instruments);

@@ -33,7 +33,7 @@ struct CheckedSong {
     Song song;
     std::vector<Record> records;
     InstrumentTable instruments;
-    MusicLists lists;
+    BlockLists lists;
     std::optional<LineRecord> record;
     bool built = false;
     std::string image;  // the music image of a song that built

@@ -224,7 +224,7 @@ void list_tracks_table(ListingText& listing, const BuiltSong& song, uint64_t& bu
 
 void list_blocks_table(ListingText& listing, const ListingInput& input, const BuiltSong& song,
                        uint64_t& budget, int64_t music_address) {
-    const MusicLists& lists = input.lists;
+    const BlockLists& lists = input.lists;
     const std::map<std::string, std::string> called = callers(input);
     listing.comment("");
     listing.comment("blocks: label, track, address, size, ticks a pass, use");

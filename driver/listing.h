@@ -16,7 +16,7 @@
 // What a listing is made from: the run's tables and the lines it read.
 struct ListingInput {
     const InstrumentTable& instruments;
-    const MusicLists& lists;
+    const BlockLists& lists;
     const LineRecord& record;
 };
 

@@ -39,13 +39,6 @@ enum Row : std::size_t { BVXC_OPTIONS(BVXC_OPTION_ROW) };
 constexpr auto kOptions = std::to_array<OptionInfo>({BVXC_OPTIONS(BVXC_OPTION_INFO)});
 #undef BVXC_OPTION_INFO
 
-constexpr auto kSymbolsForms = std::to_array<std::pair<std::string_view, SymbolsForm>>({
-    {"equ", SymbolsForm::equ},
-    {"assign", SymbolsForm::assign},
-    {"c", SymbolsForm::c},
-    {"json", SymbolsForm::json},
-});
-
 // Applies one -W value: all, error, NAME or no-NAME; false when it names no warning.
 bool apply_warning(std::string_view value, Options& options) {
     if (value == "all") {
@@ -96,41 +89,65 @@ std::string option_hint(std::string_view argument) {
     return nearest.hint();
 }
 
-// The warnings' names, as -W's help lists them where its text has "{}": wrapped under
-// the help's column so that no line is wider than the widest of the other help lines.
-std::string warning_names_help() {
+// `items` as a help text lists them where its "{}" stands, one blank between two:
+// wrapped under the help's column so that no line is wider than the widest of the
+// other help lines.
+std::string help_list(const Message& help, const std::vector<std::string>& items) {
     constexpr std::size_t kWidth = 88;
-    const std::string_view text = msg::option_warning.text;
     // The help's first line begins at its column; the lines after carry their indent.
+    const std::string_view text = help.text;
     const std::size_t at = text.find("{}");
     const std::size_t newline = text.rfind('\n', at);
     std::size_t column = newline == std::string_view::npos ? kHelpColumn + at : at - newline - 1;
-    std::string names;
-    for (const auto& [which, name] : kWarningNames) {
-        const bool last = &name == &kWarningNames.back().second;
-        const std::size_t width = name.size() + (last ? 0 : 1);
-        if (!names.empty()) {
-            if (column + 1 + width > kWidth) {
-                names += "\n" + std::string(kHelpColumn, ' ');
+    std::string list;
+    for (const std::string& item : items) {
+        if (!list.empty()) {
+            if (column + 1 + item.size() > kWidth) {
+                list += "\n" + std::string(kHelpColumn, ' ');
                 column = kHelpColumn;
             } else {
-                names += ' ';
+                list += ' ';
                 ++column;
             }
         }
-        names += name;
-        if (!last) {
-            names += ',';
-        }
-        column += width;
+        list += item;
+        column += item.size();
     }
-    return names;
+    return list;
+}
+
+// The warnings' names, as -W's help lists them: "truncation, trailing, ...".
+std::string warning_names_help() {
+    std::vector<std::string> items;
+    for (const auto& [which, name] : kWarningNames) {
+        items.push_back(std::string(name) + (&name == &kWarningNames.back().second ? "" : ","));
+    }
+    return help_list(msg::option_warning, items);
+}
+
+// The symbols forms, as --symbols-format's help lists them: "equ (the default), assign,
+// ... or json (a map of the output)".
+std::string symbols_forms_help() {
+    std::vector<std::string> items;
+    for (const SymbolsFormInfo& info : kSymbolsForms) {
+        const bool last = &info == &kSymbolsForms.back();
+        std::string item = last ? "or " + std::string(info.name) : std::string(info.name);
+        if (!info.help.empty()) {
+            item += " (" + std::string(info.help) + ")";
+        }
+        // "a, b, c or d": a comma after each but the last two.
+        if (&info + 2 <= &kSymbolsForms.back()) {
+            item += ',';
+        }
+        items.push_back(std::move(item));
+    }
+    return help_list(msg::option_symbols_format, items);
 }
 
 bool fail(Reporter& reporter, const Message& message, std::string_view argument) {
     const bool unknown = &message == &msg::unknown_option && reporter.wants_hints();
-    reporter.report_with_hint(message, {argument}, unknown ? option_hint(argument) : "");
-    reporter.report(msg::usage);
+    reporter.report({}, message, {argument}, unknown ? option_hint(argument) : "");
+    reporter.report({}, msg::usage);
     return false;
 }
 
@@ -159,8 +176,8 @@ bool set_output(std::optional<std::string>& file, GivenOption& option, Reporter&
 
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
-                                              Reporter& reporter) {
+std::optional<OptionsAndArguments> parse_command_line(const std::vector<std::string>& args,
+                                                      Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
     if (!read) {
         if (const std::optional<std::string> unknown =
@@ -177,8 +194,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
         fail(reporter, msg::unknown_option, *unknown);
         return std::nullopt;
     }
-    CommandLine line;
-    line.options.form = reporter.form();
+    OptionsAndArguments line;
     bool symbols_form_given = false;
     // Each of these sets one value, and a second would silently replace the first.
     bool prefix_given = false;
@@ -210,12 +226,12 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             case symbols_format: {
                 const auto* form =
                     std::find_if(kSymbolsForms.begin(), kSymbolsForms.end(),
-                                 [&](const auto& row) { return row.first == option.value; });
+                                 [&](const auto& row) { return row.name == option.value; });
                 if (form == kSymbolsForms.end()) {
                     fail(reporter, msg::unknown_option, option.argument);
                     return std::nullopt;
                 }
-                line.options.symbols_form = form->second;
+                line.options.symbols_form = form->form;
                 symbols_form_given = true;
                 break;
             }
@@ -258,7 +274,10 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
 }
 
 std::string options_help() {
+    const std::string forms = symbols_forms_help();
     const std::string names = warning_names_help();
-    const std::array<std::string_view, 1> values = {names};
-    return options_help(kOptions, values);
+    std::array<std::string_view, kOptions.size()> row_values{};
+    row_values[symbols_format] = forms;
+    row_values[warning] = names;
+    return options_help(kOptions, row_values);
 }

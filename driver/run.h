@@ -37,7 +37,7 @@ struct Run {
     Reporter& reporter;
     const Invocation& invocation;  // what the command line asks of this run
     InstrumentTable instruments;
-    MusicLists lists;
+    BlockLists lists;
     std::optional<LineRecord> record;  // the sources' lines, kept only for a listing
     // Every output, resolved before any source was read, and put in place only when
     // the build stage has written them all.

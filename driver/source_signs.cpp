@@ -168,9 +168,7 @@ std::optional<std::string> source_start(const Run& run, const std::string& name)
 
 }  // namespace
 
-// Out of line: the readers that call it on a failure are inlined where they are used.
-[[gnu::cold, gnu::noinline]] bool explain_failed_source(const Run& run, const std::string& name,
-                                                        SourceKind kind) {
+bool explain_failed_source(const Run& run, const std::string& name, SourceKind kind) {
     Reporter& reporter = run.reporter;
     if (!reporter.goes_on()) {
         return false;

@@ -92,9 +92,9 @@ class SymbolSet {
             }
             if (reported == nullptr || !(reported->origin == symbol.origin)) {
                 const Origin& at = symbol.origin;
-                reporter.report_at({std::string(at.file), at.line, at.column},
-                                   c ? msg::symbol_not_c_name : msg::symbol_not_assembler_name,
-                                   {symbol.name});
+                reporter.report({std::string(at.file), at.line, at.column},
+                                c ? msg::symbol_not_c_name : msg::symbol_not_assembler_name,
+                                {symbol.name});
             }
             reported = &symbol;
         }
@@ -292,7 +292,7 @@ std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& inv
     return symbols.text();
 }
 
-std::string music_symbols_text(const InstrumentTable& table, const MusicLists& lists,
+std::string music_symbols_text(const InstrumentTable& table, const BlockLists& lists,
                                const std::vector<uint8_t>& image, const Invocation& invocation,
                                std::size_t instrument_block_size, std::string_view output_name,
                                Reporter& reporter) {

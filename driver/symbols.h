@@ -21,7 +21,7 @@ std::string sfx_symbols_text(const InstrumentTable& table, const Invocation& inv
 
 // Music mode: the image's header fields and tables, each track's main block, each
 // block's address and size, each instrument's number.
-std::string music_symbols_text(const InstrumentTable& table, const MusicLists& lists,
+std::string music_symbols_text(const InstrumentTable& table, const BlockLists& lists,
                                const std::vector<uint8_t>& image, const Invocation& invocation,
                                std::size_t instrument_block_size, std::string_view output_name,
                                Reporter& reporter);

@@ -1,4 +1,4 @@
-// The nine instrument commands, in opcode order, and the layout of what they write.
+// The instrument commands, in opcode order, and the layout of what they write.
 #pragma once
 
 #include <array>
@@ -97,6 +97,7 @@ struct OpenLoops {
 // What an instrument command works with besides the open definition.
 struct InstrumentCommandContext {
     TokenCursor& cursor;
+    const ReadingPlace& place;  // where the line is, for the messages about it
     Reporter& reporter;
     OpenLoops& loops;
 };

@@ -15,6 +15,7 @@
 #include "report/reporter.h"
 #include "text/line_record.h"
 #include "text/name_index.h"
+#include "text/reading_place.h"
 #include "text/token_cursor.h"
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.
@@ -57,7 +58,7 @@ struct Track {
 // its label and bytes, the calls whose addresses are filled in once every block is
 // known, and the track table. A music offset counts the bytes of the blocks before it:
 // the music data of the image is the blocks' bytes in block-list order.
-class MusicLists {
+class BlockLists {
   public:
     // Moves a closed block onto the block list, leaving `block` empty for the next
     // one. `facts` are kept for the warnings about the whole song, given while a
@@ -158,9 +159,9 @@ inline SourcePlace track_place(const std::vector<std::string>& track_names, std:
 struct MusicContext {
     Reporter& reporter;
     TokenCursor& cursor;
-    const int64_t& line;  // the number of the line being read
+    const ReadingPlace& place;  // where the line is, for the messages about it
     const InstrumentTable& instruments;
-    MusicLists& lists;
+    BlockLists& lists;
     TrackState& state;
     LineRecord* record = nullptr;  // every line is kept here for a listing, when asked for
 };
@@ -175,7 +176,7 @@ inline void emit_music_byte(MusicBlock& block, uint8_t byte) {
 // running on from one source to the next.
 class TrackSources {
   public:
-    TrackSources(Reporter& reporter, const InstrumentTable& instruments, MusicLists& lists,
+    TrackSources(Reporter& reporter, const InstrumentTable& instruments, BlockLists& lists,
                  LineRecord* record = nullptr)
         : reporter_(reporter), instruments_(instruments), lists_(lists), record_(record) {}
 
@@ -189,7 +190,7 @@ class TrackSources {
   private:
     Reporter& reporter_;
     const InstrumentTable& instruments_;
-    MusicLists& lists_;
+    BlockLists& lists_;
     LineRecord* record_;
     int32_t next_track_ = 0;
     int32_t current_instrument_index_ = 0;
@@ -198,7 +199,7 @@ class TrackSources {
 // The music image for `base_address`, with the bytes after the header left for the
 // instrument table block; none after reporting a failure. `track_names` are the
 // sources of the tracks, which the unresolved-label error names.
-std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
+std::optional<std::vector<uint8_t>> build_music_image(const BlockLists& lists,
                                                       const InstrumentBlock& instrument_block,
                                                       uint16_t base_address,
                                                       const std::vector<std::string>& track_names,
@@ -207,12 +208,12 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
 // Reports the calls of labels no block has, each with the nearest label as a hint: the
 // first only, or, while the reporter keeps going, every one. True when every label was
 // found.
-[[nodiscard]] bool report_unresolved_labels(const MusicLists& lists,
+[[nodiscard]] bool report_unresolved_labels(const BlockLists& lists,
                                             const std::vector<std::string>& track_names,
                                             Reporter& reporter);
 
 // Reports the warnings about the song as a whole: called blocks without return,
 // blocks nothing calls, instruments no track uses (of `instrument_source`).
-void warn_about_song(const MusicLists& lists, const InstrumentTable& instruments,
+void warn_about_song(const BlockLists& lists, const InstrumentTable& instruments,
                      const std::vector<std::string>& track_names,
                      std::string_view instrument_source, Reporter& reporter);

@@ -7,7 +7,7 @@
 
 namespace {
 
-void write_header(std::vector<uint8_t>& image, const MusicLists& lists, int64_t base,
+void write_header(std::vector<uint8_t>& image, const BlockLists& lists, int64_t base,
                   int64_t music_address, std::size_t instrument_count) {
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
         const Track& track = lists.tracks()[t];
@@ -22,7 +22,7 @@ void write_header(std::vector<uint8_t>& image, const MusicLists& lists, int64_t 
 }
 
 // The block label nearest to a label no block has, as a hint.
-std::string nearest_label_hint(const MusicLists& lists, std::string_view label) {
+std::string nearest_label_hint(const BlockLists& lists, std::string_view label) {
     NearestName nearest(label);
     for (std::size_t i = 0; i < lists.block_count(); ++i) {
         nearest.consider(lists.block_label(i));
@@ -31,10 +31,9 @@ std::string nearest_label_hint(const MusicLists& lists, std::string_view label) 
 }
 
 // Reports the call `fixup` of a label no block has, with the nearest label as a hint.
-[[gnu::cold, gnu::noinline]] void report_unresolved(const MusicLists& lists,
-                                                    const std::vector<std::string>& track_names,
-                                                    const LabelFixup& fixup, Reporter& reporter) {
-    reporter.report_at(
+void report_unresolved(const BlockLists& lists, const std::vector<std::string>& track_names,
+                       const LabelFixup& fixup, Reporter& reporter) {
+    reporter.report(
         track_place(track_names, fixup.track, fixup.line, fixup.column), msg::unresolved_label,
         {fixup.label},
         reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
@@ -44,7 +43,7 @@ std::string nearest_label_hint(const MusicLists& lists, std::string_view label) 
 // place there (the music data beginning at `data_start`, at `music_address`). Reports
 // the calls of labels no block has: the first, or, while the reporter keeps going, every
 // one. True when every label was found.
-bool resolve_calls(const MusicLists& lists, const std::vector<std::string>& track_names,
+bool resolve_calls(const BlockLists& lists, const std::vector<std::string>& track_names,
                    Reporter& reporter, std::vector<uint8_t>* image, std::size_t data_start,
                    int64_t music_address) {
     bool all_found = true;
@@ -68,12 +67,12 @@ bool resolve_calls(const MusicLists& lists, const std::vector<std::string>& trac
 
 }  // namespace
 
-bool report_unresolved_labels(const MusicLists& lists, const std::vector<std::string>& track_names,
+bool report_unresolved_labels(const BlockLists& lists, const std::vector<std::string>& track_names,
                               Reporter& reporter) {
     return resolve_calls(lists, track_names, reporter, nullptr, 0, 0);
 }
 
-std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
+std::optional<std::vector<uint8_t>> build_music_image(const BlockLists& lists,
                                                       const InstrumentBlock& instrument_block,
                                                       uint16_t base_address,
                                                       const std::vector<std::string>& track_names,
@@ -82,7 +81,7 @@ std::optional<std::vector<uint8_t>> build_music_image(const MusicLists& lists,
     const std::size_t size = data_start + lists.music_data().size();
     // Every address and fixup offset is 16-bit: a larger image would point at the wrong bytes.
     if (size > kMaxOutputSize) {
-        reporter.report(msg::music_image_too_large, {std::to_string(size - kMaxOutputSize)});
+        reporter.report({}, msg::music_image_too_large, {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
     std::vector<uint8_t> image(size, 0);

@@ -1,4 +1,4 @@
-// The fourteen track commands and the track opcodes they write.
+// The track commands and the track opcodes they write.
 #pragma once
 
 #include <array>

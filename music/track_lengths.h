@@ -14,7 +14,7 @@
 // A built song as the walker reads it: the image (its instrument block may still be
 // to come), its base address and where its music data begins.
 struct BuiltSong {
-    const MusicLists& lists;
+    const BlockLists& lists;
     MusicImage image;
     std::size_t music_data = 0;  // the image offset of the first block
 };

@@ -434,10 +434,8 @@ inline constexpr std::string_view kWarningNoPlace = " [-W{warning}]\n";
       {.stream = Stream::out, .text = "write a listing of the output, line by line, to FILE"}) \
     X(option_symbols, \
       {.stream = Stream::out, .text = "write the symbols of every address and size to FILE"}) \
-    X(option_symbols_format, \
-      {.stream = Stream::out, .text = \
-       "write the symbols file as FORM: equ (the default), assign,\n" \
-       "                        c (a C header) or json (a map of the output)"}) \
+    /* The forms take the place of the {}. */ \
+    X(option_symbols_format, {.stream = Stream::out, .text = "write the symbols file as FORM: {}"}) \
     X(option_prefix, \
       {.stream = Stream::out, \
        .text = "begin every name of the equates and symbols files with NAME"}) \

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "driver/options.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +52,8 @@ TEST_F(ExamplesTest, SymbolsInEveryFormWithoutAWarning) {
     const std::vector<std::string> tune = {"$4000",      "tune.mus", "instruments.txt",
                                            "melody.txt", "bass.txt", "harmony.txt",
                                            "drums.txt"};
-    for (const std::string form : {"equ", "assign", "c", "json"}) {
+    for (const SymbolsFormInfo& info : kSymbolsForms) {
+        const std::string form(info.name);
         for (const std::vector<std::string>* args : {&effects, &tune}) {
             std::vector<std::string> command = {"-Wall", "--symbols", "out.sym", "--symbols-format",
                                                 form};

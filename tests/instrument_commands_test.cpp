@@ -1,4 +1,4 @@
-// The nine instrument commands: their bytes in the body and the header, and their failures.
+// The instrument commands: their bytes in the body and the header, and their failures.
 #include "instruments/instrument_commands.h"
 
 #include <gtest/gtest.h>

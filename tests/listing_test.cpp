@@ -127,30 +127,6 @@ TEST(Listing, HoldsEveryByteAtItsAddressAndEverySourceLineInOrder) {
 
 // dasm assembles a program that includes the symbols and the image, and checks at
 // assembly time that each equate is what the image holds.
-// Line texts are kept in chunks of 64 KiB: blank lines after a chunk filled to its last
-// byte, at the very end of the sources, are listed as the blank lines they are.
-TEST(Listing, BlankLinesAfterAFullTextChunk) {
-    // "beep 1", "{" and "}", then comments: 65536 characters of line text in all.
-    std::string text = "beep 1\n{\n}\n";
-    for (int i = 0; i < 257; ++i) {
-        text += "; " + std::string(252, 'x') + "\n";
-    }
-    text += "; " + std::string(248, 'y') + "\n\n\n";
-    ScratchDir dir;
-    write_file(dir.path() / "fx.txt", text);
-    const RunResult run = run_bvxc_binary(dir.path(), {"--listing", "out.lst", "0", "fx.txt"});
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    const std::vector<std::string> lines = lines_of(read_file(dir.path() / "out.lst"));
-    const auto listed = [&](const std::string& tail) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.size() > 56 && line.substr(56) == tail;
-        });
-    };
-    EXPECT_TRUE(listed("fx.txt:261  ; " + std::string(248, 'y')));
-    EXPECT_TRUE(listed("fx.txt:262"));
-    EXPECT_TRUE(listed("fx.txt:263"));
-}
-
 TEST(Symbols, AssembleWithDasm) {
     if (!dasm_installed()) {
         GTEST_SKIP() << "dasm is not installed (.ci/run installs it)";

@@ -1,5 +1,5 @@
-// Hostile sources in every role: each run either succeeds with its outputs or
-// prints an error line and exits 1, leaving no output that the failure forbids.
+// Hostile sources in every role: each gives its one result, an output or the error
+// lines and exit status 1 with no output, and never a crash.
 #include <gtest/gtest.h>
 
 #include "tests/support.h"
@@ -8,10 +8,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a run makes of a source in one role: its exit status and standard error; a run
+// that succeeds writes its output, one that fails writes none.
+struct Outcome {
+    int exit_status;
+    std::string err;
+};
+
+const Outcome kBuilds = {0, ""};
+
+// A source and what it gives as an sfx source, as an instrument source and as a track
+// source, its one result in each.
 struct Malformed {
     std::string name;
     std::string bytes;
-    bool is_directory = false;
+    bool is_directory;
+    Outcome as_sfx;
+    Outcome as_instruments;
+    Outcome as_track;
 };
 
 std::string junk(std::size_t size) {
@@ -26,16 +40,79 @@ std::string junk(std::size_t size) {
 
 std::vector<Malformed> malformed_sources() {
     using namespace std::string_literals;
+    const std::string no_definition =
+        "Error- No instruments/sfx found in source.\n"
+        "ERROR- Couldn't generate instrument/sfx binary block.\n";
+    const auto garbage = [](const std::string& place) {
+        return "Error- Garbage on line in : " + place + "\n";
+    };
+    const auto unparsable_header = [](const std::string& place) {
+        return "Error- Unable to parse instrument/sfx header in :  " + place + "\n";
+    };
+    const auto end_of_instrument = [](const std::string& place) {
+        return "Error- Unexpected end of instrument in : " + place + "\n";
+    };
+    const auto syntax = [](const std::string& place) {
+        return "Error- Invalid command syntax in : " + place + "\n";
+    };
+    const auto end_of_block = [](const std::string& place) {
+        return "Error- Unexpected end of music block in : " + place + "\n";
+    };
+    const auto cant_open = [](const std::string& name) {
+        return "ERROR- Can't Open Source File:  " + name + "\n";
+    };
+    const std::string label_again = "Error- Block already defined with label : a\n";
     return {
-        {"binary junk", junk(4096)},
-        {"NUL and 0xFF bytes", "a 1\n{\n\0\xff\xff\n}\nb\0 2\n{\n}\n\xff\xff\xff\n"s},
-        {"NUL inside a statement", "x\n{\nwait \0 5\n}\n"s},
-        {"1 MB line without a line feed", std::string(1 << 20, 'x')},
-        {"1 MB line of separators", std::string(1 << 20, ',')},
-        {"empty file", ""},
-        {"directory", "", true},
-        {"ends inside CR LF", "a 1\r\n{\r\n}\r"},
-        {"ends inside CR LF in a block", "x\r\n{\r\nwait 1\r"},
+        {"binary junk",
+         junk(4096),
+         false,
+         {1, garbage("fx.txt,1")},
+         {1, garbage("inst.txt,1")},
+         {1, garbage("t2.txt,1") + syntax("t2.txt,1")}},
+        {"NUL and 0xFF bytes",
+         "a 1\n{\n\0\xff\xff\n}\nb\0 2\n{\n}\n\xff\xff\xff\n"s,
+         false,
+         {1, garbage("fx.txt,3") + end_of_instrument("fx.txt,3")},
+         {1, garbage("inst.txt,1")},
+         {1, label_again + syntax("t2.txt,1")}},
+        {"NUL inside a statement",
+         "x\n{\nwait \0 5\n}\n"s,
+         false,
+         {1, unparsable_header("fx.txt,1")},
+         {1, garbage("inst.txt,3") + end_of_instrument("inst.txt,3")},
+         {1, garbage("t2.txt,3") + syntax("t2.txt,3") + end_of_block("t2.txt,3")}},
+        {"1 MB line without a line feed",
+         std::string(1 << 20, 'x'),
+         false,
+         {1, unparsable_header("fx.txt,1")},
+         {1, "Error- Invalid command '" + std::string(255, 'x') + "' in : inst.txt,2\n" +
+                 end_of_instrument("inst.txt,2")},
+         {1, "Error- Expecting '{'\n" + syntax("t2.txt,2") + end_of_block("t2.txt,2")}},
+        {"1 MB line of separators",
+         std::string(1 << 20, ','),
+         false,
+         {1, no_definition},
+         {1, no_definition},
+         kBuilds},
+        {"empty file", "", false, {1, no_definition}, {1, no_definition}, kBuilds},
+        {"directory",
+         "",
+         true,
+         {1, cant_open("fx.txt")},
+         {1, cant_open("inst.txt")},
+         {1, cant_open("t2.txt")}},
+        {"ends inside CR LF",
+         "a 1\r\n{\r\n}\r",
+         false,
+         {1, "Error- Invalid command '}?' in : fx.txt,3\n" + end_of_instrument("fx.txt,3")},
+         {1, garbage("inst.txt,1")},
+         {1, label_again + syntax("t2.txt,1")}},
+        {"ends inside CR LF in a block",
+         "x\r\n{\r\nwait 1\r",
+         false,
+         {1, unparsable_header("fx.txt,1")},
+         {1, "Error- Invalid command 'wait' in : inst.txt,3\n" + end_of_instrument("inst.txt,3")},
+         {1, end_of_block("t2.txt,4")}},
     };
 }
 
@@ -47,19 +124,12 @@ void place(const fs::path& path, const Malformed& source) {
     write_file(path, source.bytes);
 }
 
-void expect_sound_outcome(const RunResult& run, const fs::path& dir, const std::string& output,
-                          const std::string& what) {
+void expect_outcome(const RunResult& run, const Outcome& expected, const fs::path& output,
+                    const std::string& what) {
     ASSERT_TRUE(run.exit_status.has_value()) << what << ": crashed or hung";
-    if (run.exit_status == 0) {
-        EXPECT_EQ(run.err, "") << what;
-        EXPECT_TRUE(fs::exists(dir / output)) << what;
-        return;
-    }
-    EXPECT_EQ(run.exit_status, 1) << what;
-    EXPECT_TRUE(run.err.find("Error-") != std::string::npos ||
-                run.err.find("ERROR-") != std::string::npos)
-        << what << ": " << run.err;
-    EXPECT_FALSE(fs::exists(dir / output)) << what;
+    EXPECT_EQ(*run.exit_status, expected.exit_status) << what;
+    EXPECT_EQ(run.err, expected.err) << what;
+    EXPECT_EQ(fs::exists(output), expected.exit_status == 0) << what;
 }
 
 TEST(MalformedInput, AsSfxSource) {
@@ -67,7 +137,7 @@ TEST(MalformedInput, AsSfxSource) {
         ScratchDir dir;
         place(dir.path() / "fx.txt", source);
         const RunResult run = run_bvxc_binary(dir.path(), {"$8000", "fx.txt"});
-        expect_sound_outcome(run, dir.path(), "fx.sfx", source.name);
+        expect_outcome(run, source.as_sfx, dir.path() / "fx.sfx", source.name);
         // The equates file is put in place only with the .sfx file, by a run that succeeds.
         EXPECT_EQ(fs::exists(dir.path() / "fx.equ"), run.exit_status == 0) << source.name;
     }
@@ -80,7 +150,7 @@ TEST(MalformedInput, AsInstrumentSource) {
         write_file(dir.path() / "trk.txt", "song 1\n{\nwait 1\n}\n");
         const RunResult run =
             run_bvxc_binary(dir.path(), {"$8000", "out.mus", "inst.txt", "trk.txt"});
-        expect_sound_outcome(run, dir.path(), "out.mus", source.name);
+        expect_outcome(run, source.as_instruments, dir.path() / "out.mus", source.name);
     }
 }
 
@@ -92,7 +162,7 @@ TEST(MalformedInput, AsTrackSource) {
         place(dir.path() / "t2.txt", source);
         const RunResult run =
             run_bvxc_binary(dir.path(), {"$8000", "out.mus", "inst.txt", "t1.txt", "t2.txt"});
-        expect_sound_outcome(run, dir.path(), "out.mus", source.name);
+        expect_outcome(run, source.as_track, dir.path() / "out.mus", source.name);
     }
 }
 

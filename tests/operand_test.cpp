@@ -129,10 +129,12 @@ TEST(ParseOperand, FindingsSayWhatWasReducedOrPassedOver) {
     }
 }
 
-TEST(ParseBinaryDigits, ValueOfTheDigitsUpToADot) {
+// The integer of a binary operand: its digits up to a '.', 65535 once above it; a
+// character other than '0' and '1' before the '.' fails the operand.
+TEST(ParseOperand, BinaryIntegerUpToADot) {
     const struct {
-        std::string text;
-        std::optional<int32_t> value;  // none: a character other than 0 and 1 stopped it
+        std::string digits;
+        std::optional<uint16_t> integer;  // none: the operand fails
     } cases[] = {
         {"", 0},
         {"101", 5},
@@ -148,7 +150,11 @@ TEST(ParseBinaryDigits, ValueOfTheDigitsUpToADot) {
         {"000000000000002", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_binary_digits(c.text), c.value) << "text '" << c.text << "'";
+        const std::optional<Operand> operand = parse_operand("%" + c.digits);
+        EXPECT_EQ(operand.has_value(), c.integer.has_value()) << "'%" << c.digits << "'";
+        if (operand && c.integer) {
+            EXPECT_EQ(operand->word(), *c.integer) << "'%" << c.digits << "'";
+        }
     }
 }
 

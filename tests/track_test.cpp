@@ -26,7 +26,7 @@ class TrackCompiler {
     }
 
     std::string err() { return captured_.err(); }
-    const MusicLists& lists() const { return lists_; }
+    const BlockLists& lists() const { return lists_; }
 
     // The bytes of the block labelled `label`.
     Bytes block(const std::string& label) const {
@@ -42,7 +42,7 @@ class TrackCompiler {
   private:
     CapturedReporter captured_;
     InstrumentTable instruments_;
-    MusicLists lists_;
+    BlockLists lists_;
     TrackSources tracks_{captured_.reporter(), instruments_, lists_};
 };
 

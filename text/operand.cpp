@@ -157,14 +157,6 @@ std::optional<Operand> parse_any(std::string_view token, OperandFindings& findin
 
 }  // namespace
 
-std::optional<int32_t> parse_binary_digits(std::string_view text) {
-    const std::optional<int32_t> value = binary_value(text);
-    if (!value) {
-        return std::nullopt;
-    }
-    return std::min(*value, int32_t{65535});
-}
-
 std::optional<Operand> parse_operand(std::string_view token, OperandFindings* findings) {
     OperandFindings found;
     const std::optional<Operand> operand = parse_any(token, found);

@@ -28,7 +28,3 @@ struct OperandFindings {
 // none when the token holds no number. With `findings`, also says what the reading
 // reduced or passed over.
 std::optional<Operand> parse_operand(std::string_view token, OperandFindings* findings = nullptr);
-
-// The value of the binary digits at the start of `text`, read up to a '.': 65535
-// when the value is larger; none when a character other than '0' and '1' stops it.
-std::optional<int32_t> parse_binary_digits(std::string_view text);

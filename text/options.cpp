@@ -75,9 +75,10 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
 }
 
 std::string options_help(std::span<const OptionInfo> table,
-                         std::span<const std::string_view> values) {
+                         std::span<const std::string_view> row_values) {
     std::string text;
-    for (const OptionInfo& option : table) {
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const OptionInfo& option = table[row];
         std::string names;
         if (option.long_name.empty()) {
             // A letter-only option is written with its value joined on: -WNAME.
@@ -97,6 +98,9 @@ std::string options_help(std::span<const OptionInfo> table,
         } else {
             names.resize(kHelpColumn - 2, ' ');
         }
+        const std::span<const std::string_view> values = row < row_values.size()
+                                                             ? row_values.subspan(row, 1)
+                                                             : std::span<const std::string_view>();
         text += "  " + names + message_text(*option.help, values) + "\n";
     }
     return text;

@@ -51,10 +51,10 @@ Expected<OptionsRead, OptionProblem> read_options(const std::vector<std::string>
 // The column where --help begins what an option does, after its names.
 inline constexpr std::size_t kHelpColumn = 24;
 
-// One line per option, as --help prints them after the usage text. A help text's "{}"
-// take `values`, in order, in each row that has them.
+// One line per option, as --help prints them after the usage text. Where
+// `row_values` is given, one a row, a help text's "{}" takes its row's value.
 std::string options_help(std::span<const OptionInfo> table,
-                         std::span<const std::string_view> values = {});
+                         std::span<const std::string_view> row_values = {});
 
 // Sets on `reporter` the message form of each option in `given` at table row `row`
 // ("--messages FORM": standard, gnu or json), the last one given holding; the argument

@@ -3,7 +3,7 @@
 
 #include "music/music.h"
 
-void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& facts) {
+void BlockLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& facts) {
     // Label positions are kept in 32 bits: beyond them the stores count as exhausted.
     if (labels_.size() + block.label.size() > UINT32_MAX) {
         throw std::bad_alloc();
@@ -25,14 +25,14 @@ void MusicLists::add_block(MusicBlock& block, const std::optional<BlockFacts>& f
     block.bytes.clear();
 }
 
-void MusicLists::add_call(std::string_view label, int64_t offset, int64_t line, int64_t column,
+void BlockLists::add_call(std::string_view label, int64_t offset, int64_t line, int64_t column,
                           int32_t track) {
     calls_.push_back(LabelFixup{line, column, std::string(label),
                                 static_cast<uint16_t>(offset & 0xFFFF), static_cast<uint8_t>(track),
                                 static_cast<uint32_t>(blocks_.size())});
 }
 
-bool MusicLists::set_main_block(std::size_t track, int32_t priority) {
+bool BlockLists::set_main_block(std::size_t track, int32_t priority) {
     if (track >= tracks_.size()) {
         tracks_.resize(track + 1);
     }
@@ -46,14 +46,14 @@ bool MusicLists::set_main_block(std::size_t track, int32_t priority) {
     return true;
 }
 
-void MusicLists::mark_instrument_used(std::size_t index) {
+void BlockLists::mark_instrument_used(std::size_t index) {
     if (index >= instruments_used_.size()) {
         instruments_used_.resize(index + 1);
     }
     instruments_used_[index] = true;
 }
 
-std::span<const uint8_t> MusicLists::block_bytes(std::size_t position) const {
+std::span<const uint8_t> BlockLists::block_bytes(std::size_t position) const {
     const auto start = static_cast<std::size_t>(blocks_[position].offset);
     const std::size_t end = position + 1 < blocks_.size()
                                 ? static_cast<std::size_t>(blocks_[position + 1].offset)
@@ -61,7 +61,7 @@ std::span<const uint8_t> MusicLists::block_bytes(std::size_t position) const {
     return std::span<const uint8_t>(bytes_).subspan(start, end - start);
 }
 
-std::size_t MusicLists::block_at(int64_t offset) const {
+std::size_t BlockLists::block_at(int64_t offset) const {
     const auto after = std::upper_bound(
         blocks_.begin(), blocks_.end(), offset,
         [](int64_t value, const BlockEntry& entry) { return value < entry.offset; });
