@@ -73,7 +73,7 @@ bool reads_as_text(std::string_view bytes) {
 
 int fail(Reporter& reporter, const Message& message,
          std::initializer_list<std::string_view> values) {
-    reporter.report(message, values);
+    reporter.report({}, message, values);
     return kExitFailure;
 }
 
@@ -81,7 +81,7 @@ int fail(Reporter& reporter, const Message& message,
 // where there is one.
 void report_about_file(Reporter& reporter, const Message& message, std::string_view file,
                        std::initializer_list<std::string_view> values = {}, std::size_t line = 0) {
-    reporter.report_at({std::string(file), static_cast<int64_t>(line)}, message, values);
+    reporter.report({std::string(file), static_cast<int64_t>(line)}, message, values);
 }
 
 int fail_about_file(Reporter& reporter, const Message& message, std::string_view file,
@@ -188,15 +188,15 @@ std::optional<DisOptions> read_command_line(const std::vector<std::string>& args
     // The message form given before a problem already applies to it.
     const std::vector<GivenOption>& given = read ? read->given : read.error().given_before;
     if (const std::optional<std::string> unknown = apply_message_forms(given, messages, reporter)) {
-        reporter.report(dis_msg::unknown_option, {*unknown});
-        reporter.report(dis_msg::usage);
+        reporter.report({}, dis_msg::unknown_option, {*unknown});
+        reporter.report({}, dis_msg::usage);
         return std::nullopt;
     }
     if (!read) {
         reporter.report(
-            read.error().needs_value ? dis_msg::option_needs_value : dis_msg::unknown_option,
+            {}, read.error().needs_value ? dis_msg::option_needs_value : dis_msg::unknown_option,
             {read.error().argument});
-        reporter.report(dis_msg::usage);
+        reporter.report({}, dis_msg::usage);
         return std::nullopt;
     }
     DisOptions options;
@@ -236,16 +236,16 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     }
     if (options->help || options->version) {
         if (options->help) {
-            reporter.report(dis_msg::help, {options_help(kOptions)});
+            reporter.report({}, dis_msg::help, {options_help(kOptions)});
         } else {
-            reporter.report(dis_msg::version, {BVXC_VERSION});
+            reporter.report({}, dis_msg::version, {BVXC_VERSION});
         }
         // The answer is all such a run makes: one that can't be shown fails.
         return reporter.flush_out() ? kExitSuccess : fail(reporter, dis_msg::cant_write_output, {});
     }
     if (options->kinds_together) {
-        reporter.report(dis_msg::kinds_together);
-        reporter.report(dis_msg::usage);
+        reporter.report({}, dis_msg::kinds_together);
+        reporter.report({}, dis_msg::usage);
         return kExitFailure;
     }
     const bool as_source = options->as_source;
@@ -253,7 +253,7 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
         options->music.value_or(!options->files.empty() && music_name(options->files[0]));
     if (options->files.empty() || options->files.size() > 2 ||
         (music && (options->files.size() > 1 || as_source)) || (!music && options->symbols)) {
-        reporter.report(dis_msg::usage);
+        reporter.report({}, dis_msg::usage);
         return kExitFailure;
     }
     const std::vector<std::string>& files = options->files;
@@ -300,7 +300,7 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
         return fail_about_file(reporter, dis_msg::bad_binary, binary_name,
                                {listing.error().reason, std::to_string(listing.error().offset)});
     }
-    reporter.report(dis_msg::listing, {*listing});
+    reporter.report({}, dis_msg::listing, {*listing});
     // A listing cut off by a full disk must not pass for a whole one.
     if (!reporter.flush()) {
         return fail(reporter, dis_msg::cant_write_listing, {});

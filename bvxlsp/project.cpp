@@ -6,6 +6,7 @@
 
 #include "bvxlsp/messages.h"
 #include "driver/options.h"
+#include "report/messages.h"
 
 std::optional<std::vector<std::string>> split_words(std::string_view line) {
     std::vector<std::string> words;
@@ -130,10 +131,10 @@ std::optional<Invocation> project_invocation(const ProjectRun& run, const std::s
     }
     std::optional<Invocation> invocation;
     {
-        Reporter reporter(messages, messages);
+        Reporter reporter(messages, messages, "bvxc", &msg::stopped_after_errors);
         std::vector<std::string> arguments{"--messages=gnu"};
         arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
-        std::optional<CommandLine> line = parse_command_line(arguments, reporter);
+        std::optional<OptionsAndArguments> line = parse_command_line(arguments, reporter);
         if (line && !line->options.help && !line->options.version) {
             invocation = read_invocation(std::move(*line), reporter);
         }

@@ -146,7 +146,7 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
     MemoryStream err;
     MemoryFiles files;
     {
-        Reporter reporter(out.stream(), err.stream());
+        Reporter reporter(out.stream(), err.stream(), "bvxc", &msg::stopped_after_errors);
         reporter.set_form(MessageForm::json);
         reporter.set_warnings(invocation.options.warnings, invocation.options.warnings_are_errors);
         reporter.set_max_errors(invocation.options.max_errors);
@@ -175,7 +175,7 @@ CheckedSong check_song(const Song& song, const SourceTexts& texts) {
                         break;
                 }
             } catch (const std::bad_alloc&) {
-                reporter.report(msg::out_of_memory);
+                reporter.report({}, msg::out_of_memory);
             }
             reporter.flush();
             checked.instruments = std::move(run.instruments);

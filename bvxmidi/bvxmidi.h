@@ -349,6 +349,7 @@ struct BlockPlan {
     struct Piece {
         std::vector<Statement> statements;
         int call = -1;  // the called block's number, or -1
+        int loop = 0;   // for a loop of the statements, its count (2-255), else 0
     };
     std::vector<Piece> main;
     std::vector<std::vector<Statement>> blocks;
@@ -374,6 +375,10 @@ BlockPlan plan_without_calls(const std::vector<Statement>& statements);
 // sounds. Runs of 16, 12, 8, 6, 4, 3, 2 and 1 pieces between cuts are tried, longest
 // first: a bounded search, linear in the voice's length.
 BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
+// Runs of bars repeated back to back, each a loop of its count in the main block, cut
+// at the same places as for calls: at each place, the run of 1 to 16 pieces whose
+// repeats cover the most, left to right.
+BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
 // The plan with the blocks not kept played in the main block, the others numbered
 // in the order the main block first calls them.
 BlockPlan renumber_blocks(const BlockPlan& plan, const std::vector<bool>& keep);
@@ -411,8 +416,9 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
                                        const std::vector<std::string>& names,
                                        const std::vector<std::string>& texts, Reporter& reporter);
 
-// The plan that makes the voice's track bytes fewest: with the repeats worth calling,
-// as the music layer encodes them, or with every note in the main block.
+// The plan that makes the voice's track bytes fewest, as the music layer encodes them:
+// with the repeats worth calling, with the runs repeated back to back as loops, or
+// with every note in the main block.
 std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
                                        const std::vector<int64_t>& bars,
                                        const InstrumentTable& instruments,
@@ -466,6 +472,7 @@ struct VoiceSummary {
     std::size_t bytes = 0;     // its blocks in the image
     std::size_t blocks = 0;    // called blocks
     std::size_t calls = 0;
+    std::size_t loops = 0;
     PitchReport pitch;
 };
 

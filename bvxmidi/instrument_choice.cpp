@@ -39,7 +39,7 @@ bool InstrumentChooser::check_map(Reporter& reporter) const {
     for (const ProgramName& mapping : settings_.map) {
         if (!table_->find_instrument(mapping.name)) {
             reporter.report(
-                bvxmidi_msg::instrument_not_defined,
+                {}, bvxmidi_msg::instrument_not_defined,
                 {mapping.name, "--map " + std::to_string(mapping.program + 1) + "=" + mapping.name,
                  *settings_.instruments_file});
             return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bvxmidi/bvxmidi.h"
+#include "bvxmidi/messages.h"
 #include "files/signal_cleanup.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     install_signal_cleanup();
-    Reporter reporter(stdout, stderr, "bvxmidi");
+    Reporter reporter(stdout, stderr, "bvxmidi", &bvxmidi_msg::stopped_after_errors);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = bvxmidi::run_bvxmidi(args, reporter);
     reporter.flush();

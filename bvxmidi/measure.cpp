@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "bvxmidi/bvxmidi.h"
 #include "bvxmidi/messages.h"
 #include "music/music.h"
@@ -20,7 +22,7 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::optional<SourceFile> source = SourceFile::from_text(texts[i], names[i]);
         if (!source || !sources.compile_next(*source)) {
-            reporter.report(bvxmidi_msg::not_built, {names[i]});
+            reporter.report({}, bvxmidi_msg::not_built, {names[i]});
             return std::nullopt;
         }
     }
@@ -33,11 +35,15 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
     return compiled;
 }
 
-std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
-                                       const std::vector<int64_t>& bars,
-                                       const InstrumentTable& instruments,
-                                       const std::vector<std::string>& names,
-                                       std::string_view label, Reporter& reporter) {
+namespace {
+
+// The plan with the calls worth their bytes, or with every note in the main block,
+// whichever is smaller.
+std::optional<BlockPlan> calls_or_plain(const std::vector<Statement>& statements,
+                                        const std::vector<int64_t>& bars,
+                                        const InstrumentTable& instruments,
+                                        const std::vector<std::string>& names,
+                                        std::string_view label, Reporter& reporter) {
     BlockPlan plain = plan_without_calls(statements);
     const BlockPlan repeats = plan_repeats(statements, bars);
     if (repeats.blocks.empty()) {
@@ -82,6 +88,32 @@ std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
         return candidate;
     }
     return plain;
+}
+
+}  // namespace
+
+std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
+                                       const std::vector<int64_t>& bars,
+                                       const InstrumentTable& instruments,
+                                       const std::vector<std::string>& names,
+                                       std::string_view label, Reporter& reporter) {
+    std::optional<BlockPlan> best =
+        calls_or_plain(statements, bars, instruments, names, label, reporter);
+    BlockPlan loops = plan_loops(statements, bars);
+    const bool any_loop = std::any_of(loops.main.begin(), loops.main.end(),
+                                      [](const BlockPlan::Piece& piece) { return piece.loop > 0; });
+    if (!best || !any_loop) {
+        return best;
+    }
+    const std::vector<std::string> source_name = {std::string(label) + ".txt"};
+    const std::optional<Compiled> with_loops = compile_tracks(
+        instruments, source_name, {track_source_text(loops, names, label, 1, "")}, reporter);
+    const std::optional<Compiled> without = compile_tracks(
+        instruments, source_name, {track_source_text(*best, names, label, 1, "")}, reporter);
+    if (!with_loops || !without) {
+        return std::nullopt;
+    }
+    return with_loops->music_bytes < without->music_bytes ? std::move(loops) : std::move(best);
 }
 
 }  // namespace bvxmidi

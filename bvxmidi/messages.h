@@ -109,6 +109,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(couldnt_write_standard_output, \
       {.prefix = "ERROR- ", .text = "Couldn't write to standard output", .place = "\n"}) \
     X(out_of_memory, {.prefix = "ERROR- ", .text = "Out of Memory.", .place = "\n"}) \
+    /* The note that ends a run in the one-line forms after 20 errors of the instruments. */ \
+    X(stopped_after_errors, {.text = "stopped after {} errors"}) \
     /* Why a MIDI file is refused, each followed by where. */ \
     X(fault_too_large, {.text = "File larger than a MIDI file may be ({} bytes)"}) \
     X(fault_not_midi, {.text = "Not a MIDI file: no MThd header"}) \
@@ -169,7 +171,7 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
       {.stream = Stream::out, .text = "play MIDI program PROGRAM (1-128) with instrument NAME"}) \
     X(option_no_calls, \
       {.stream = Stream::out, \
-       .text = "write every note in the main block: no called blocks for repeats"}) \
+       .text = "write every note in the main block: no called blocks or loops"}) \
     X(option_base, \
       {.stream = Stream::out, \
        .text = "the base address of the printed bvxc command (default: $4000)"}) \
@@ -189,6 +191,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(summary_tune, \
       {.stream = Stream::out, .text = "  the tune: {} of its {} notes in this voice, {} in the others", \
        .place = "\n"}) \
+    X(summary_loops, \
+      {.stream = Stream::out, .text = "  bars repeated back to back: loops {}", .place = "\n"}) \
     X(summary_calls, \
       {.stream = Stream::out, .text = "  repeated bars: calls {}, blocks {}", .place = "\n"}) \
     X(summary_out_of_range, \

@@ -79,10 +79,10 @@ void report_problem(const midi::Problem& problem, std::string_view file, Reporte
     const std::string offset = std::to_string(problem.offset);
     const SourcePlace place{std::string(file), 0};
     if (problem.track) {
-        reporter.report_at(place, bvxmidi_msg::bad_midi_track,
-                           {reason, std::to_string(*problem.track + 1), offset});
+        reporter.report(place, bvxmidi_msg::bad_midi_track,
+                        {reason, std::to_string(*problem.track + 1), offset});
     } else {
-        reporter.report_at(place, bvxmidi_msg::bad_midi, {reason, offset});
+        reporter.report(place, bvxmidi_msg::bad_midi, {reason, offset});
     }
 }
 

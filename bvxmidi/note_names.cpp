@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 
@@ -12,17 +13,27 @@ namespace {
 // MIDI key 60 is c.4: key 0 is the c of octave -1.
 constexpr int kKeyOfC0 = 12;
 
-// The name of a semitone within the octave from the music layer's note table: the
-// natural where there is one, else the sharp.
-std::string_view semitone_name(int semitone) {
-    for (const char sign : {'.', 's'}) {
-        for (const NoteName& note : note_table) {
-            if (note.name[1] == sign && note.semitone == semitone && note.octave_adjustment == 0) {
-                return note.name;
+// The names of the semitones of an octave from the music layer's note table: the
+// natural where there is one, else the sharp. Looked up once: every key named asks.
+const std::array<std::string_view, 12>& semitone_names() {
+    static const std::array<std::string_view, 12> names = [] {
+        std::array<std::string_view, 12> found{};
+        for (int semitone = 0; semitone < 12; ++semitone) {
+            found[static_cast<std::size_t>(semitone)] = "c.";
+            bool named = false;
+            for (const char sign : {'.', 's'}) {
+                for (const NoteName& note : note_table) {
+                    if (!named && note.name[1] == sign && note.semitone == semitone &&
+                        note.octave_adjustment == 0) {
+                        found[static_cast<std::size_t>(semitone)] = note.name;
+                        named = true;
+                    }
+                }
             }
         }
-    }
-    return "c.";
+        return found;
+    }();
+    return names;
 }
 
 int floor_div(int a, int b) {
@@ -58,7 +69,9 @@ int nearest_shift(int low, int high) {
 std::string note_name(int key) {
     const int semitone = key - floor_div(key, 12) * 12;
     const int octave = floor_div(key - kKeyOfC0, 12);
-    return std::string(semitone_name(semitone)) + std::to_string(octave);
+    std::string name(semitone_names()[static_cast<std::size_t>(semitone)]);
+    name += std::to_string(octave);
+    return name;
 }
 
 std::string note_name(int key, bool flat) {

@@ -70,9 +70,8 @@ std::string option_hint(std::string_view argument) {
 bool fail(Reporter& reporter, const Message& message,
           std::initializer_list<std::string_view> values) {
     const bool unknown = &message == &bvxmidi_msg::unknown_option && reporter.wants_hints();
-    reporter.report_with_hint(message, values,
-                              unknown ? option_hint(*values.begin()) : std::string());
-    reporter.report(bvxmidi_msg::usage);
+    reporter.report({}, message, values, unknown ? option_hint(*values.begin()) : std::string());
+    reporter.report({}, bvxmidi_msg::usage);
     return false;
 }
 
@@ -404,12 +403,12 @@ std::optional<Request> read_command_line(const std::vector<std::string>& args, R
     }
     Settings& settings = line.settings;
     if (settings.ticks_per_beat && settings.tick_rate) {
-        reporter.report(bvxmidi_msg::timing_options_together);
-        reporter.report(bvxmidi_msg::usage);
+        reporter.report({}, bvxmidi_msg::timing_options_together);
+        reporter.report({}, bvxmidi_msg::usage);
         return std::nullopt;
     }
     if (read->arguments.size() != 1) {
-        reporter.report(bvxmidi_msg::usage);
+        reporter.report({}, bvxmidi_msg::usage);
         return std::nullopt;
     }
     settings.midi_file = read->arguments[0];

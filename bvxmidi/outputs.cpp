@@ -80,11 +80,11 @@ bool make_output_dir(const std::string& dir, Reporter& reporter) {
         return true;
     }
     if (std::filesystem::exists(dir, failed)) {
-        reporter.report_at({dir}, bvxmidi_msg::output_dir_not_directory, {dir});
+        reporter.report({dir}, bvxmidi_msg::output_dir_not_directory, {dir});
         return false;
     }
     if (!std::filesystem::create_directories(dir, failed) && failed) {
-        reporter.report_at({dir}, bvxmidi_msg::cant_make_output_dir, {dir, failed.message()});
+        reporter.report({dir}, bvxmidi_msg::cant_make_output_dir, {dir, failed.message()});
         return false;
     }
     return true;
@@ -114,13 +114,13 @@ bool write_sources(const std::vector<Source>& sources, const Settings& settings,
     }
     for (std::size_t i = 0; i < outputs->size() && !settings.force; ++i) {
         if (outputs->target(i).kind != OutputTarget::Kind::absent) {
-            reporter.report_at({names[i]}, bvxmidi_msg::output_exists, {names[i]});
+            reporter.report({names[i]}, bvxmidi_msg::output_exists, {names[i]});
             return false;
         }
     }
     if (const std::optional<OutputProblem> problem = outputs->write_all(texts)) {
         report_output_problem(reporter, *problem, kOutputTexts);
-        reporter.report(bvxmidi_msg::couldnt_write_sources);
+        reporter.report({}, bvxmidi_msg::couldnt_write_sources);
         return false;
     }
     return true;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -105,114 +106,184 @@ BlockPlan plan_without_calls(const std::vector<Statement>& statements) {
     return plan;
 }
 
-BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
-    const std::vector<std::vector<Statement>> units =
-        cut_units(statements, cut_times(statements, bars));
+namespace {
+
+// A number for each unit, the same for units of the same statements.
+std::vector<int32_t> unit_ids(const std::vector<std::vector<Statement>>& units) {
     std::vector<int32_t> ids(units.size());
-    {
-        std::unordered_map<std::string, int32_t> by_key;
-        for (std::size_t u = 0; u < units.size(); ++u) {
-            ids[u] = by_key.try_emplace(unit_key(units[u]), static_cast<int32_t>(by_key.size()))
-                         .first->second;
-        }
+    std::unordered_map<std::string, int32_t> by_key;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        ids[u] = by_key.try_emplace(unit_key(units[u]), static_cast<int32_t>(by_key.size()))
+                     .first->second;
     }
-    // For each unit, the block its run is called as (at the run's first unit), or -1;
-    // the run's other units are marked -2.
-    std::vector<int32_t> claimed(units.size(), -1);
-    std::vector<std::size_t> run_length(units.size(), 0);
+    return ids;
+}
+
+// The runs of units called as blocks: for each unit, the block its run is called as
+// (at the run's first unit), or -1; the run's other units -2; and each run's length.
+struct ClaimedRuns {
+    std::vector<int32_t> claimed;
+    std::vector<std::size_t> run_length;
     int32_t blocks = 0;
-    for (const std::size_t length : kRunLengths) {
-        if (units.size() < 2 * length) {
+};
+
+// Claims the runs of `length` units that occur twice or more without overlapping, in
+// units no longer run claimed yet, left to right.
+void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedRuns& runs) {
+    std::vector<int32_t>& claimed = runs.claimed;
+    const auto free_run = [&](std::size_t at) {
+        for (std::size_t u = at; u < at + length; ++u) {
+            if (claimed[u] != -1) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto run_key = [&](std::size_t at) {
+        std::string key;
+        append_bytes(key, &ids[at], length * sizeof(int32_t));
+        return key;
+    };
+    // Occurrences that don't overlap, counted left to right.
+    struct Seen {
+        std::size_t count = 0;
+        std::size_t last = 0;
+        std::vector<std::size_t> claims;
+    };
+    std::unordered_map<std::string, Seen> seen;
+    for (std::size_t at = 0; at + length <= ids.size(); ++at) {
+        if (!free_run(at)) {
             continue;
         }
-        const auto free_run = [&](std::size_t at) {
-            for (std::size_t u = at; u < at + length; ++u) {
-                if (claimed[u] != -1) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        const auto run_key = [&](std::size_t at) {
-            std::string key;
-            append_bytes(key, &ids[at], length * sizeof(int32_t));
-            return key;
-        };
-        // Occurrences that don't overlap, counted left to right.
-        struct Seen {
-            std::size_t count = 0;
-            std::size_t last = 0;
-            int32_t block = -1;
-            std::vector<std::size_t> claims;
-        };
-        std::unordered_map<std::string, Seen> seen;
-        for (std::size_t at = 0; at + length <= units.size(); ++at) {
-            if (!free_run(at)) {
-                continue;
-            }
-            Seen& s = seen[run_key(at)];
-            if (s.count == 0 || at >= s.last + length) {
-                ++s.count;
-                s.last = at;
-            }
+        Seen& s = seen[run_key(at)];
+        if (s.count == 0 || at >= s.last + length) {
+            ++s.count;
+            s.last = at;
         }
-        for (std::size_t at = 0; at + length <= units.size();) {
-            if (!free_run(at)) {
-                ++at;
-                continue;
-            }
-            Seen& s = seen[run_key(at)];
-            if (s.count < 2) {
-                ++at;
-                continue;
-            }
-            s.claims.push_back(at);
-            for (std::size_t u = at; u < at + length; ++u) {
-                claimed[u] = -2;
-            }
-            at += length;
+    }
+    for (std::size_t at = 0; at + length <= ids.size();) {
+        if (!free_run(at) || seen[run_key(at)].count < 2) {
+            ++at;
+            continue;
         }
-        // A run claimed once is no repeat: it goes back to the main block.
-        for (auto& [key, s] : seen) {
-            if (s.claims.size() == 1) {
-                for (std::size_t u = s.claims[0]; u < s.claims[0] + length; ++u) {
-                    claimed[u] = -1;
-                }
-            } else if (s.claims.size() > 1) {
-                s.block = blocks++;
-                for (const std::size_t at : s.claims) {
-                    claimed[at] = s.block;
-                    run_length[at] = length;
-                }
+        seen[run_key(at)].claims.push_back(at);
+        for (std::size_t u = at; u < at + length; ++u) {
+            claimed[u] = -2;
+        }
+        at += length;
+    }
+    // A run claimed once is no repeat: it goes back to the main block.
+    for (auto& [key, s] : seen) {
+        if (s.claims.size() == 1) {
+            for (std::size_t u = s.claims[0]; u < s.claims[0] + length; ++u) {
+                claimed[u] = -1;
+            }
+        } else if (s.claims.size() > 1) {
+            const int32_t block = runs.blocks++;
+            for (const std::size_t at : s.claims) {
+                claimed[at] = block;
+                runs.run_length[at] = length;
             }
         }
     }
+}
+
+// The plan of the units: each claimed run a call of its block, the rest in the main
+// block.
+BlockPlan plan_of_runs(const std::vector<std::vector<Statement>>& units, const ClaimedRuns& runs) {
     BlockPlan plan;
-    plan.blocks.resize(static_cast<std::size_t>(blocks));
+    plan.blocks.resize(static_cast<std::size_t>(runs.blocks));
     std::vector<bool> filled(plan.blocks.size(), false);
     plan.main.emplace_back();
     for (std::size_t u = 0; u < units.size();) {
-        if (claimed[u] < 0) {
+        if (runs.claimed[u] < 0) {
             for (const Statement& s : units[u]) {
                 append_statement(plan.main.back().statements, s);
             }
             ++u;
             continue;
         }
-        const auto block = static_cast<std::size_t>(claimed[u]);
+        const auto block = static_cast<std::size_t>(runs.claimed[u]);
         if (!filled[block]) {
-            for (std::size_t v = u; v < u + run_length[u]; ++v) {
+            for (std::size_t v = u; v < u + runs.run_length[u]; ++v) {
                 for (const Statement& s : units[v]) {
                     append_statement(plan.blocks[block], s);
                 }
             }
             filled[block] = true;
         }
-        plan.main.push_back({{}, claimed[u]});
+        plan.main.push_back({{}, runs.claimed[u]});
         plan.main.emplace_back();
-        u += run_length[u];
+        u += runs.run_length[u];
     }
+    return plan;
+}
+
+}  // namespace
+
+BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    const std::vector<std::vector<Statement>> units =
+        cut_units(statements, cut_times(statements, bars));
+    const std::vector<int32_t> ids = unit_ids(units);
+    ClaimedRuns runs{std::vector<int32_t>(units.size(), -1),
+                     std::vector<std::size_t>(units.size(), 0), 0};
+    for (const std::size_t length : kRunLengths) {
+        if (units.size() >= 2 * length) {
+            claim_runs_of(length, ids, runs);
+        }
+    }
+    const BlockPlan plan = plan_of_runs(units, runs);
     return renumber_blocks(plan, std::vector<bool>(plan.blocks.size(), true));
+}
+
+BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    constexpr std::size_t kLongestRun = 16;
+    constexpr std::size_t kMostPasses = 255;
+    const std::vector<std::vector<Statement>> units =
+        cut_units(statements, cut_times(statements, bars));
+    const std::vector<int32_t> ids = unit_ids(units);
+    // How often the run of `length` units at `at` follows itself.
+    const auto passes = [&](std::size_t at, std::size_t length) {
+        std::size_t count = 1;
+        while (count < kMostPasses && at + (count + 1) * length <= ids.size() &&
+               std::equal(ids.begin() + static_cast<long>(at),
+                          ids.begin() + static_cast<long>(at + length),
+                          ids.begin() + static_cast<long>(at + count * length))) {
+            ++count;
+        }
+        return count;
+    };
+    BlockPlan plan;
+    plan.main.emplace_back();
+    for (std::size_t u = 0; u < units.size();) {
+        std::size_t best_length = 0;
+        std::size_t best_count = 1;
+        for (std::size_t length = 1; length <= kLongestRun && u + 2 * length <= units.size();
+             ++length) {
+            const std::size_t count = passes(u, length);
+            if (count >= 2 && length * (count - 1) > best_length * (best_count - 1)) {
+                best_length = length;
+                best_count = count;
+            }
+        }
+        if (best_length == 0) {
+            for (const Statement& s : units[u]) {
+                append_statement(plan.main.back().statements, s);
+            }
+            ++u;
+            continue;
+        }
+        BlockPlan::Piece loop{{}, -1, static_cast<int>(best_count)};
+        for (std::size_t v = u; v < u + best_length; ++v) {
+            for (const Statement& s : units[v]) {
+                append_statement(loop.statements, s);
+            }
+        }
+        plan.main.push_back(std::move(loop));
+        plan.main.emplace_back();
+        u += best_length * best_count;
+    }
+    return plan;
 }
 
 BlockPlan renumber_blocks(const BlockPlan& plan, const std::vector<bool>& keep) {

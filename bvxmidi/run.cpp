@@ -21,25 +21,44 @@ std::string system_reason(int error) {
 
 // The file's bytes, read no further than a MIDI file may hold and one byte more, so
 // that a device or a FIFO that never ends can't hold the run; none after reporting.
+// A file the system can size is read in one piece of its size and one byte more (the
+// byte tells that it grew); others in pieces that grow as they fill.
 std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Reporter& reporter) {
-    errno = 0;
-    std::ifstream in(name, std::ios::binary);
-    std::vector<uint8_t> bytes;
-    if (in) {
-        bytes.resize(midi::kMaxMidiSize + 1);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    if (!in && !in.eof()) {
-        reporter.report(bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > midi::kMaxMidiSize) {
+    constexpr std::size_t kLimit = midi::kMaxMidiSize + 1;
+    const auto too_large = [&] {
         report_problem(
             {midi::Fault::too_large, std::nullopt, midi::kMaxMidiSize, midi::kMaxMidiSize}, name,
             reporter);
         return std::nullopt;
+    };
+    errno = 0;
+    std::ifstream in(name, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    std::size_t held = 0;
+    if (in) {
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(name, unknown);
+        if (!unknown && size > midi::kMaxMidiSize) {
+            return too_large();
+        }
+        std::size_t room = unknown ? std::size_t{64} << 10 : static_cast<std::size_t>(size);
+        while (in && held < kLimit) {
+            room = std::min(std::max(room, held) + 1, kLimit);
+            bytes.resize(room);
+            in.read(reinterpret_cast<char*>(bytes.data() + held),
+                    static_cast<std::streamsize>(room - held));
+            held += static_cast<std::size_t>(in.gcount());
+            room *= 2;
+        }
     }
+    if (!in && !in.eof()) {
+        reporter.report({}, bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
+        return std::nullopt;
+    }
+    if (held > midi::kMaxMidiSize) {
+        return too_large();
+    }
+    bytes.resize(held);
     return bytes;
 }
 
@@ -62,13 +81,13 @@ std::string default_name(const std::string& file) {
 std::optional<InstrumentTable> given_instruments(const Settings& settings, Reporter& reporter) {
     std::optional<SourceFile> source = SourceFile::open(*settings.instruments_file);
     if (!source) {
-        reporter.report(bvxmidi_msg::cant_open_instruments,
+        reporter.report({}, bvxmidi_msg::cant_open_instruments,
                         {*settings.instruments_file, system_reason(errno)});
         return std::nullopt;
     }
     std::optional<InstrumentTable> table = compile_instruments(std::move(*source), reporter);
     if (table && table->instrument_count() == 0) {
-        reporter.report(bvxmidi_msg::no_instruments, {*settings.instruments_file});
+        reporter.report({}, bvxmidi_msg::no_instruments, {*settings.instruments_file});
         return std::nullopt;
     }
     return table;
@@ -86,7 +105,7 @@ std::optional<midi::Song> load_song(const Settings& settings, Reporter& reporter
         return std::nullopt;
     }
     if (song->division.smpte && settings.ticks_per_beat) {
-        reporter.report(bvxmidi_msg::smpte_needs_tick_rate, {settings.midi_file});
+        reporter.report({}, bvxmidi_msg::smpte_needs_tick_rate, {settings.midi_file});
         return std::nullopt;
     }
     return std::move(*song);
@@ -101,7 +120,7 @@ std::optional<int64_t> song_length(const midi::Song& song, const DriverClock& cl
     }
     const int64_t length = clock.at(end);
     if (length > kMaxSongTicks) {
-        reporter.report(bvxmidi_msg::song_too_long,
+        reporter.report({}, bvxmidi_msg::song_too_long,
                         {std::to_string(length), std::to_string(kMaxSongTicks)});
         return std::nullopt;
     }
@@ -176,7 +195,7 @@ class Conversion {
         sources_.push_back({in_directory(settings_.output_dir, instruments_name_), text});
         std::optional<SourceFile> stub = SourceFile::from_text(text, instruments_name_);
         if (!stub || !(instruments = compile_instruments(std::move(*stub), reporter_))) {
-            reporter_.report(bvxmidi_msg::not_built, {instruments_name_});
+            reporter_.report({}, bvxmidi_msg::not_built, {instruments_name_});
             return false;
         }
         return true;
@@ -208,6 +227,7 @@ class Conversion {
         summary.pitch = check_pitches(notes, choice.tunings, settings_.transpose);
         for (const BlockPlan::Piece& piece : plan->main) {
             summary.calls += piece.call >= 0 ? 1 : 0;
+            summary.loops += piece.loop > 0 ? 1 : 0;
         }
         summaries_.push_back(std::move(summary));
         // The voices' priorities fall from 4 for the first to 1 for the fourth.
@@ -282,10 +302,10 @@ int convert(const Settings& settings, Reporter& reporter) {
             std::any_of(song->notes.begin(), song->notes.end(),
                         [](const midi::Note& note) { return note.channel == kPercussionChannel; });
         if (song->notes.empty() || (named->empty() && plan.too_short.empty())) {
-            reporter.report(percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
+            reporter.report({}, percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
                             {settings.midi_file});
         } else {
-            reporter.report(bvxmidi_msg::all_notes_dropped, {settings.midi_file});
+            reporter.report({}, bvxmidi_msg::all_notes_dropped, {settings.midi_file});
         }
         return kExitFailure;
     }
@@ -303,19 +323,19 @@ int run_bvxmidi(const std::vector<std::string>& args, Reporter& reporter) {
         }
         if (line->help || line->version) {
             if (line->help) {
-                reporter.report(bvxmidi_msg::help, {options_help()});
+                reporter.report({}, bvxmidi_msg::help, {options_help()});
             } else {
-                reporter.report(bvxmidi_msg::version, {BVXC_VERSION});
+                reporter.report({}, bvxmidi_msg::version, {BVXC_VERSION});
             }
             if (!reporter.flush_out()) {
-                reporter.report(bvxmidi_msg::couldnt_write_standard_output);
+                reporter.report({}, bvxmidi_msg::couldnt_write_standard_output);
                 return kExitFailure;
             }
             return kExitSuccess;
         }
         return convert(line->settings, reporter);
     } catch (const std::bad_alloc&) {
-        reporter.report(bvxmidi_msg::out_of_memory);
+        reporter.report({}, bvxmidi_msg::out_of_memory);
         return kExitFailure;
     }
 }

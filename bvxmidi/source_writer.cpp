@@ -120,6 +120,20 @@ std::string track_source_text(const BlockPlan& plan, const std::vector<std::stri
         }
     };
     for (const BlockPlan::Piece& piece : plan.main) {
+        if (piece.loop > 0) {
+            // The body chooses its instrument itself: a pass after the first begins
+            // with the instrument the body ended with. Bars are marked where it begins.
+            mark_bars(true);
+            text += "loop " + std::to_string(piece.loop) + "\n";
+            current = -1;
+            for (const Statement& statement : piece.statements) {
+                append_statement_text(text, statement, instruments, current, after_call);
+                after_call = false;
+            }
+            text += "endloop\n";
+            now += block_length(piece.statements) * piece.loop;
+            continue;
+        }
         if (piece.call >= 0) {
             mark_bars(true);
             text += "call " + block_label(label, static_cast<std::size_t>(piece.call)) + "\n";

@@ -39,8 +39,9 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
     switch (request.kind) {
         case VoiceRequest::Kind::track:
             if (request.number > song.tracks.size()) {
-                reporter.report(bvxmidi_msg::no_such_track, {std::to_string(request.number), file,
-                                                             std::to_string(song.tracks.size())});
+                reporter.report(
+                    {}, bvxmidi_msg::no_such_track,
+                    {std::to_string(request.number), file, std::to_string(song.tracks.size())});
                 return std::nullopt;
             }
             return track_voice(song, request.number - 1);
@@ -56,7 +57,7 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
         }
     }
     if (named.empty()) {
-        reporter.report(bvxmidi_msg::no_track_named, {quoted(request.name), file});
+        reporter.report({}, bvxmidi_msg::no_track_named, {quoted(request.name), file});
         return std::nullopt;
     }
     if (named.size() > 1) {
@@ -64,7 +65,8 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
         for (const std::size_t track : named) {
             tracks += (tracks.empty() ? "" : ", ") + std::to_string(track + 1);
         }
-        reporter.report(bvxmidi_msg::several_tracks_named, {quoted(request.name), file, tracks});
+        reporter.report({}, bvxmidi_msg::several_tracks_named,
+                        {quoted(request.name), file, tracks});
         return std::nullopt;
     }
     return track_voice(song, named[0]);
@@ -90,7 +92,7 @@ std::optional<std::vector<Voice>> choose_voices(const midi::Song& song,
             return std::nullopt;
         }
         if (voice->notes.empty()) {
-            reporter.report(bvxmidi_msg::voice_without_notes,
+            reporter.report({}, bvxmidi_msg::voice_without_notes,
                             {std::to_string(voices.size() + 1), request.written});
             return std::nullopt;
         }

@@ -59,9 +59,8 @@ std::string option_hint(std::string_view argument) {
 bool fail(Reporter& reporter, const Message& message,
           std::initializer_list<std::string_view> values) {
     const bool unknown = &message == &play_msg::unknown_option && reporter.wants_hints();
-    reporter.report_with_hint(message, values,
-                              unknown ? option_hint(*values.begin()) : std::string());
-    reporter.report(play_msg::usage);
+    reporter.report({}, message, values, unknown ? option_hint(*values.begin()) : std::string());
+    reporter.report({}, play_msg::usage);
     return false;
 }
 
@@ -192,7 +191,7 @@ std::optional<CommandLine> read_command_line(const std::vector<std::string>& arg
         return line;
     }
     if (read->arguments.size() != 1) {
-        reporter.report(play_msg::usage);
+        reporter.report({}, play_msg::usage);
         return std::nullopt;
     }
     Settings& settings = line.settings;

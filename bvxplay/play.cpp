@@ -140,7 +140,7 @@ std::optional<std::array<TrackPlay, kMaxTracks>> play_tracks(const SongImage& im
         }
         if (play.walk.end == WalkEnd::fault) {
             reporter.report(
-                play_msg::track_fault,
+                {}, play_msg::track_fault,
                 {std::to_string(t), fault_text(play.walk, image),
                  address_text(static_cast<int64_t>((image.base + play.walk.fault_at) & 0xFFFFU)),
                  block_name(play.walk.fault_block, image, symbols)});

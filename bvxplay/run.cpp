@@ -39,13 +39,13 @@ bool write_outputs(OutputSet& outputs, const std::vector<Writer>& writers, Repor
         }
         if (problem) {
             report_output_problem(reporter, *problem, kOutputTexts);
-            reporter.report(play_msg::couldnt_write_outputs);
+            reporter.report({}, play_msg::couldnt_write_outputs);
             return false;
         }
     }
     if (const std::optional<OutputProblem> problem = outputs.commit()) {
         report_output_problem(reporter, *problem, kOutputTexts);
-        reporter.report(play_msg::couldnt_write_outputs);
+        reporter.report({}, play_msg::couldnt_write_outputs);
         return false;
     }
     return true;
@@ -105,7 +105,7 @@ int preview(const Settings& settings, Reporter& reporter) {
     }
     report_summary(*image, *tracks, settings, labels, names, reporter);
     if (!reporter.flush_out()) {
-        reporter.report(play_msg::couldnt_write_standard_output);
+        reporter.report({}, play_msg::couldnt_write_standard_output);
         return kExitFailure;
     }
     return kExitSuccess;
@@ -121,19 +121,19 @@ int run_bvxplay(const std::vector<std::string>& args, Reporter& reporter) {
         }
         if (line->help || line->version) {
             if (line->help) {
-                reporter.report(play_msg::help, {options_help()});
+                reporter.report({}, play_msg::help, {options_help()});
             } else {
-                reporter.report(play_msg::version, {BVXC_VERSION});
+                reporter.report({}, play_msg::version, {BVXC_VERSION});
             }
             if (!reporter.flush_out()) {
-                reporter.report(play_msg::couldnt_write_standard_output);
+                reporter.report({}, play_msg::couldnt_write_standard_output);
                 return kExitFailure;
             }
             return kExitSuccess;
         }
         return preview(line->settings, reporter);
     } catch (const std::bad_alloc&) {
-        reporter.report(play_msg::out_of_memory);
+        reporter.report({}, play_msg::out_of_memory);
         return kExitFailure;
     }
 }

@@ -39,15 +39,16 @@ std::optional<SongImage> read_song_image(const std::string& name, Reporter& repo
     errno = 0;
     const std::optional<std::string> read = read_bounded(name, kMaxOutputSize);
     if (!read) {
-        reporter.report(play_msg::cant_open_image, {name, std::strerror(errno != 0 ? errno : EIO)});
+        reporter.report({}, play_msg::cant_open_image,
+                        {name, std::strerror(errno != 0 ? errno : EIO)});
         return std::nullopt;
     }
     if (read->size() > kMaxOutputSize) {
-        reporter.report(play_msg::image_too_large, {std::to_string(kMaxOutputSize), name});
+        reporter.report({}, play_msg::image_too_large, {std::to_string(kMaxOutputSize), name});
         return std::nullopt;
     }
     if (read->size() < kMusicHeaderSize) {
-        reporter.report(play_msg::image_too_short, {std::to_string(read->size()), name});
+        reporter.report({}, play_msg::image_too_short, {std::to_string(read->size()), name});
         return std::nullopt;
     }
     SongImage image;
@@ -59,7 +60,7 @@ std::optional<SongImage> read_song_image(const std::string& name, Reporter& repo
     const std::size_t instruments = (word_at(bytes, kInstrumentTableHigh) - table) & 0xFFFFU;
     image.music_from = kMusicHeaderSize + 2 * instruments;
     if (image.music_from > bytes.size()) {
-        reporter.report(play_msg::instrument_tables_outside, {name});
+        reporter.report({}, play_msg::instrument_tables_outside, {name});
         return std::nullopt;
     }
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
@@ -67,7 +68,7 @@ std::optional<SongImage> read_song_image(const std::string& name, Reporter& repo
             word_of(bytes[kMainAddressesLow + t], bytes[kMainAddressesHigh + t]);
         const std::size_t start = (address - image.base) & 0xFFFFU;
         if (start < image.music_from || start > bytes.size()) {
-            reporter.report(play_msg::main_block_outside,
+            reporter.report({}, play_msg::main_block_outside,
                             {std::to_string(t), address_text(address), name});
             return std::nullopt;
         }
@@ -87,7 +88,7 @@ std::optional<Symbols> read_symbols(const std::string& name, const SongImage& im
     errno = 0;
     const std::optional<std::string> read = read_bounded(name, kMaxSymbolsSize);
     if (!read) {
-        reporter.report(play_msg::cant_open_symbols,
+        reporter.report({}, play_msg::cant_open_symbols,
                         {name, std::strerror(errno != 0 ? errno : EIO)});
         return std::nullopt;
     }
@@ -113,7 +114,7 @@ std::optional<Symbols> read_symbols(const std::string& name, const SongImage& im
         std::string rest;
         if (!(words >> symbol >> equ >> value) || equ != "EQU" || (words >> rest) ||
             read->size() > kMaxSymbolsSize) {
-            reporter.report(play_msg::not_symbols, {name, std::to_string(number)});
+            reporter.report({}, play_msg::not_symbols, {name, std::to_string(number)});
             return std::nullopt;
         }
         // A prefix given to bvxc stands before every name: before MUS_Base, the first.
@@ -131,7 +132,7 @@ std::optional<Symbols> read_symbols(const std::string& name, const SongImage& im
     }
     if (!base || !size || *base != image.base ||
         *size != static_cast<int64_t>(image.bytes.size())) {
-        reporter.report(play_msg::symbols_of_another_image,
+        reporter.report({}, play_msg::symbols_of_another_image,
                         {name, std::to_string(size.value_or(0)),
                          address_text(static_cast<uint32_t>(base.value_or(0)) & 0xFFFFU),
                          std::to_string(image.bytes.size()), address_text(image.base)});

@@ -83,7 +83,7 @@ void report_events(const SongImage& image, const std::array<TrackPlay, kMaxTrack
         }
         const Told& told = tracks[*first].told[next[*first]++];
         reporter.report(
-            play_msg::event_line,
+            {}, play_msg::event_line,
             {std::to_string(told.tick), seconds_text(told.tick, settings.tick_rate),
              std::to_string(*first),
              block_name(block_holding(told.offset, symbols).value_or(told.block), image, symbols),
@@ -94,7 +94,7 @@ void report_events(const SongImage& image, const std::array<TrackPlay, kMaxTrack
 void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTracks>& tracks,
                     const Settings& settings, const Symbols* symbols,
                     const std::vector<std::string>& written, Reporter& reporter) {
-    reporter.report(play_msg::summary_preview, {settings.image});
+    reporter.report({}, play_msg::summary_preview, {settings.image});
     uint64_t pan = 0;
     uint64_t pitch = 0;
     uint64_t sample = 0;
@@ -105,19 +105,19 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
     for (std::size_t t = 0; t < kMaxTracks; ++t) {
         const std::string track = std::to_string(t);
         if (image.repeats[t]) {
-            reporter.report(play_msg::summary_track_silent,
+            reporter.report({}, play_msg::summary_track_silent,
                             {track, std::to_string(*image.repeats[t])});
             continue;
         }
         const Walk& walk = tracks[t].walk;
         reporter.report(
-            play_msg::summary_track,
+            {}, play_msg::summary_track,
             {track, std::to_string(walk.ticks), seconds_text(walk.ticks, settings.tick_rate),
              std::to_string(walk.notes), std::to_string(walk.noises), std::to_string(walk.rests),
              std::to_string(walk.loop_passes), std::to_string(walk.calls),
              ending_text(tracks[t], image, symbols)});
         if (!settings.sounding[t]) {
-            reporter.report(play_msg::summary_muted);
+            reporter.report({}, play_msg::summary_muted);
         }
         pan += walk.pan;
         pitch += walk.pitch;
@@ -129,16 +129,16 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
         common_end = walk.ticks;
     }
     const uint64_t ticks = song_ticks(image, tracks);
-    reporter.report(play_msg::summary_song,
+    reporter.report({}, play_msg::summary_song,
                     {std::to_string(ticks), seconds_text(ticks, settings.tick_rate)});
     if (drift) {
-        reporter.report(play_msg::summary_drift, {ends});
+        reporter.report({}, play_msg::summary_drift, {ends});
     }
-    reporter.report(play_msg::summary_unsounded,
+    reporter.report({}, play_msg::summary_unsounded,
                     {std::to_string(pan), std::to_string(pitch), std::to_string(sample),
                      std::to_string(priority)});
     for (const std::string& file : written) {
-        reporter.report(play_msg::summary_wrote, {file});
+        reporter.report({}, play_msg::summary_wrote, {file});
     }
 }
 

@@ -42,7 +42,7 @@ bool shell_remnant(std::string_view written) {
 
 }  // namespace
 
-std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter) {
+std::optional<Invocation> read_invocation(OptionsAndArguments line, Reporter& reporter) {
     const std::vector<std::string>& args = line.arguments;
     if (args.size() != 2 && (args.size() < 4 || args.size() > 7)) {
         // The usage text; the one-line forms also say what was wrong with the count.
@@ -53,23 +53,23 @@ std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter) 
                         std::isalpha(static_cast<unsigned char>(arg[1])) != 0);
             });
         if (option != args.end()) {
-            reporter.report(msg::option_after_base, {*option, msg::kUsageRecord});
+            reporter.report({}, msg::option_after_base, {*option, msg::kUsageRecord});
         } else {
-            reporter.report(msg::wrong_argument_count,
+            reporter.report({}, msg::wrong_argument_count,
                             {std::to_string(args.size()), msg::kUsageRecord});
         }
         return std::nullopt;
     }
     Invocation invocation;
     invocation.mode = args.size() == 2 ? Invocation::Mode::sfx : Invocation::Mode::music;
-    reporter.report(invocation.sfx_mode() ? msg::sfx_mode : msg::music_mode);
+    reporter.report({}, invocation.sfx_mode() ? msg::sfx_mode : msg::music_mode);
     const std::optional<uint16_t> base = parse_base_address(args[0]);
     if (!base) {
-        reporter.report(msg::invalid_base_address, {args[0]});
+        reporter.report({}, msg::invalid_base_address, {args[0]});
         return std::nullopt;
     }
     if (reporter.warns(Warning::base_address) && shell_remnant(args[0])) {
-        reporter.report(msg::base_address_unquoted, {args[0]});
+        reporter.report({}, msg::base_address_unquoted, {args[0]});
     }
     invocation.base_address = *base;
     if (invocation.sfx_mode()) {

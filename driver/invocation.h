@@ -37,4 +37,4 @@ struct Invocation {
 
 // The run `line` asks for; none after reporting a wrong argument count (the usage
 // text) or, after the mode line, a base address that is no address.
-std::optional<Invocation> read_invocation(CommandLine line, Reporter& reporter);
+std::optional<Invocation> read_invocation(OptionsAndArguments line, Reporter& reporter);

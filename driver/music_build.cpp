@@ -49,13 +49,13 @@ bool build_music(Run& run, bool instruments_read) {
         lay_out_instruments(run.instruments, run.invocation.instrument_source, false,
                             run.invocation.block_base(), run.reporter);
     if (!block) {
-        run.reporter.report(msg::couldnt_generate_instrument_block);
+        run.reporter.report({}, msg::couldnt_generate_instrument_block);
         return false;
     }
     std::optional<std::vector<uint8_t>> image =
         build_music_image(run.lists, *block, base_address, track_names, run.reporter);
     if (!image) {
-        run.reporter.report(msg::couldnt_generate_music);
+        run.reporter.report({}, msg::couldnt_generate_music);
         return false;
     }
     warn_about_song(run.lists, run.instruments, track_names, run.invocation.instrument_source,
@@ -68,8 +68,8 @@ bool build_music(Run& run, bool instruments_read) {
         warn_if_lengths_differ(track_lengths(song, budget), run.reporter);
     }
     std::copy(block->bytes.begin(), block->bytes.end(), image->begin() + kMusicHeaderSize);
-    run.reporter.report(msg::music_size, {std::to_string(image->size())});
-    run.reporter.report(msg::saving_music, {output_name});
+    run.reporter.report({}, msg::music_size, {std::to_string(image->size())});
+    run.reporter.report({}, msg::saving_music, {output_name});
     if (!write_output(run, output_name, {&msg::couldnt_write_music},
                       [&](const TextSink& sink) { sink(bytes_view(*image)); })) {
         return false;

@@ -140,8 +140,8 @@ std::string symbols_forms_help() {
 
 bool fail(Reporter& reporter, const Message& message, std::string_view argument) {
     const bool unknown = &message == &msg::unknown_option && reporter.wants_hints();
-    reporter.report_with_hint(message, {argument}, unknown ? option_hint(argument) : "");
-    reporter.report(msg::usage);
+    reporter.report({}, message, {argument}, unknown ? option_hint(argument) : "");
+    reporter.report({}, msg::usage);
     return false;
 }
 
@@ -170,8 +170,8 @@ bool set_output(std::optional<std::string>& file, GivenOption& option, Reporter&
 
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
-                                              Reporter& reporter) {
+std::optional<OptionsAndArguments> parse_command_line(const std::vector<std::string>& args,
+                                                      Reporter& reporter) {
     Expected<OptionsRead, OptionProblem> read = read_options(args, kOptions);
     if (!read) {
         if (const std::optional<std::string> unknown =
@@ -188,7 +188,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
         fail(reporter, msg::unknown_option, *unknown);
         return std::nullopt;
     }
-    CommandLine line;
+    OptionsAndArguments line;
     bool symbols_form_given = false;
     // Each of these sets one value, and a second would silently replace the first.
     bool prefix_given = false;

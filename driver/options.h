@@ -52,7 +52,7 @@ struct Options {
 };
 
 // What the command line says: its options, and the arguments after them.
-struct CommandLine {
+struct OptionsAndArguments {
     Options options;
     std::vector<std::string> arguments;  // the base address and what follows it
 };
@@ -61,8 +61,8 @@ struct CommandLine {
 // that is none or up to "--"; none after reporting an unknown option or a missing
 // value with the usage text. The message form given is set on `reporter` first, so
 // that even these messages take it.
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
-                                              Reporter& reporter);
+std::optional<OptionsAndArguments> parse_command_line(const std::vector<std::string>& args,
+                                                      Reporter& reporter);
 
 // The option lines --help prints after the usage text.
 std::string options_help();

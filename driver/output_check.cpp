@@ -35,8 +35,8 @@ std::optional<OutputSet> prepare_outputs(const Invocation& invocation, Reporter&
     if (!invocation.sfx_mode() && outputs->target(0).kind == OutputTarget::Kind::regular) {
         const std::optional<std::string> earlier = outputs->earlier_bytes(0, kMaxOutputSize);
         if (!earlier || (!earlier->empty() && !reads_as_music_image(*earlier))) {
-            reporter.report_at({outputs->target(0).name}, msg::output_not_music_image,
-                               {outputs->target(0).name});
+            reporter.report({outputs->target(0).name}, msg::output_not_music_image,
+                            {outputs->target(0).name});
             return std::nullopt;
         }
     }

@@ -49,7 +49,7 @@ void report_output_failure(Reporter& reporter, const FailureLines& failure,
     report_output_problem(reporter, problem, bvxc_output_texts());
     const std::string reason = problem_reason(problem);
     for (const Message* line : failure) {
-        reporter.report_at({problem.name, 0}, *line, {reason});
+        reporter.report({problem.name, 0}, *line, {reason});
     }
 }
 
@@ -84,7 +84,7 @@ bool write_listing_and_symbols(Run& run, const OutputWriter& listing, const Outp
         if (!name) {
             return true;
         }
-        run.reporter.report(saving, {*name});
+        run.reporter.report({}, saving, {*name});
         return write_output(run, *name, {&failure}, writer);
     };
     const Options& options = run.invocation.options;
@@ -96,7 +96,7 @@ bool write_listing_and_symbols(Run& run, const OutputWriter& listing, const Outp
 
 bool commit_outputs(Run& run) {
     if (run.reporter.warnings_fail_run()) {
-        run.reporter.report(msg::warnings_as_errors);
+        run.reporter.report({}, msg::warnings_as_errors);
         return false;
     }
     const std::optional<OutputProblem> problem = run.outputs.commit();
@@ -116,7 +116,7 @@ std::optional<SourceFile> open_source(const Run& run, const std::string& name) {
     std::optional<SourceFile> source = SourceFile::open(name);
     if (!source) {
         const int reason = errno != 0 ? errno : ENOENT;
-        run.reporter.report_at({name, 0}, msg::cant_open_source, {std::strerror(reason)});
+        run.reporter.report({name, 0}, msg::cant_open_source, {std::strerror(reason)});
     }
     return source;
 }
@@ -127,33 +127,34 @@ std::optional<InstrumentBlock> lay_out_instruments(const InstrumentTable& instru
     const std::size_t count = instruments.instrument_count();
     if (count == 0) {
         // The one-line forms name the source, which has no line to point at.
-        reporter.report_at({std::string(source)}, msg::no_instruments, {});
+        reporter.report({std::string(source)}, msg::no_instruments, {});
         return std::nullopt;
     }
     const std::size_t size = instrument_block_size(instruments, with_priorities);
-    reporter.report(msg::instruments_found, {std::to_string(count)});
-    reporter.report(msg::instrument_table_size, {std::to_string(size)});
+    reporter.report({}, msg::instruments_found, {std::to_string(count)});
+    reporter.report({}, msg::instrument_table_size, {std::to_string(size)});
     if (size > kMaxOutputSize) {
-        reporter.report(msg::instrument_table_too_large, {std::to_string(size - kMaxOutputSize)});
+        reporter.report({}, msg::instrument_table_too_large,
+                        {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
     return build_instrument_block(instruments, with_priorities, block_base);
 }
 
 int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, FileSystem& files) {
-    std::optional<CommandLine> parsed = parse_command_line(command_line, reporter);
+    std::optional<OptionsAndArguments> parsed = parse_command_line(command_line, reporter);
     if (!parsed) {
         return kExitFailure;
     }
     if (parsed->options.help || parsed->options.version) {
         if (parsed->options.help) {
-            reporter.report(msg::help, {options_help()});
+            reporter.report({}, msg::help, {options_help()});
         } else {
-            reporter.report(msg::version, {BVXC_VERSION});
+            reporter.report({}, msg::version, {BVXC_VERSION});
         }
         // The answer is all such a run makes: one that can't be shown fails.
         if (!reporter.flush_out()) {
-            reporter.report(msg::couldnt_write_standard_output);
+            reporter.report({}, msg::couldnt_write_standard_output);
             return kExitFailure;
         }
         return kExitSuccess;
@@ -176,7 +177,7 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
         try {
             built = compile_and_build(run);
         } catch (const std::bad_alloc&) {
-            reporter.report(msg::out_of_memory);
+            reporter.report({}, msg::out_of_memory);
         }
         // Everything is printed before the run's tables end with it; standard output
         // that can't be written does not fail a build whose outputs are written.

@@ -16,19 +16,19 @@ bool build_sfx(Run& run) {
                                                   run.invocation.options.prefix, run.reporter);
                           sink(sfx_equates_text(run.instruments, block_base, source_name,
                                                 run.invocation.options.prefix));
-                          run.reporter.report(msg::saving_equates, {equates_name});
+                          run.reporter.report({}, msg::saving_equates, {equates_name});
                       })) {
         return false;
     }
     const std::optional<InstrumentBlock> block = lay_out_instruments(
         run.instruments, run.invocation.instrument_source, true, block_base, run.reporter);
     if (!block) {
-        run.reporter.report(msg::couldnt_generate_instrument_block);
+        run.reporter.report({}, msg::couldnt_generate_instrument_block);
         return false;
     }
     warn_if_sfx_wraps(run, *block, block_base);
     const std::string output_name = replace_extension(source_name, "sfx");
-    run.reporter.report(msg::saving_sfx, {output_name});
+    run.reporter.report({}, msg::saving_sfx, {output_name});
     if (!write_output(run, output_name, {&msg::couldnt_write_sfx},
                       [&](const TextSink& sink) { sink(bytes_view(block->bytes)); })) {
         return false;

@@ -92,9 +92,9 @@ class SymbolSet {
             }
             if (reported == nullptr || !(reported->origin == symbol.origin)) {
                 const Origin& at = symbol.origin;
-                reporter.report_at({std::string(at.file), at.line, at.column},
-                                   c ? msg::symbol_not_c_name : msg::symbol_not_assembler_name,
-                                   {symbol.name});
+                reporter.report({std::string(at.file), at.line, at.column},
+                                c ? msg::symbol_not_c_name : msg::symbol_not_assembler_name,
+                                {symbol.name});
             }
             reported = &symbol;
         }

@@ -17,7 +17,7 @@ bool warn_if_script_wraps(Run& run, bool with_priorities, std::size_t offset,
     }
     const auto index = static_cast<std::size_t>(after - offsets.begin() - 1);
     const Instrument& instrument = run.instruments.instruments()[index];
-    run.reporter.report_at(
+    run.reporter.report(
         {run.invocation.instrument_source, instrument.line, instrument.column},
         msg::instrument_wraps,
         {instrument.name, address_text(block_address + static_cast<int64_t>(offsets[index]))});
@@ -25,7 +25,7 @@ bool warn_if_script_wraps(Run& run, bool with_priorities, std::size_t offset,
 }
 
 void warn_output_wraps(Run& run, std::size_t size, int64_t base) {
-    run.reporter.report_at({}, msg::output_wraps, {std::to_string(size), address_text(base)});
+    run.reporter.report({}, msg::output_wraps, {std::to_string(size), address_text(base)});
 }
 
 }  // namespace
@@ -53,11 +53,11 @@ void warn_if_music_wraps(Run& run, std::size_t image_size, std::size_t block_siz
     if (offset >= data_start && lists.facts()) {
         const std::size_t index = lists.block_at(static_cast<int64_t>(offset - data_start));
         const BlockFacts& facts = (*lists.facts())[index];
-        run.reporter.report_at(
-            track_place(track_names, facts.track, facts.line, facts.column), msg::block_wraps,
-            {lists.block_label(index),
-             address_text(int64_t{base_address} + static_cast<int64_t>(data_start) +
-                          lists.block_offset(index))});
+        run.reporter.report(track_place(track_names, facts.track, facts.line, facts.column),
+                            msg::block_wraps,
+                            {lists.block_label(index),
+                             address_text(int64_t{base_address} + static_cast<int64_t>(data_start) +
+                                          lists.block_offset(index))});
         return;
     }
     const bool in_script =

@@ -51,8 +51,8 @@ void report_output_problem(Reporter& reporter, const OutputProblem& problem,
     }
     const SourcePlace place{problem.name};
     if (with_reason) {
-        reporter.report_at(place, *message, {problem.name, problem_reason(problem)});
+        reporter.report(place, *message, {problem.name, problem_reason(problem)});
     } else {
-        reporter.report_at(place, *message, {problem.name});
+        reporter.report(place, *message, {problem.name});
     }
 }

@@ -12,6 +12,7 @@
 
 #include "driver/driver.h"
 #include "fuzz/fuzz_check.h"
+#include "report/messages.h"
 
 inline std::filesystem::path make_scratch_dir(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
@@ -28,7 +29,7 @@ inline int run_build(const std::vector<std::string>& args, std::string& err_text
     std::FILE* err = open_memstream(&err_buffer, &err_size);
     int status = 0;
     {
-        Reporter reporter(out, err);
+        Reporter reporter(out, err, "bvxc", &msg::stopped_after_errors);
         status = run_bvxc(args, reporter);
     }
     std::fclose(out);

@@ -19,7 +19,7 @@ std::optional<Operand> required_operand(InstrumentCommandContext& ctx, std::stri
         return std::nullopt;
     }
     token = *next;
-    return read_operand(token, ctx.reporter);
+    return read_operand(token, ctx.reporter, ctx.place);
 }
 
 // The next token, whatever it is, read as an operand; all zero without a token.
@@ -29,20 +29,20 @@ std::optional<Operand> optional_operand(InstrumentCommandContext& ctx, std::stri
         return Operand{};
     }
     token = *next;
-    return read_operand(token, ctx.reporter);
+    return read_operand(token, ctx.reporter, ctx.place);
 }
 
 // Fails with `message` about the value `token`.
 bool fail_with(InstrumentCommandContext& ctx, const Message& message, std::string_view token,
                std::initializer_list<std::string_view> values) {
-    ctx.reporter.report_about(token, message, values);
+    ctx.reporter.report(ctx.place.at(token), message, values);
     return false;
 }
 
 // Fails with `message` about the command itself, the line's first word.
 bool fail_command(InstrumentCommandContext& ctx, const Message& message,
                   std::initializer_list<std::string_view> values) {
-    ctx.reporter.report_line(message, values);
+    ctx.reporter.report(ctx.place.line_start(), message, values);
     return false;
 }
 
@@ -112,16 +112,16 @@ bool place_header_value(InstrumentCommandContext& ctx, ReaderState state, Instru
     }
     if (ctx.reporter.warns(Warning::fraction)) {
         if (keeps(layout, OperandByte::a_fraction)) {
-            warn_if_tenths(ctx.reporter, a_token, *a);
+            warn_if_tenths(ctx.reporter, ctx.place, a_token, *a);
         }
         if (keeps(layout, OperandByte::b_fraction)) {
-            warn_if_tenths(ctx.reporter, b_token, *b);
+            warn_if_tenths(ctx.reporter, ctx.place, b_token, *b);
         }
     }
     // B keeps its low byte only, which holds -128 to 255 whole.
     if (layout.opcode == InstrumentOpcode::volume && b->high != 0) {
-        warn_cut_to_byte(ctx.reporter, msg::volume_b_cut, b_token, static_cast<int16_t>(b->word()),
-                         -128);
+        warn_cut_to_byte(ctx.reporter, ctx.place, msg::volume_b_cut, b_token,
+                         static_cast<int16_t>(b->word()), -128);
     }
     if (state == ReaderState::header) {
         for (std::size_t i = 0; i < layout.size; ++i) {
@@ -181,10 +181,10 @@ bool do_loop(InstrumentCommandContext& ctx, ReaderState state, Instrument& instr
                             {command_name(InstrumentOpcode::loop), instrument.name});
     }
     if (count->high != 0) {
-        warn_cut_to_byte(ctx.reporter, msg::loop_count_cut, token, count->word());
+        warn_cut_to_byte(ctx.reporter, ctx.place, msg::loop_count_cut, token, count->word());
     }
     if (ctx.reporter.warns(Warning::loop)) {
-        ctx.loops.places.push_back(ctx.reporter.line_place());
+        ctx.loops.places.push_back(ctx.place.line_start());
     }
     emit_opcode(instrument, InstrumentOpcode::loop);
     emit_instrument_byte(instrument, count->low);
@@ -198,7 +198,7 @@ bool do_endloop(InstrumentCommandContext& ctx, ReaderState state, Instrument& in
     }
     if (ctx.reporter.warns(Warning::loop)) {
         if (ctx.loops.places.empty()) {
-            ctx.reporter.report(msg::endloop_without_loop, {instrument.name});
+            ctx.reporter.report(ctx.place.here(), msg::endloop_without_loop, {instrument.name});
         } else {
             ctx.loops.places.pop_back();
         }
@@ -217,20 +217,21 @@ bool do_noteoff(InstrumentCommandContext& ctx, ReaderState state, Instrument& in
 
 // A real number from the start of the token, as "%lf" reads one; none without a number.
 // What follows the number is reported as passed over.
-std::optional<double> read_real(std::string_view token, Reporter& reporter) {
+std::optional<double> read_real(std::string_view token, const InstrumentCommandContext& ctx) {
     const std::string text(token);
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) {
         return std::nullopt;
     }
-    warn_ignored_characters(reporter, token, static_cast<std::size_t>(end - text.c_str()));
+    warn_ignored_characters(ctx.reporter, ctx.place, token,
+                            static_cast<std::size_t>(end - text.c_str()));
     return value;
 }
 
 bool do_tuning(InstrumentCommandContext& ctx, ReaderState state, Instrument& instrument) {
     const std::optional<std::string_view> token = ctx.cursor.next_token();
-    const std::optional<double> value = token ? read_real(*token, ctx.reporter) : std::nullopt;
+    const std::optional<double> value = token ? read_real(*token, ctx) : std::nullopt;
     if (!value) {
         return false;
     }

@@ -97,6 +97,7 @@ struct OpenLoops {
 // What an instrument command works with besides the open definition.
 struct InstrumentCommandContext {
     TokenCursor& cursor;
+    const ReadingPlace& place;  // where the line is, for the messages about it
     Reporter& reporter;
     OpenLoops& loops;
 };

@@ -43,7 +43,9 @@ class InstrumentReader {
         }
     }
 
-    void report_open_end() { reporter_.report(msg::unexpected_end_of_instrument, {open_.name}); }
+    void report_open_end() {
+        reporter_.report(place().here(), msg::unexpected_end_of_instrument, {open_.name});
+    }
 
     void source_read() {}
 
@@ -78,13 +80,13 @@ class InstrumentReader {
             open_.name = std::string(name);
         }
         open_.line = loop_.line();
-        open_.column = reporter_.line_place().column;
+        open_.column = place().line_start().column;
         state_ = ReaderState::header;
     }
 
     void note_open() {
-        reporter_.note_at({reporter_.place().file, open_.line, open_.column},
-                          msg::definition_opened_here, {open_.name});
+        reporter_.note_at({place().file(), open_.line, open_.column}, msg::definition_opened_here,
+                          {open_.name});
     }
 
     // The `}` that ends a failed definition: its name is defined, so that no `using` of
@@ -137,29 +139,29 @@ class InstrumentReader {
 
     // A header line: the name, and in sfx mode a decimal priority after it.
     bool open_definition(std::string_view name) {
-        const int64_t name_column = reporter_.column();
+        const int64_t name_column = place().column_of(name);
         int32_t priority = 0;
         if (sfx_mode_) {
             const std::optional<std::string_view> number = cursor().next_token();
             const std::optional<IntegerField> field = number ? scan_decimal(*number) : std::nullopt;
             if (!field) {
                 if (!number) {
-                    reporter_.report(msg::header_unparsable, {name});
+                    reporter_.report(place().here(), msg::header_unparsable, {name});
                 } else {
-                    reporter_.report(msg::header_priority_unparsable, {*number});
+                    reporter_.report(place().here(), msg::header_priority_unparsable, {*number});
                 }
                 return false;
             }
             priority = field->value & 0xFF;
-            warn_ignored_characters(reporter_, *number, field->next);
-            warn_cut_to_byte(reporter_, msg::priority_cut, *number, field->value);
+            warn_ignored_characters(reporter_, place(), *number, field->next);
+            warn_cut_to_byte(reporter_, place(), msg::priority_cut, *number, field->value);
         }
         if (!cursor().check_line_end()) {
-            return report_garbage(reporter_, cursor());
+            return report_garbage(reporter_, place(), cursor());
         }
         if (const std::optional<std::size_t> earlier = table_.find_instrument(name)) {
-            reporter_.report_line(msg::instrument_exists, {name},
-                                  {table_.instruments()[*earlier].line});
+            reporter_.report(place().line_start(), msg::instrument_exists,
+                             {name, std::to_string(table_.instruments()[*earlier].line)});
             return false;
         }
         open_ = Instrument{};
@@ -175,9 +177,10 @@ class InstrumentReader {
 
     bool handle_definition_line(std::string_view first) {
         if (const auto* command = instrument_commands.find(first)) {
-            InstrumentCommandContext context{cursor(), reporter_, loops_};
+            InstrumentCommandContext context{cursor(), place(), reporter_, loops_};
             if (!command->handler(context, state_, open_)) {
-                report_invalid_syntax(reporter_, cursor(), command->long_name, command->takes);
+                report_invalid_syntax(reporter_, place(), cursor(), command->long_name,
+                                      command->takes);
                 return false;
             }
             return check_end();
@@ -193,23 +196,26 @@ class InstrumentReader {
             state_ = ReaderState::outside;
             return check_end();
         }
-        reporter_.report_with_hint(
-            msg::invalid_command, {first},
+        reporter_.report(
+            place().here(), msg::invalid_command, {first},
             reporter_.wants_hints() ? command_hint(first, instrument_commands) : std::string());
         return false;
     }
 
-    bool check_end() { return cursor().check_line_end() || report_garbage(reporter_, cursor()); }
+    bool check_end() {
+        return cursor().check_line_end() || report_garbage(reporter_, place(), cursor());
+    }
 
     // The loops of the definition now closing that no endloop closed.
     void warn_open_loops() {
         for (const SourcePlace& loop : loops_.places) {
-            reporter_.report_at(loop, msg::loop_without_endloop, {open_.name});
+            reporter_.report(loop, msg::loop_without_endloop, {open_.name});
         }
         loops_.places.clear();
     }
 
     TokenCursor& cursor() { return loop_.cursor(); }
+    const ReadingPlace& place() const { return loop_.place(); }
 
     bool sfx_mode_;
     InstrumentTable& table_;
@@ -231,7 +237,7 @@ class InstrumentReader {
                                                  LineRecord* record) {
     bool result = InstrumentReader(sfx_mode, table, reporter, record).read_all(source);
     if (!source.close()) {
-        reporter.report(msg::cannot_close_instrument_source);
+        reporter.report({}, msg::cannot_close_instrument_source);
         result = false;
     }
     return result;

@@ -59,8 +59,8 @@ void warn_about_equate_names(const InstrumentTable& table, std::string_view sour
     for (const Instrument& instrument : table.instruments()) {
         const std::string name = before + instrument.name;
         if (!assembler_name(name)) {
-            reporter.report_at({std::string(source_name), instrument.line, instrument.column},
-                               msg::equate_not_assembler_name, {name});
+            reporter.report({std::string(source_name), instrument.line, instrument.column},
+                            msg::equate_not_assembler_name, {name});
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "report/reporter.h"
 #include "text/line_record.h"
 #include "text/name_index.h"
+#include "text/reading_place.h"
 #include "text/token_cursor.h"
 
 // The open block: a labelled run of track bytes, moved onto the block list when it closes.
@@ -158,7 +159,7 @@ inline SourcePlace track_place(const std::vector<std::string>& track_names, std:
 struct MusicContext {
     Reporter& reporter;
     TokenCursor& cursor;
-    const int64_t& line;  // the number of the line being read
+    const ReadingPlace& place;  // where the line is, for the messages about it
     const InstrumentTable& instruments;
     BlockLists& lists;
     TrackState& state;

@@ -33,7 +33,7 @@ std::string nearest_label_hint(const BlockLists& lists, std::string_view label) 
 // Reports the call `fixup` of a label no block has, with the nearest label as a hint.
 void report_unresolved(const BlockLists& lists, const std::vector<std::string>& track_names,
                        const LabelFixup& fixup, Reporter& reporter) {
-    reporter.report_at(
+    reporter.report(
         track_place(track_names, fixup.track, fixup.line, fixup.column), msg::unresolved_label,
         {fixup.label},
         reporter.wants_hints() ? nearest_label_hint(lists, fixup.label) : std::string());
@@ -81,7 +81,7 @@ std::optional<std::vector<uint8_t>> build_music_image(const BlockLists& lists,
     const std::size_t size = data_start + lists.music_data().size();
     // Every address and fixup offset is 16-bit: a larger image would point at the wrong bytes.
     if (size > kMaxOutputSize) {
-        reporter.report(msg::music_image_too_large, {std::to_string(size - kMaxOutputSize)});
+        reporter.report({}, msg::music_image_too_large, {std::to_string(size - kMaxOutputSize)});
         return std::nullopt;
     }
     std::vector<uint8_t> image(size, 0);

@@ -117,7 +117,7 @@ void warn_about_note(MusicContext& context, std::string_view token, double frequ
     Reporter& reporter = context.reporter;
     if (reporter.warns(Warning::trailing)) {
         if (const std::optional<IntegerField> octave = scan_decimal(token, 2)) {
-            warn_ignored_characters(reporter, token, octave->next);
+            warn_ignored_characters(reporter, context.place, token, octave->next);
         }
     }
     const double b = frequency * tuning;
@@ -125,10 +125,10 @@ void warn_about_note(MusicContext& context, std::string_view token, double frequ
         case PitchReach::playable:
             break;
         case PitchReach::too_high:
-            reporter.report(msg::pitch_too_high, {token, hertz_text(b)});
+            reporter.report(context.place.here(), msg::pitch_too_high, {token, hertz_text(b)});
             break;
         case PitchReach::too_low:
-            reporter.report(msg::pitch_too_low, {token, hertz_text(b)});
+            reporter.report(context.place.here(), msg::pitch_too_low, {token, hertz_text(b)});
             break;
     }
 }
@@ -212,14 +212,13 @@ double setting_frequency(uint16_t setting) {
 bool compile_note(MusicContext& context, std::string_view token, MusicBlock& block) {
     const std::optional<double> frequency = note_frequency(token);
     if (!frequency) {
-        context.reporter.report_with_hint(
-            msg::note_parse_failure, {token},
-            context.reporter.wants_hints() ? note_hint(token) : std::string());
+        context.reporter.report(context.place.here(), msg::note_parse_failure, {token},
+                                context.reporter.wants_hints() ? note_hint(token) : std::string());
         return false;
     }
     TrackState& state = context.state;
     if (!state.instrument_chosen) {
-        context.reporter.report(msg::instrument_not_set, {token});
+        context.reporter.report(context.place.here(), msg::instrument_not_set, {token});
         return false;
     }
     // `using` takes only defined names, so the index it chose numbers an instrument.
@@ -235,12 +234,13 @@ bool compile_note(MusicContext& context, std::string_view token, MusicBlock& blo
     emit_instrument_select(context, block);
     const std::optional<std::string_view> duration_token = context.cursor.next_token();
     const std::optional<Operand> duration =
-        duration_token ? read_operand(*duration_token, context.reporter) : std::nullopt;
+        duration_token ? read_operand(*duration_token, context.reporter, context.place)
+                       : std::nullopt;
     if (!duration) {
         return false;
     }
     if (duration->fraction != 0) {
-        context.reporter.report(msg::duration_fraction, {*duration_token});
+        context.reporter.report(context.place.here(), msg::duration_fraction, {*duration_token});
         return false;
     }
     emit_music_byte(block, low_byte(setting));

@@ -18,10 +18,10 @@ void warn_about_song(const BlockLists& lists, const InstrumentTable& instruments
             const SourcePlace label =
                 track_place(track_names, block.track, block.line, block.column);
             if (called[i] && !block.has_return) {
-                reporter.report_at(label, msg::called_without_return, {lists.block_label(i)});
+                reporter.report(label, msg::called_without_return, {lists.block_label(i)});
             }
             if (!called[i] && !block.is_main) {
-                reporter.report_at(label, msg::block_never_called, {lists.block_label(i)});
+                reporter.report(label, msg::block_never_called, {lists.block_label(i)});
             }
         }
     }
@@ -29,8 +29,8 @@ void warn_about_song(const BlockLists& lists, const InstrumentTable& instruments
         const std::vector<Instrument>& all = instruments.instruments();
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (!lists.instrument_used(i)) {
-                reporter.report_at({std::string(instrument_source), all[i].line, all[i].column},
-                                   msg::instrument_unused, {all[i].name});
+                reporter.report({std::string(instrument_source), all[i].line, all[i].column},
+                                msg::instrument_unused, {all[i].name});
             }
         }
     }

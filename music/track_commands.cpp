@@ -28,7 +28,7 @@ std::optional<Operand> take_operand(MusicContext& context, std::string_view& tok
         return std::nullopt;
     }
     token = *next;
-    return read_operand(token, context.reporter);
+    return read_operand(token, context.reporter, context.place);
 }
 
 // The defined instrument nearest to a name none has, as a hint.
@@ -43,7 +43,7 @@ std::string nearest_instrument_hint(const MusicContext& context, std::string_vie
 // Fails with `message` about the value `token`.
 bool fail_with(MusicContext& context, const Message& message, std::string_view token,
                std::initializer_list<std::string_view> values) {
-    context.reporter.report_about(token, message, values);
+    context.reporter.report(context.place.at(token), message, values);
     return false;
 }
 
@@ -96,14 +96,15 @@ bool do_using(MusicContext& context, MusicBlock&) {
         index = 0;
     }
     if (!index) {
-        context.reporter.report_with_hint(
-            msg::instrument_not_defined, {*name},
+        context.reporter.report(
+            context.place.here(), msg::instrument_not_defined, {*name},
             context.reporter.wants_hints() ? nearest_instrument_hint(context, *name) : "");
         return false;
     }
     // The instrument-select prefix holds the number in one byte.
     if (*index > 255) {
-        context.reporter.report(msg::instrument_number_too_large, {*name, std::to_string(*index)});
+        context.reporter.report(context.place.here(), msg::instrument_number_too_large,
+                                {*name, std::to_string(*index)});
         return false;
     }
     TrackState& state = context.state;
@@ -135,7 +136,7 @@ bool do_pitch(MusicContext& context, MusicBlock& block) {
     if (!value) {
         return false;
     }
-    warn_if_tenths(context.reporter, token, *value);
+    warn_if_tenths(context.reporter, context.place, token, *value);
     emit_all(block, {op(TrackOpcode::pitch), value->low, value->high, value->fraction});
     return true;
 }
@@ -147,10 +148,11 @@ bool do_loop(MusicContext& context, MusicBlock& block) {
         return false;
     }
     if (count->high != 0) {
-        warn_cut_to_byte(context.reporter, msg::loop_count_cut, token, count->word());
+        warn_cut_to_byte(context.reporter, context.place, msg::loop_count_cut, token,
+                         count->word());
     }
     if (context.reporter.warns(Warning::loop)) {
-        context.state.open_loops.push_back(context.reporter.line_place());
+        context.state.open_loops.push_back(context.place.line_start());
     }
     context.state.instrument_sent = false;
     emit_all(block, {op(TrackOpcode::loop), count->low});
@@ -160,7 +162,7 @@ bool do_loop(MusicContext& context, MusicBlock& block) {
 bool do_endloop(MusicContext& context, MusicBlock& block) {
     if (context.reporter.warns(Warning::loop)) {
         if (context.state.open_loops.empty()) {
-            context.reporter.report(msg::endloop_without_loop, {block.label});
+            context.reporter.report(context.place.here(), msg::endloop_without_loop, {block.label});
         } else {
             context.state.open_loops.pop_back();
         }
@@ -176,7 +178,7 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
     }
     Operand value;
     if (const std::optional<std::string_view> token = context.cursor.next_token()) {
-        const std::optional<Operand> given = read_operand(*token, context.reporter);
+        const std::optional<Operand> given = read_operand(*token, context.reporter, context.place);
         if (!given) {
             return false;
         }
@@ -192,8 +194,8 @@ bool do_sfx(MusicContext& context, MusicBlock& block) {
         state.sfx_without_using_told = true;
         const auto index = static_cast<std::size_t>(state.current_instrument_index);
         const std::vector<Instrument>& all = context.instruments.instruments();
-        context.reporter.report_line(
-            msg::sfx_without_using,
+        context.reporter.report(
+            context.place.line_start(), msg::sfx_without_using,
             {index < all.size() ? std::string_view(all[index].name) : std::string_view("0")});
     }
     state.last_was_note = false;
@@ -209,11 +211,11 @@ bool do_call(MusicContext& context, MusicBlock& block) {
         return false;
     }
     if (*label == block.label) {
-        context.reporter.report(msg::calls_itself, {block.label});
+        context.reporter.report(context.place.here(), msg::calls_itself, {block.label});
     }
     emit_all(block, {op(TrackOpcode::call)});
-    context.lists.add_call(*label, context.lists.offset_after(block), context.line,
-                           context.reporter.column(), context.state.track_index);
+    context.lists.add_call(*label, context.lists.offset_after(block), context.place.line(),
+                           context.place.column_of(*label), context.state.track_index);
     emit_all(block, {0, 0});
     context.state.instrument_sent = false;
     return true;

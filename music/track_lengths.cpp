@@ -58,6 +58,6 @@ void warn_if_lengths_differ(const std::vector<TrackLength>& lengths, Reporter& r
         first = first.value_or(length.walk.ticks);
     }
     if (differ) {
-        reporter.report(msg::tracks_end_apart, {named});
+        reporter.report({}, msg::tracks_end_apart, {named});
     }
 }

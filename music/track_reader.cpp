@@ -21,8 +21,7 @@ class TrackSourceReader {
     TrackSourceReader(Reporter& reporter, const InstrumentTable& instruments, BlockLists& lists,
                       TrackState& state, LineRecord* record)
         : loop_(*this, reporter),
-          context_{reporter, loop_.cursor(), loop_.line_counter(), instruments, lists,
-                   state,    record},
+          context_{reporter, loop_.cursor(), loop_.place(), instruments, lists, state, record},
           state_(state),
           reporter_(reporter) {}
 
@@ -52,7 +51,7 @@ class TrackSourceReader {
     // was reported before it.
     void report_failure(std::string_view first) {
         const auto* command = track_commands.find(first);
-        report_invalid_syntax(reporter_, context_.cursor,
+        report_invalid_syntax(reporter_, loop_.place(), context_.cursor,
                               command != nullptr ? command->long_name : msg::kNoteSubject,
                               command != nullptr ? command->takes : msg::kTakesDuration);
         if (reader_state_ != ReaderState::outside) {
@@ -60,18 +59,20 @@ class TrackSourceReader {
         }
     }
 
-    void report_open_end() { reporter_.report(msg::unexpected_end_of_block, {open_.label}); }
+    void report_open_end() {
+        reporter_.report(loop_.place().here(), msg::unexpected_end_of_block, {open_.label});
+    }
 
     void source_read() {
         if (context_.lists.block_count() == blocks_before_ && reporter_.warns(Warning::empty)) {
-            reporter_.report(msg::track_without_block);
+            reporter_.report(loop_.place().here(), msg::track_without_block);
         }
     }
 
     // In a block, a word that is no command and no note, written as a label line is:
-    // alone, or with a decimal priority.
+    // alone, or with a decimal priority. Notes are asked first, as most lines are notes.
     static bool reads_as_header(std::string_view first, TokenCursor rest) {
-        if (track_commands.find(first) != nullptr || reads_as_note(first)) {
+        if (reads_as_note(first) || track_commands.find(first) != nullptr) {
             return false;
         }
         const std::optional<std::string_view> second = rest.next_token();
@@ -94,14 +95,14 @@ class TrackSourceReader {
         open_.label.assign(label);
         open_.bytes.clear();
         open_.line = loop_.line();
-        open_column_ = reporter_.line_place().column;
+        open_column_ = loop_.place().line_start().column;
         open_.track = static_cast<uint32_t>(state_.track_index);
         reader_state_ = ReaderState::header;
     }
 
     void note_open() {
-        reporter_.note_at({reporter_.place().file, open_.line, open_column_},
-                          msg::block_opened_here, {open_.label});
+        reporter_.note_at({loop_.place().file(), open_.line, open_column_}, msg::block_opened_here,
+                          {open_.label});
     }
 
     // The `}` that ends a failed block: its label is defined, so that no `call` of it
@@ -154,9 +155,7 @@ class TrackSourceReader {
 
     // A label line, with an optional decimal priority that makes the block the track's main one.
     bool open_block(std::string_view label) {
-        // Only the warnings about the song and the one-line forms name the label's column.
-        const int64_t label_column =
-            reporter_.warns_at_all() || reporter_.goes_on() ? reporter_.column() : 0;
+        const int64_t label_column = loop_.place().column_of(label);
         open_is_main_ = false;
         if (const std::optional<std::string_view> second = context_.cursor.next_token()) {
             const std::optional<IntegerField> priority = scan_decimal(*second);
@@ -164,18 +163,19 @@ class TrackSourceReader {
                 return false;
             }
             if (!priority) {
-                reporter_.report(msg::label_token_passed_over, {*second, label});
+                reporter_.report(loop_.place().here(), msg::label_token_passed_over,
+                                 {*second, label});
             } else {
-                warn_ignored_characters(reporter_, *second, priority->next);
+                warn_ignored_characters(reporter_, loop_.place(), *second, priority->next);
             }
         }
         if (!check_end()) {
             return false;
         }
         if (const std::optional<std::size_t> earlier = context_.lists.find_block(label)) {
-            reporter_.report_line(msg::block_already_defined, {label},
-                                  {context_.lists.block_line(*earlier),
-                                   context_.lists.block_track(*earlier) + int64_t{1}});
+            reporter_.report(loop_.place().line_start(), msg::block_already_defined,
+                             {label, std::to_string(context_.lists.block_line(*earlier)),
+                              std::to_string(context_.lists.block_track(*earlier) + 1)});
             return false;
         }
         open_.label.assign(label);
@@ -227,7 +227,8 @@ class TrackSourceReader {
     }
 
     bool check_end() {
-        return context_.cursor.check_line_end() || report_garbage(reporter_, context_.cursor);
+        return context_.cursor.check_line_end() ||
+               report_garbage(reporter_, loop_.place(), context_.cursor);
     }
 
     // The warnings a block can tell of itself as it closes; gives what it leaves for the
@@ -235,26 +236,23 @@ class TrackSourceReader {
     BlockFacts close_facts() {
         const BlockFacts& facts = state_.open_facts;
         const auto at_label = [this, &facts] {
-            SourcePlace place = reporter_.place();
-            place.line = facts.line;
-            place.column = facts.column;
-            return place;
+            return SourcePlace{loop_.place().file(), facts.line, facts.column};
         };
         for (const SourcePlace& loop : state_.open_loops) {
-            reporter_.report_at(loop, msg::loop_without_endloop, {open_.label});
+            reporter_.report(loop, msg::loop_without_endloop, {open_.label});
         }
         state_.open_loops.clear();
         if (facts.is_main && !facts.has_end) {
-            reporter_.report_at(at_label(), msg::main_without_end, {open_.label});
+            reporter_.report(at_label(), msg::main_without_end, {open_.label});
         }
         if (!open_has_statement_) {
-            reporter_.report_at(at_label(), msg::block_without_statement, {open_.label});
+            reporter_.report(at_label(), msg::block_without_statement, {open_.label});
         }
         return facts;
     }
 
     bool fail(const Message& message, std::initializer_list<std::string_view> values) {
-        reporter_.report(message, values);
+        reporter_.report(loop_.place().here(), message, values);
         return false;
     }
 
@@ -282,7 +280,7 @@ class TrackSourceReader {
         TrackSourceReader(reporter_, instruments_, lists_, state, record_).read_all(source);
     current_instrument_index_ = state.current_instrument_index;
     if (!source.close()) {
-        reporter_.report(msg::cannot_close_track_source);
+        reporter_.report({}, msg::cannot_close_track_source);
         result = false;
     }
     return result;

@@ -1,9 +1,7 @@
 #include "report/reporter.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "report/messages.h"
 #include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -36,81 +34,8 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-SourcePlace Reporter::source_line() const {
-    SourcePlace now = place_;
-    if (line_counter_ != nullptr) {
-        now.line = *line_counter_;
-    }
-    return now;
-}
-
-SourcePlace Reporter::place() const {
-    SourcePlace now = source_line();
-    now.column = column();
-    return now;
-}
-
-void Reporter::report_here(const Message& message, std::initializer_list<std::string_view> values,
-                           std::string_view hint) {
-    report_at(place(), message, values, hint);
-}
-
-int64_t Reporter::column() const {
-    return shows_columns() ? column_source_->column() : 0;
-}
-
-void Reporter::report_reading(const Message& message,
-                              std::initializer_list<std::string_view> values) {
-    report_at(source_line(), message, values);
-}
-
-void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values) {
-    if (message.is_warning() && !warns(message.warning)) {
-        return;
-    }
-    report_at(line_place(), message, values);
-}
-
-void Reporter::report_about(std::string_view word, const Message& message,
-                            std::initializer_list<std::string_view> values) {
-    if (message.is_warning() && !warns(message.warning)) {
-        return;
-    }
-    report_at(place_of(word), message, values);
-}
-
-void Reporter::report_line(const Message& message, std::initializer_list<std::string_view> values,
-                           std::initializer_list<int64_t> numbers) {
-    if (message.is_warning() && !warns(message.warning)) {
-        return;
-    }
-    std::vector<std::string> texts;
-    for (const int64_t number : numbers) {
-        texts.push_back(std::to_string(number));
-    }
-    std::vector<std::string_view> all(values);
-    all.insert(all.end(), texts.begin(), texts.end());
-    report_values(line_place(), message, all, {});
-}
-
-SourcePlace Reporter::line_place() const {
-    SourcePlace now = place();
-    if (shows_columns()) {
-        now.column = column_source_->first_word_column();
-    }
-    return now;
-}
-
-SourcePlace Reporter::place_of(std::string_view word) const {
-    SourcePlace now = place();
-    if (shows_columns()) {
-        now.column = column_source_->column_of(word);
-    }
-    return now;
-}
-
-void Reporter::report_values(const SourcePlace& place, const Message& message,
-                             std::span<const std::string_view> values, std::string_view hint) {
+void Reporter::report(const SourcePlace& place, const Message& message,
+                      std::initializer_list<std::string_view> values, std::string_view hint) {
     if (message.is_warning()) {
         if (!warns(message.warning)) {
             return;
@@ -151,12 +76,12 @@ void Reporter::note_at(const SourcePlace& place, const Message& message,
 }
 
 bool Reporter::go_on() {
-    if (form_ == MessageForm::standard || stopped_) {
+    if (!goes_on() || stopped_) {
         return false;
     }
     // At the limit, what follows the last error is dropped as a part of it.
     if (max_errors_ != 0 && errors_ >= max_errors_) {
-        note_at({}, msg::stopped_after_errors, {std::to_string(errors_)});
+        note_at({}, *stop_note_, {std::to_string(errors_)});
         stopped_ = true;
         return false;
     }

@@ -123,7 +123,8 @@ def out_of_range(lines):
 
 
 def notes_played(listing, track):
-    """The notes the listing's track plays from its main block, calls followed."""
+    """The notes the listing's track plays from its main block, calls followed and
+    loops counted their number of times (loops are not nested in what bvxmidi writes)."""
     events = {}
     order = []
     mains = []
@@ -139,11 +140,16 @@ def notes_played(listing, track):
 
     def play(address, depth):
         count = 0
+        passes = 1
         for event in order[events[address]:]:
             if event.startswith('event, '):
-                count += 1
+                count += passes
             elif event.startswith('call $'):
-                count += play(int(event[6:10], 16), depth + 1)
+                count += passes * play(int(event[6:10], 16), depth + 1)
+            elif event.startswith('loop '):
+                passes = int(event.split()[1]) or 256
+            elif event == 'endloop':
+                passes = 1
             elif event in ('return', 'end'):
                 return count
         return count

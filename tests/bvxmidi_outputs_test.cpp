@@ -99,7 +99,8 @@ TEST(BvxmidiOutputs, TheOutputDirectoryIsMadeWithItsParents) {
 
 // A write that fails fails the run, with the file and the system's reason, and
 // leaves no file behind: a file-size limit, which would end the run by its signal,
-// below the size of the first voice's source (the limit is in blocks of 512 bytes).
+// below the size of the first voice's source (the limit is in blocks of 512 bytes;
+// --no-calls keeps its repeated notes written out).
 TEST(BvxmidiOutputs, AFileSizeLimitFailsTheRun) {
     midi_test::MidiWriter file(0, 48);
     midi_test::TrackWriter& track = file.track();
@@ -112,8 +113,9 @@ TEST(BvxmidiOutputs, AFileSizeLimitFailsTheRun) {
     ScratchDir dir;
     write_file(dir.path() / "song.mid", std::string(bytes.begin(), bytes.end()));
     const Files before = files_in(dir.path());
-    const RunResult run = run_binary("/bin/sh", dir.path(),
-                                     {"-c", "ulimit -f 2 && exec \"$0\" song.mid", BVXMIDI_BINARY});
+    const RunResult run =
+        run_binary("/bin/sh", dir.path(),
+                   {"-c", "ulimit -f 2 && exec \"$0\" --no-calls song.mid", BVXMIDI_BINARY});
     EXPECT_EQ(run.exit_status, 1) << run.err;
     EXPECT_EQ(run.err,
               "ERROR- Couldn't write song_1.txt: File too large\n"

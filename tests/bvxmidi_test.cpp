@@ -3,7 +3,9 @@
 // notes played are the notes written, at the driver ticks the rounding rule gives.
 #include "bvxmidi/bvxmidi.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -36,6 +38,7 @@ struct TrackHeard {
     std::vector<Heard> notes;
     int64_t length = 0;
     bool called = false;  // a block was called
+    bool looped = false;  // a loop was played
 };
 
 // The events of a bvxdis listing of a .mus file, by address.
@@ -71,7 +74,7 @@ class Listing {
     }
 
   private:
-    // Plays from `address` to `end` or `return`, following calls.
+    // Plays from `address` to `end` or `return`, following calls and loops.
     void play(unsigned address, TrackHeard& heard, std::optional<Heard>& sounding,
               int depth) const {
         ASSERT_LT(depth, 8) << "calls nested too deep";
@@ -84,11 +87,13 @@ class Listing {
                 sounding.reset();
             }
         };
+        std::vector<std::pair<std::size_t, int>> loops;  // each loop's body and passes left
         for (std::size_t i = found->second; i < events_.size(); ++i) {
             const std::string& event = events_[i];
             int timer = 0;
             long long ticks = 0;
             unsigned target = 0;
+            int count = 0;
             if (event.rfind("event, ", 0) == 0) {
                 const std::size_t at = event.find("timer ");
                 ASSERT_EQ(std::sscanf(event.c_str() + at, "timer %d", &timer), 1) << event;
@@ -107,6 +112,16 @@ class Listing {
             } else if (std::sscanf(event.c_str(), "call $%x", &target) == 1) {
                 heard.called = true;
                 play(target, heard, sounding, depth + 1);
+            } else if (std::sscanf(event.c_str(), "loop %d", &count) == 1) {
+                heard.looped = true;
+                loops.emplace_back(i, count);
+            } else if (event == "endloop") {
+                ASSERT_FALSE(loops.empty()) << "endloop without loop";
+                if (--loops.back().second > 0) {
+                    i = loops.back().first;
+                } else {
+                    loops.pop_back();
+                }
             } else if (event == "return" || event == "end") {
                 return;
             } else {
@@ -359,14 +374,16 @@ Song smpte_division() {
             200};
 }
 
-// A bar played eight times: it is called, and plays as written.
-Song repeated_bars() {
+// A bar played eight times: a loop, which plays as written. With `between`, another
+// bar stands between each two: the bar is called.
+Song repeated_bars(bool between = false) {
     MidiWriter file(1, 24);
     std::vector<Written> notes;
     for (uint64_t bar = 0; bar < 8; ++bar) {
         for (uint64_t beat = 0; beat < 4; ++beat) {
             const uint64_t start = 96 * bar + 24 * beat;
-            notes.push_back({60 + 2 * static_cast<int>(beat), start, start + 12});
+            const int other = between && bar % 2 == 1 ? 1 + static_cast<int>(bar) : 0;
+            notes.push_back({60 + 2 * static_cast<int>(beat) + other, start, start + 12});
         }
     }
     TrackWriter& track = file.track();
@@ -405,18 +422,24 @@ TEST(Bvxmidi, SongsPlayBackAsWritten) {
     }
 }
 
-TEST(Bvxmidi, RepeatsAreCalledUnlessAskedNot) {
-    const Song song = repeated_bars();
-    const Converted calls = convert_and_build(song.bytes, song.options);
-    ASSERT_EQ(calls.tracks.size(), 1U);
-    EXPECT_TRUE(calls.tracks[0].called);
-    std::vector<std::string> options = song.options;
-    options.emplace_back("--no-calls");
-    const Converted plain = convert_and_build(song.bytes, options);
-    ASSERT_EQ(plain.tracks.size(), 1U);
-    EXPECT_FALSE(plain.tracks[0].called);
-    EXPECT_EQ(plain.tracks[0].notes, calls.tracks[0].notes);
-    EXPECT_NE(plain.sources.at(0).find("--no-calls"), std::string::npos);
+// Bars repeated back to back are a loop, bars repeated apart a called block, unless
+// --no-calls asks for every note written out; each plays the same notes.
+TEST(Bvxmidi, RepeatsAreLoopedOrCalledUnlessAskedNot) {
+    for (const bool between : {false, true}) {
+        SCOPED_TRACE(between ? "apart" : "back to back");
+        const Song song = repeated_bars(between);
+        const Converted repeats = convert_and_build(song.bytes, song.options);
+        ASSERT_EQ(repeats.tracks.size(), 1U);
+        EXPECT_EQ(repeats.tracks[0].looped, !between);
+        EXPECT_EQ(repeats.tracks[0].called, between);
+        std::vector<std::string> options = song.options;
+        options.emplace_back("--no-calls");
+        const Converted plain = convert_and_build(song.bytes, options);
+        ASSERT_EQ(plain.tracks.size(), 1U);
+        EXPECT_FALSE(plain.tracks[0].called || plain.tracks[0].looped);
+        EXPECT_EQ(plain.tracks[0].notes, repeats.tracks[0].notes);
+        EXPECT_NE(plain.sources.at(0).find("--no-calls"), std::string::npos);
+    }
 }
 
 // The summary's image size is the size bvxc builds; a voice that changes program
@@ -552,6 +575,42 @@ TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// A MIDI file is read as far as it goes and no further than 16 MiB: a regular file
+// by its size, a FIFO piece by piece, whether it ends or never does.
+TEST(Bvxmidi, MidiFileReadToItsEndOrTheBound) {
+    MidiWriter file(1, 96);
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{60, 0, 96}, {62, 96, 192}});
+    track.end(0);
+    const midi_test::Bytes bytes = file.bytes();
+    const std::string song(bytes.begin(), bytes.end());
+    const std::string too_large =
+        "ERROR- File larger than a MIDI file may be (16777216 bytes) in song.mid, at byte "
+        "offset 16777216\n";
+    const struct {
+        std::string setup;  // shell commands that make song.mid, given song.bin
+        std::string err;
+    } cases[] = {
+        {"cp song.bin song.mid", ""},
+        {"mkfifo song.mid && { cat song.bin > song.mid & }", ""},
+        {"cp song.bin song.mid && truncate -s 16777217 song.mid", too_large},
+        {"mkfifo song.mid && { yes > song.mid 2>/dev/null & }", too_large},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / "song.bin", song);
+        const RunResult run = run_binary(
+            "/bin/sh", dir.path(),
+            {"-c", c.setup + " && exec \"$0\" --force song.mid >/dev/null", BVXMIDI_BINARY});
+        EXPECT_EQ(run.err, c.err) << c.setup;
+        EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1) << c.setup;
+        const int fifo = open((dir.path() / "song.mid").c_str(), O_RDONLY | O_NONBLOCK);
+        if (fifo >= 0) {
+            close(fifo);
+        }
+    }
 }
 
 // A song too long for the driver is refused with its own length, however long.

@@ -5,7 +5,7 @@
 #include "report/messages.h"
 #include "tests/support.h"
 #include "text/line_reader.h"
-#include "text/reading_column.h"
+#include "text/reading_place.h"
 #include "text/token_cursor.h"
 
 namespace fs = std::filesystem;
@@ -17,8 +17,7 @@ const std::string kInstruments = "lead\n{\nend\n}\n";
 
 std::vector<std::string> pieces_of(const std::string& text) {
     SourceFile source = source_of(text, "src.txt");
-    CapturedReporter captured;
-    LineReader reader(source, captured.reporter());
+    LineReader reader(source);
     std::vector<std::string> pieces;
     for (std::string_view piece; reader.read_line(piece);) {
         pieces.emplace_back(piece);
@@ -121,8 +120,7 @@ TEST(LineReader, StopsAtThePieceHoldingTheFirstNul) {
     };
     for (const auto& c : cases) {
         SourceFile source = source_of(c.text, "src.txt");
-        CapturedReporter captured;
-        LineReader reader(source, captured.reporter());
+        LineReader reader(source);
         std::size_t pieces = 0;
         for (std::string_view piece; reader.read_line(piece);) {
             ++pieces;
@@ -131,7 +129,6 @@ TEST(LineReader, StopsAtThePieceHoldingTheFirstNul) {
         EXPECT_EQ(reader.stop(), c.stop) << "text of " << c.text.size() << " bytes";
         std::string_view piece;
         EXPECT_FALSE(reader.read_line(piece)) << "and false again";
-        EXPECT_EQ(captured.err(), "");
     }
 }
 
@@ -210,31 +207,40 @@ TEST(TokenCursor, WhereTheLastTokenBegins) {
 }
 
 // Columns count from the start of the physical line: the pieces after the first of a
-// long line add the lengths of those before them, and the next line starts again.
-TEST(ReadingColumn, PiecesOfALongLineCountFromItsStart) {
+// long line add the lengths of those before them, and the next line starts again. Each
+// place names the source and the line the pieces are counted as.
+TEST(ReadingPlace, PiecesOfALongLineCountFromItsStart) {
     CapturedReporter captured;
     Reporter& reporter = captured.reporter();
     reporter.set_form(MessageForm::gnu);
     const std::string line(254, ' ');
     const std::string text = "a\n" + line + "b" + line + "c d\ne\n";
     SourceFile source = source_of(text, "fx.txt");
-    LineReader lines(source, reporter);
+    LineReader lines(source);
     TokenCursor cursor;
-    int64_t number = 0;
-    ReadingColumn columns(cursor, number);
-    std::vector<int64_t> found;
+    ReadingPlace place(cursor);
+    place.start("fx.txt");
+    std::vector<std::pair<int64_t, int64_t>> found;  // line and column of each word
+    std::vector<int64_t> line_starts;
     for (std::string_view piece; lines.read_line(piece);) {
-        ++number;
+        place.set_line(place.line() + 1);
         if (lines.cut()) {
-            columns.piece_cut(piece.size(), reporter);
+            place.piece_cut(piece.size(), reporter);
         }
         cursor.set_line(piece);
-        while (cursor.next_token()) {
-            found.push_back(columns.column());
+        line_starts.push_back(place.line_start().column);
+        while (const std::optional<std::string_view> word = cursor.next_token()) {
+            const SourcePlace here = place.here();
+            EXPECT_EQ(here.file, "fx.txt");
+            EXPECT_EQ(place.at(*word).column, here.column) << *word;
+            found.emplace_back(here.line, here.column);
         }
     }
     // a; b, last of the first piece; c, last of the second; d in the third; e.
-    EXPECT_EQ(found, (std::vector<int64_t>{1, 255, 510, 512, 1}));
+    EXPECT_EQ(found, (std::vector<std::pair<int64_t, int64_t>>{
+                         {1, 1}, {2, 255}, {3, 510}, {4, 512}, {5, 1}}));
+    EXPECT_EQ(line_starts, (std::vector<int64_t>{1, 255, 510, 512, 1}));
+    EXPECT_EQ(place.line_only().column, 0);
     EXPECT_EQ(captured.err(), "");
 }
 

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "report/messages.h"
+
 namespace {
 
 std::string read_stream(std::FILE* stream) {
@@ -33,7 +35,9 @@ std::string read_stream(std::FILE* stream) {
 }  // namespace
 
 CapturedReporter::CapturedReporter()
-    : out_(std::tmpfile()), err_(std::tmpfile()), reporter_(out_, err_) {}
+    : out_(std::tmpfile()),
+      err_(std::tmpfile()),
+      reporter_(out_, err_, "bvxc", &msg::stopped_after_errors) {}
 
 CapturedReporter::~CapturedReporter() {
     std::fclose(out_);

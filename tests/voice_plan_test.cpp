@@ -269,3 +269,47 @@ TEST(VoicePlan, TempoDriftAndTheRateThatKeepsShortNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of bars repeated back to back are loops of their count, the longest cover
+// first; what repeats apart, or once, stays as it is.
+TEST(VoicePlan, RunsRepeatedBackToBackAreLoops) {
+    using bvxmidi::Statement;
+    const auto bar = [](int key) {
+        return std::vector<Statement>{{true, key, 0, 6, false}, {false, 0, 0, 6, false}};
+    };
+    struct Row {
+        std::vector<int> bars;  // the key of each bar of 12 ticks
+        std::string plan;       // each piece: "loop N of K bars" or "K bars"
+    };
+    const std::vector<Row> rows = {
+        {{60, 60, 60, 62}, "loop 3 of 1 bars, 1 bars"},
+        {{60, 62, 60, 62, 60, 62, 64}, "loop 3 of 2 bars, 1 bars"},
+        {{64, 60, 62, 60, 62}, "1 bars, loop 2 of 2 bars"},
+        {{60, 62, 64, 60}, "4 bars"},
+    };
+    for (const Row& row : rows) {
+        std::vector<Statement> statements;
+        std::vector<int64_t> bars;
+        for (const int key : row.bars) {
+            bars.push_back(static_cast<int64_t>(12 * bars.size()));
+            for (const Statement& s : bar(key)) {
+                statements.push_back(s);
+            }
+        }
+        std::string shown;
+        for (const bvxmidi::BlockPlan::Piece& piece : bvxmidi::plan_loops(statements, bars).main) {
+            if (piece.statements.empty()) {
+                continue;
+            }
+            const std::string count = std::to_string(piece.statements.size() / 2) + " bars";
+            shown +=
+                (shown.empty() ? "" : ", ") +
+                (piece.loop > 0 ? "loop " + std::to_string(piece.loop) + " of " + count : count);
+        }
+        EXPECT_EQ(shown, row.plan);
+    }
+}
+
+}  // namespace

@@ -1,11 +1,7 @@
 #include "text/line_reader.h"
 
-#include "report/messages.h"
-
-LineReader::LineReader(SourceFile& source, Reporter& reporter)
-    : source_(source),
-      reporter_(reporter),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+LineReader::LineReader(SourceFile& source)
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
     if (source.too_large()) {
         // Refused at once: none of it is read.
         limit_ = Stop::too_large;
@@ -25,9 +21,6 @@ void LineReader::fill(std::size_t wanted) {
         const std::size_t got = source_.read(buffer_.get() + end_, kBufferSize - end_);
         if (source_.read_error() != 0) {
             // What was read may end in the middle of a line: nothing more is handed out.
-            // The line being read has no word yet: the record names no column.
-            reporter_.report_reading(msg::cant_read_source,
-                                     {source_.name(), std::strerror(source_.read_error())});
             stop_ = Stop::unreadable;
             at_eof_ = true;
             begin_ = end_;
@@ -88,9 +81,6 @@ bool LineReader::whole_piece(const char* start, std::size_t size) const {
 bool LineReader::at_end() {
     if (limit_ != Stop::end_of_file && stop_ == Stop::end_of_file) {
         stop_ = limit_;
-        if (stop_ == Stop::too_large) {
-            reporter_.report_reading(msg::source_too_large, {source_.name()});
-        }
         begin_ = end_;
     }
     return false;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "files/source_file.h"
-#include "report/reporter.h"
 
 class LineReader {
   public:
@@ -17,9 +16,9 @@ class LineReader {
     // than kMaxSourceSize, or a piece that holds a NUL byte.
     enum class Stop { end_of_file, unreadable, too_large, nul };
 
-    // A read error and the size bound are reported through `reporter`; a NUL byte is
-    // left to the reader, which fails its line.
-    LineReader(SourceFile& source, Reporter& reporter);
+    // A read error, the size bound and a NUL byte end the reading; the reader reports
+    // them, by `stop`.
+    explicit LineReader(SourceFile& source);
 
     // The next piece without its line feed: a line of up to 255 characters
     // counting its line feed, where a CR LF pair counts as the line feed alone.
@@ -81,13 +80,12 @@ class LineReader {
     // A piece without its line feed: the first 255 characters of a longer line, or the
     // last bytes before the end of the source, a NUL byte or the size bound.
     bool read_piece(std::string_view& piece, const char* start, std::size_t available);
-    // False, once the reason is known and reported.
+    // False, once the reason is known.
     bool at_end();
     // Whether the piece that ends at the limit is the same whatever follows it.
     bool whole_piece(const char* start, std::size_t size) const;
 
     SourceFile& source_;
-    Reporter& reporter_;
     // kBufferSize bytes, of which those before end_ were read.
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;  // first unread byte

@@ -1,10 +1,11 @@
 // The one loop over the lines of a source that both source readers read through: the
-// line reader, the token cursor, the line count and the column messages name, and,
+// line reader, the token cursor, the place messages name, and,
 // where the reporter goes on after an error, what becomes of each line before it is
 // handled.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@
 #include "text/held_lines.h"
 #include "text/line_reader.h"
 #include "text/number_scan.h"
-#include "text/reading_column.h"
+#include "text/reading_place.h"
 #include "text/token_cursor.h"
 
 // Where a reader is in its source: between definitions, in a definition's header (its
@@ -25,22 +26,25 @@ enum class ReaderState { outside, header, body };
 
 // Reports "Garbage on line" at the word the cursor took last, the one-line forms with
 // the rest of the line from it; false, for the reader to pass on.
-inline bool report_garbage(Reporter& reporter, const TokenCursor& cursor) {
-    reporter.report(msg::garbage_on_line, {cursor.rest_of_line()});
+inline bool report_garbage(Reporter& reporter, const ReadingPlace& place,
+                           const TokenCursor& cursor) {
+    reporter.report(place.here(), msg::garbage_on_line, {cursor.rest_of_line()});
     return false;
 }
 
 // Reports "Invalid command syntax" for the line the cursor is over, whose command or
 // note, `subject`, takes `takes`: the one-line forms say that a value is missing, or
 // that the last word read is no number.
-inline void report_invalid_syntax(Reporter& reporter, const TokenCursor& cursor,
-                                  std::string_view subject, std::string_view takes) {
+inline void report_invalid_syntax(Reporter& reporter, const ReadingPlace& place,
+                                  const TokenCursor& cursor, std::string_view subject,
+                                  std::string_view takes) {
     // A word read after the command's own is the value that did not read as a number.
     if (cursor.token_start() > cursor.first_token_start()) {
-        reporter.report(msg::operand_no_number, {cursor.last_token(), subject, takes});
+        reporter.report(place.here(), msg::operand_no_number,
+                        {cursor.last_token(), subject, takes});
         return;
     }
-    reporter.report_line(msg::invalid_syntax, {subject, takes});
+    reporter.report(place.line_start(), msg::invalid_syntax, {subject, takes});
 }
 
 // Whether nothing but a comment follows on the line from `rest`.
@@ -82,21 +86,24 @@ class ReadingLoop {
     // The cursor over the line being read, which the reader lends its handlers.
     TokenCursor& cursor() { return cursor_; }
     const TokenCursor& cursor() const { return cursor_; }
+    // Where the reading is, for the reader's messages.
+    const ReadingPlace& place() const { return place_; }
     // The number of the line being read.
-    int64_t line() const { return line_; }
-    const int64_t& line_counter() const { return line_; }
+    int64_t line() const { return place_.line(); }
 
     // Reads every line of `source`; false after the messages of the first failure, or,
     // where the reporter goes on, of every failure up to its limit.
     bool read(SourceFile& source) {
-        const ReadingPlace place(reporter_, source.name(), line_, &columns_);
-        LineReader lines(source, reporter_);
+        place_.start(source.name());
+        LineReader lines(source);
         std::string_view piece;
         for (;;) {
-            ++line_;
+            place_.set_line(place_.line() + 1);
             if (goes_on_ && held_.waiting()) [[unlikely]] {
                 // A line read again was cut, if at all, when it was first read.
-                piece = held_.next(line_, reading_held_);
+                int64_t line = 0;
+                piece = held_.next(line, reading_held_);
+                place_.set_line(line);
             } else if (!lines.read_line(piece)) {
                 // A message at the end names the line after the last, and no word of it.
                 cursor_.set_line({});
@@ -105,10 +112,15 @@ class ReadingLoop {
                 // NUL byte as garbage on its line.
                 const LineReader::Stop stop = lines.stop();
                 if (stop == LineReader::Stop::too_large) {
+                    reporter_.report(place_.line_only(), msg::source_too_large, {source.name()});
                     return false;
                 }
-                if (stop == LineReader::Stop::nul) {
-                    reporter_.report(msg::nul_on_line);
+                if (stop == LineReader::Stop::unreadable) {
+                    // The line being read has no word yet: the record names no column.
+                    reporter_.report(place_.line_only(), msg::cant_read_source,
+                                     {source.name(), std::strerror(source.read_error())});
+                } else if (stop == LineReader::Stop::nul) {
+                    reporter_.report(place_.here(), msg::nul_on_line);
                 }
                 if (stop != LineReader::Stop::end_of_file) {
                     reader_.report_failure({});
@@ -124,7 +136,7 @@ class ReadingLoop {
                 }
                 break;
             } else if (lines.cut()) [[unlikely]] {
-                columns_.piece_cut(piece.size(), reporter_);
+                place_.piece_cut(piece.size(), reporter_);
             }
             cursor_.set_line(piece);
             std::string_view first;
@@ -174,7 +186,7 @@ class ReadingLoop {
             }
         }
         if (reads_as_next_header(first)) {
-            held_.hold(piece, line_);
+            held_.hold(piece, place_.line());
             return false;
         }
         if (skipping_) [[unlikely]] {
@@ -201,7 +213,7 @@ class ReadingLoop {
         if (state == ReaderState::outside && !skipping_) {
             // A definition follows a `}` named so; anything else finds it stray.
             if (opens || reader_.comes_before_brace(first)) {
-                held_.read_held_again(piece, line_);
+                held_.read_held_again(piece, place_.line());
                 return false;
             }
             held_.drop();
@@ -219,16 +231,16 @@ class ReadingLoop {
                 stopped_ = true;
                 return false;
             }
-            held_.read_held_again(piece, line_);
+            held_.read_held_again(piece, place_.line());
             return false;
         } else if (!skipping_) {
             // A definition's name in a body may be followed by its header's lines
             // before the `{` that tells its `}` is missing: they wait with it.
             if (state == ReaderState::body && reader_.comes_before_brace(first) &&
-                held_.follow(piece, line_)) {
+                held_.follow(piece, place_.line())) {
                 return false;
             }
-            held_.read_held_again(piece, line_);
+            held_.read_held_again(piece, place_.line());
             return false;
         } else {
             held_.drop();
@@ -264,12 +276,12 @@ class ReadingLoop {
     // comes again, at the same line. False when the reporter's limit ends the reading.
     bool reach_end() {
         if (end_line_ != 0) {
-            line_ = end_line_;
+            place_.set_line(end_line_);
         }
         if (!held_.holding()) {
             return true;
         }
-        end_line_ = line_;
+        end_line_ = place_.line();
         if (reader_.state() == ReaderState::outside && !skipping_) {
             held_.drop();
             report_held(msg::stray_brace, {});
@@ -312,21 +324,20 @@ class ReadingLoop {
 
     // Reports `message` at the held line, at its first word.
     void report_held(const Message& message, std::initializer_list<std::string_view> values) {
-        const int64_t line_now = line_;
-        line_ = held_.held_line();
+        const int64_t line_now = place_.line();
+        place_.set_line(held_.held_line());
         const TokenCursor now = cursor_;
         cursor_.set_line(held_.held());
         (void)cursor_.next_token();
-        reporter_.report(message, values);
+        reporter_.report(place_.here(), message, values);
         cursor_ = now;
-        line_ = line_now;
+        place_.set_line(line_now);
     }
 
     Reader& reader_;
     Reporter& reporter_;
     TokenCursor cursor_;
-    int64_t line_ = 0;
-    ReadingColumn columns_{cursor_, line_};  // the column messages name
+    ReadingPlace place_{cursor_};
     // Where the reporter goes on: a failure was reported, the rest of a failed
     // definition is being passed over, the reporter's limit ended the reading, where the
     // source ended, the line being read is the held one read again, and the line being
