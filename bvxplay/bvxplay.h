@@ -64,6 +64,9 @@ struct SongImage {
     MusicImage view() const { return {bytes, base, music_from}; }
 };
 std::optional<SongImage> read_song_image(const std::string& name, Reporter& reporter);
+// The same of bytes already read (at most 64 KiB), `name` naming them in messages.
+std::optional<SongImage> song_image(std::vector<uint8_t> bytes, const std::string& name,
+                                    Reporter& reporter);
 
 // Block labels by image offset, from a symbols file of bvxc.
 struct Symbols {

@@ -47,12 +47,17 @@ std::optional<SongImage> read_song_image(const std::string& name, Reporter& repo
         reporter.report({}, play_msg::image_too_large, {std::to_string(kMaxOutputSize), name});
         return std::nullopt;
     }
-    if (read->size() < kMusicHeaderSize) {
-        reporter.report({}, play_msg::image_too_short, {std::to_string(read->size()), name});
+    return song_image(std::vector<uint8_t>(read->begin(), read->end()), name, reporter);
+}
+
+std::optional<SongImage> song_image(std::vector<uint8_t> bytes_read, const std::string& name,
+                                    Reporter& reporter) {
+    if (bytes_read.size() < kMusicHeaderSize) {
+        reporter.report({}, play_msg::image_too_short, {std::to_string(bytes_read.size()), name});
         return std::nullopt;
     }
     SongImage image;
-    image.bytes.assign(read->begin(), read->end());
+    image.bytes = std::move(bytes_read);
     const std::vector<uint8_t>& bytes = image.bytes;
     const uint32_t table = word_at(bytes, kInstrumentTableLow);
     image.base = static_cast<uint16_t>(table - kMusicHeaderSize);

@@ -436,3 +436,48 @@ TEST(MessageOrder, BothStreamsInOnePipeKeepTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a reporter writes into memory, as an editor's tool that reads its records would.
+std::string records_of(const Message* stop_note, std::size_t max_errors, std::size_t failures) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&buffer, &size);
+    {
+        Reporter reporter(err, err, "prog", stop_note);
+        reporter.set_form(MessageForm::gnu);
+        reporter.set_max_errors(max_errors);
+        for (std::size_t i = 1; i <= failures; ++i) {
+            reporter.report({"a.txt", static_cast<int64_t>(i), 3}, msg::garbage_on_line, {"x"});
+            reporter.report({"a.txt", static_cast<int64_t>(i), 3}, msg::unexpected_end_of_block,
+                            {"b"});
+            if (!reporter.go_on()) {
+                break;
+            }
+        }
+        reporter.flush();
+    }
+    std::fclose(err);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+}  // namespace
+
+// Each failure is the one record of its first message at the place given; the limit ends
+// the run with the stop note of the reporter's own program, and a reporter without one
+// stops at the first failure.
+TEST(Reporter, GoesOnUpToTheLimitAndEndsWithItsProgramsNote) {
+    const Message note{.text = "ended after {} errors"};
+    EXPECT_EQ(records_of(&note, 2, 5),
+              "a.txt:1:3: error: Garbage on line: 'x'\n"
+              "a.txt:2:3: error: Garbage on line: 'x'\n"
+              "prog: note: ended after 2 errors\n");
+    EXPECT_EQ(records_of(&note, 0, 3),
+              "a.txt:1:3: error: Garbage on line: 'x'\n"
+              "a.txt:2:3: error: Garbage on line: 'x'\n"
+              "a.txt:3:3: error: Garbage on line: 'x'\n");
+    EXPECT_EQ(records_of(nullptr, 2, 5), "a.txt:1:3: error: Garbage on line: 'x'\n");
+}

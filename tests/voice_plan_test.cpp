@@ -313,3 +313,28 @@ TEST(VoicePlan, RunsRepeatedBackToBackAreLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+// --grid snaps starts and ends to its multiple, halves up, before the plan; a grid of
+// 0 or 1 leaves the ticks as they are.
+TEST(VoicePlan, GridSnapsStartsAndEnds) {
+    const struct {
+        int64_t tick;
+        uint32_t grid;
+        int64_t snapped;
+    } rows[] = {{7, 0, 7}, {7, 1, 7}, {7, 4, 8}, {6, 4, 8}, {5, 4, 4}, {0, 6, 0}, {9, 6, 12}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(bvxmidi::snap(row.tick, row.grid), row.snapped) << row.tick << " on " << row.grid;
+    }
+    const midi::Song song = song_of({"Lead"}, {{0, 60, 1, 7}, {0, 62, 7, 9}});
+    const bvxmidi::DriverClock clock(song, one_tick_a_midi_tick());
+    const std::vector<bvxmidi::TimedNote> timed = bvxmidi::time_notes(song, clock, 4);
+    ASSERT_EQ(timed.size(), 2U);
+    EXPECT_EQ(timed[0].start, 0);
+    EXPECT_EQ(timed[0].end, 8);
+    EXPECT_EQ(timed[1].start, 8);
+    EXPECT_EQ(timed[1].end, 8);  // snapped to nothing: it waits for a free tick
+}
+
+}  // namespace
