@@ -1,5 +1,6 @@
 #include "files/output_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,26 @@ void add_entry(FileIdentity& identity, const std::string& path) {
     }
 }
 
+// stat(2) of `name` through a descriptor the identity keeps; false with errno as stat
+// would leave it.
+bool stat_pinned(const std::string& name, FileIdentity& identity, struct stat& status) {
+    const int descriptor = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return false;
+    }
+    identity.pin = std::shared_ptr<const int>(new int(descriptor), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+    return true;
+}
+
 void set_file(FileIdentity& identity, const struct stat& status) {
     identity.exists = true;
     identity.regular = S_ISREG(status.st_mode);
@@ -217,7 +238,7 @@ std::optional<OutputTarget> resolve_output(const std::string& name) {
         set_file(target.identity, status);
         return target;
     }
-    if (::stat(name.c_str(), &status) != 0) {
+    if (!stat_pinned(name, target.identity, status)) {
         if (errno != ENOENT) {
             return std::nullopt;
         }
@@ -255,7 +276,7 @@ std::optional<OutputTarget> resolve_output(const std::string& name) {
 FileIdentity identify_file(const std::string& name) {
     FileIdentity identity;
     struct stat status {};
-    if (::stat(name.c_str(), &status) == 0) {
+    if (stat_pinned(name, identity, status)) {
         set_file(identity, status);
         if (identity.regular) {
             add_entry(identity, name);

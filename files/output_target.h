@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct FileIdentity {
     bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
+    // The file held open (without reading or writing it) while the identity is in use,
+    // so that the system can't give its inode to another file meanwhile: a file that
+    // another run removes and a new one that takes its number would otherwise compare
+    // as one file.
+    std::shared_ptr<const int> pin;
 };
 
 struct OutputTarget {
