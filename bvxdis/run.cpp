@@ -154,28 +154,22 @@ bool music_name(std::string_view name) {
 }
 
 // The options before the files, a row each:
-// X(enumerator, long name, letter, value, help, ends the run). The list makes the
-// enumerators that name the rows and the table.
+// X(enumerator, long name, letter, value, help, ends the run), which make the
+// enumerators that name the rows and the table (text/options.h).
 // clang-format off
 #define BVXDIS_OPTIONS(X) \
-    X(source, "source", '\0', "", option_source, false) \
-    X(music, "music", '\0', "", option_music, false) \
-    X(sfx, "sfx", '\0', "", option_sfx, false) \
-    X(symbols, "symbols", 's', "FILE", option_symbols, false) \
-    X(messages, "messages", '\0', "FORM", option_messages, false) \
-    X(help, "help", 'h', "", option_help, true) \
-    X(version, "version", '\0', "", option_version, true) \
+    X(source, "source", '\0', "", dis_msg::option_source, false) \
+    X(music, "music", '\0', "", dis_msg::option_music, false) \
+    X(sfx, "sfx", '\0', "", dis_msg::option_sfx, false) \
+    X(symbols, "symbols", 's', "FILE", dis_msg::option_symbols, false) \
+    X(messages, "messages", '\0', "FORM", dis_msg::option_messages, false) \
+    X(help, "help", 'h', "", dis_msg::option_help, true) \
+    X(version, "version", '\0', "", dis_msg::option_version, true) \
     /* end of the list */
 // clang-format on
 
-#define BVXDIS_OPTION_ROW(row, ...) row,
-enum Row : std::size_t { BVXDIS_OPTIONS(BVXDIS_OPTION_ROW) };
-#undef BVXDIS_OPTION_ROW
-
-#define BVXDIS_OPTION_INFO(row, long_name, letter, value, help, ends_run) \
-    OptionInfo{long_name, letter, value, &dis_msg::help, ends_run},
-constexpr auto kOptions = std::to_array<OptionInfo>({BVXDIS_OPTIONS(BVXDIS_OPTION_INFO)});
-#undef BVXDIS_OPTION_INFO
+enum Row : std::size_t { BVXDIS_OPTIONS(OPTION_ROW_ENUMERATOR) };
+constexpr auto kOptions = std::to_array<OptionInfo>({BVXDIS_OPTIONS(OPTION_ROW_INFO)});
 
 struct DisOptions {
     bool as_source = false;

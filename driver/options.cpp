@@ -14,30 +14,24 @@
 namespace {
 
 // The options in the order --help lists them, a row each:
-// X(enumerator, long name, letter, value, help, ends the run). The list makes the
-// enumerators that name the rows and the table.
+// X(enumerator, long name, letter, value, help, ends the run), which make the
+// enumerators that name the rows and the table (text/options.h).
 // clang-format off
 #define BVXC_OPTIONS(X) \
-    X(help, "help", 'h', "", option_help, true) \
-    X(version, "version", '\0', "", option_version, true) \
-    X(listing, "listing", 'l', "FILE", option_listing, false) \
-    X(symbols, "symbols", 's', "FILE", option_symbols, false) \
-    X(symbols_format, "symbols-format", '\0', "FORM", option_symbols_format, false) \
-    X(prefix, "prefix", '\0', "NAME", option_prefix, false) \
-    X(warning, "", 'W', "NAME", option_warning, false) \
-    X(messages, "messages", '\0', "FORM", option_messages, false) \
-    X(max_errors, "max-errors", '\0', "N", option_max_errors, false) \
+    X(help, "help", 'h', "", msg::option_help, true) \
+    X(version, "version", '\0', "", msg::option_version, true) \
+    X(listing, "listing", 'l', "FILE", msg::option_listing, false) \
+    X(symbols, "symbols", 's', "FILE", msg::option_symbols, false) \
+    X(symbols_format, "symbols-format", '\0', "FORM", msg::option_symbols_format, false) \
+    X(prefix, "prefix", '\0', "NAME", msg::option_prefix, false) \
+    X(warning, "", 'W', "NAME", msg::option_warning, false) \
+    X(messages, "messages", '\0', "FORM", msg::option_messages, false) \
+    X(max_errors, "max-errors", '\0', "N", msg::option_max_errors, false) \
     /* end of the list */
 // clang-format on
 
-#define BVXC_OPTION_ROW(row, ...) row,
-enum Row : std::size_t { BVXC_OPTIONS(BVXC_OPTION_ROW) };
-#undef BVXC_OPTION_ROW
-
-#define BVXC_OPTION_INFO(row, long_name, letter, value, help, ends_run) \
-    OptionInfo{long_name, letter, value, &msg::help, ends_run},
-constexpr auto kOptions = std::to_array<OptionInfo>({BVXC_OPTIONS(BVXC_OPTION_INFO)});
-#undef BVXC_OPTION_INFO
+enum Row : std::size_t { BVXC_OPTIONS(OPTION_ROW_ENUMERATOR) };
+constexpr auto kOptions = std::to_array<OptionInfo>({BVXC_OPTIONS(OPTION_ROW_INFO)});
 
 // Applies one -W value: all, error, NAME or no-NAME; false when it names no warning.
 bool apply_warning(std::string_view value, Options& options) {

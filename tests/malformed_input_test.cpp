@@ -43,21 +43,18 @@ std::vector<Malformed> malformed_sources() {
     const std::string no_definition =
         "Error- No instruments/sfx found in source.\n"
         "ERROR- Couldn't generate instrument/sfx binary block.\n";
-    const auto garbage = [](const std::string& place) {
-        return "Error- Garbage on line in : " + place + "\n";
+    // The readers' lines about a source line: "Error- TEXT in : FILE,LINE".
+    const auto about_line = [](const std::string& text) {
+        return
+            [text](const std::string& place) { return "Error- " + text + " in : " + place + "\n"; };
     };
+    const auto garbage = about_line("Garbage on line");
     const auto unparsable_header = [](const std::string& place) {
         return "Error- Unable to parse instrument/sfx header in :  " + place + "\n";
     };
-    const auto end_of_instrument = [](const std::string& place) {
-        return "Error- Unexpected end of instrument in : " + place + "\n";
-    };
-    const auto syntax = [](const std::string& place) {
-        return "Error- Invalid command syntax in : " + place + "\n";
-    };
-    const auto end_of_block = [](const std::string& place) {
-        return "Error- Unexpected end of music block in : " + place + "\n";
-    };
+    const auto end_of_instrument = about_line("Unexpected end of instrument");
+    const auto syntax = about_line("Invalid command syntax");
+    const auto end_of_block = about_line("Unexpected end of music block");
     const auto cant_open = [](const std::string& name) {
         return "ERROR- Can't Open Source File:  " + name + "\n";
     };

@@ -23,6 +23,15 @@ struct OptionInfo {
     bool ends_run;               // --help, --version: the first of these given decides
 };
 
+// A program's option list is one macro of rows
+// X(enumerator, long name, letter, value, help message, ends the run); these make of it
+// the enumerators that name the rows and the table:
+//   enum Row : std::size_t { LIST(OPTION_ROW_ENUMERATOR) };
+//   constexpr auto kOptions = std::to_array<OptionInfo>({LIST(OPTION_ROW_INFO)});
+#define OPTION_ROW_ENUMERATOR(row, ...) row,
+#define OPTION_ROW_INFO(row, long_name, letter, value, help, ends_run) \
+    OptionInfo{long_name, letter, value, &help, ends_run},
+
 struct GivenOption {
     std::size_t row;  // in the table
     std::string value;
