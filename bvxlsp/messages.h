@@ -7,7 +7,7 @@
 namespace lsp_msg {
 
 constexpr Message text(std::string_view text) {
-    return Message{Stream::err, "", text, ""};
+    return Message{.text = text};
 }
 
 // Lines of the project file that say no run.
