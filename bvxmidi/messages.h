@@ -34,7 +34,8 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
     X(too_many_voices, {.prefix = "ERROR- ", .text = "More than 4 voices: {}", .place = "\n"}) \
     /* The MIDI file and what it holds. */ \
     X(cant_open_midi, \
-      {.prefix = "ERROR- ", .text = "Can't open MIDI file: {}: {}", .place = "\n"}) \
+      {.prefix = "ERROR- ", .text = "Can't open MIDI file: {file}: {}", .place = "\n", \
+       .record = "can't open the MIDI file: {}"}) \
     /* A refused MIDI file: the reason, then where; the file is the message's place. */ \
     X(bad_midi, \
       {.prefix = "ERROR- ", .text = "{}", .place = " in {file}, at byte offset {}\n", \
@@ -44,24 +45,33 @@ inline constexpr std::string_view kUsageRecord = "Usage: bvxmidi [options] SONG.
        .record = "{}, in track {}, at byte offset {}"}) \
     X(smpte_needs_tick_rate, \
       {.prefix = "ERROR- ", \
-       .text = "{} counts time in SMPTE frames: give --tick-rate, not --ticks-per-beat", \
-       .place = "\n"}) \
+       .text = "{file} counts time in SMPTE frames: give --tick-rate, not --ticks-per-beat", \
+       .place = "\n", \
+       .record = "counts time in SMPTE frames: give --tick-rate, not --ticks-per-beat"}) \
     X(no_such_track, \
-      {.prefix = "ERROR- ", .text = "No track {} in {}: it has {} track chunks", .place = "\n"}) \
-    X(no_track_named, {.prefix = "ERROR- ", .text = "No track named {} in {}", .place = "\n"}) \
+      {.prefix = "ERROR- ", .text = "No track {} in {file}: it has {} track chunks", \
+       .place = "\n", .record = "no track {}: it has {} track chunks"}) \
+    X(no_track_named, \
+      {.prefix = "ERROR- ", .text = "No track named {} in {file}", .place = "\n", \
+       .record = "no track named {}"}) \
     X(several_tracks_named, \
       {.prefix = "ERROR- ", \
-       .text = "Several tracks named {} in {}: tracks {}; name one with track:N", \
-       .place = "\n"}) \
-    X(no_notes, {.prefix = "ERROR- ", .text = "No notes to convert in {}", .place = "\n"}) \
+       .text = "Several tracks named {} in {file}: tracks {}; name one with track:N", \
+       .place = "\n", .record = "several tracks named {}: tracks {}; name one with track:N"}) \
+    X(no_notes, \
+      {.prefix = "ERROR- ", .text = "No notes to convert in {file}", .place = "\n", \
+       .record = "no notes to convert"}) \
     X(only_percussion, \
       {.prefix = "ERROR- ", \
-       .text = "No notes to convert in {}: it holds only percussion (channel 10); take it " \
-               "with --voice channel:10", \
-       .place = "\n"}) \
+       .text = "No notes to convert in {file}: it holds only percussion (channel 10); take " \
+               "it with --voice channel:10", \
+       .place = "\n", \
+       .record = "no notes to convert: it holds only percussion (channel 10); take it with " \
+                 "--voice channel:10"}) \
     X(all_notes_dropped, \
       {.prefix = "ERROR- ", \
-       .text = "No notes to convert in {}: every note rounds to no driver tick", .place = "\n"}) \
+       .text = "No notes to convert in {file}: every note rounds to no driver tick", \
+       .place = "\n", .record = "no notes to convert: every note rounds to no driver tick"}) \
     X(voice_without_notes, \
       {.prefix = "ERROR- ", .text = "Voice {} has no notes: {}", .place = "\n"}) \
     X(song_too_long, \

@@ -52,7 +52,7 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
         }
     }
     if (!in && !in.eof()) {
-        reporter.report({}, bvxmidi_msg::cant_open_midi, {name, system_reason(errno)});
+        reporter.report({name}, bvxmidi_msg::cant_open_midi, {system_reason(errno)});
         return std::nullopt;
     }
     if (held > midi::kMaxMidiSize) {
@@ -65,11 +65,17 @@ std::optional<std::vector<uint8_t>> read_midi_file(const std::string& name, Repo
 // The file's name without its directory and extension, made a label: cut to the
 // longest name a label may have.
 std::string default_name(const std::string& file) {
-    std::string stem = std::filesystem::path(file).stem().string();
-    for (char& c : stem) {
-        if (!is_label(std::string(1, c)) && !(c >= '0' && c <= '9')) {
-            c = '_';
+    const std::string spelled = std::filesystem::path(file).stem().string();
+    // One '_' for each other character: the bytes that go on a UTF-8 sequence add none.
+    std::string stem;
+    bool in_sequence = false;
+    for (const char c : spelled) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80 && in_sequence) {
+            continue;
         }
+        in_sequence = byte >= 0xC0;
+        stem += is_label(std::string(1, c)) || (c >= '0' && c <= '9') ? c : '_';
     }
     std::string name = !stem.empty() && is_label(stem.substr(0, 1)) ? stem : "song_" + stem;
     name.resize(std::min(name.size(), kLongestName));
@@ -105,7 +111,7 @@ std::optional<midi::Song> load_song(const Settings& settings, Reporter& reporter
         return std::nullopt;
     }
     if (song->division.smpte && settings.ticks_per_beat) {
-        reporter.report({}, bvxmidi_msg::smpte_needs_tick_rate, {settings.midi_file});
+        reporter.report({settings.midi_file}, bvxmidi_msg::smpte_needs_tick_rate, {});
         return std::nullopt;
     }
     return std::move(*song);
@@ -303,10 +309,10 @@ int convert(const Settings& settings, Reporter& reporter) {
             std::any_of(song->notes.begin(), song->notes.end(),
                         [](const midi::Note& note) { return note.channel == kPercussionChannel; });
         if (song->notes.empty() || (named->empty() && plan.too_short.empty())) {
-            reporter.report({}, percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes,
-                            {settings.midi_file});
+            reporter.report({settings.midi_file},
+                            percussion ? bvxmidi_msg::only_percussion : bvxmidi_msg::no_notes, {});
         } else {
-            reporter.report({}, bvxmidi_msg::all_notes_dropped, {settings.midi_file});
+            reporter.report({settings.midi_file}, bvxmidi_msg::all_notes_dropped, {});
         }
         return kExitFailure;
     }

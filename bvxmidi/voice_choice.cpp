@@ -40,8 +40,8 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
         case VoiceRequest::Kind::track:
             if (request.number > song.tracks.size()) {
                 reporter.report(
-                    {}, bvxmidi_msg::no_such_track,
-                    {std::to_string(request.number), file, std::to_string(song.tracks.size())});
+                    {std::string(file)}, bvxmidi_msg::no_such_track,
+                    {std::to_string(request.number), std::to_string(song.tracks.size())});
                 return std::nullopt;
             }
             return track_voice(song, request.number - 1);
@@ -57,7 +57,7 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
         }
     }
     if (named.empty()) {
-        reporter.report({}, bvxmidi_msg::no_track_named, {quoted(request.name), file});
+        reporter.report({std::string(file)}, bvxmidi_msg::no_track_named, {quoted(request.name)});
         return std::nullopt;
     }
     if (named.size() > 1) {
@@ -65,8 +65,8 @@ std::optional<Voice> named_voice(const midi::Song& song, const VoiceRequest& req
         for (const std::size_t track : named) {
             tracks += (tracks.empty() ? "" : ", ") + std::to_string(track + 1);
         }
-        reporter.report({}, bvxmidi_msg::several_tracks_named,
-                        {quoted(request.name), file, tracks});
+        reporter.report({std::string(file)}, bvxmidi_msg::several_tracks_named,
+                        {quoted(request.name), tracks});
         return std::nullopt;
     }
     return track_voice(song, named[0]);

@@ -577,6 +577,34 @@ TEST(Bvxmidi, NotesThatAllRoundToNothingAreRefused) {
               1);
 }
 
+// Without --name, the sources are named after the MIDI file: each character that is
+// no letter, digit or '_' becomes one '_', and a name that can't begin a label gets
+// "song_" before it.
+TEST(Bvxmidi, DefaultNameFromTheFileName) {
+    MidiWriter file(1, 96);
+    TrackWriter& track = file.track();
+    write_notes(track, 0, {{60, 0, 96}});
+    track.end(0);
+    const midi_test::Bytes song = file.bytes();
+    const struct {
+        std::string file;
+        std::string name;
+    } cases[] = {
+        {"tune.mid", "tune"},
+        {"my tune.mid", "my_tune"},
+        {"\xc3\x9cn\xc3\xaf.mid", "_n_"},  // two letters of two bytes each
+        {"\xe2\x99\xaa-1.mid", "__1"},     // one character of three bytes
+        {"2nd.mid", "song_2nd"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.path() / c.file, std::string(song.begin(), song.end()));
+        const RunResult run = run_binary(BVXMIDI_BINARY, dir.path(), {c.file});
+        EXPECT_EQ(run.exit_status, 0) << c.file << ": " << run.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / (c.name + "_1.txt"))) << c.file;
+    }
+}
+
 // A MIDI file is read as far as it goes and no further than 16 MiB: a regular file
 // by its size, a FIFO piece by piece, whether it ends or never does.
 TEST(Bvxmidi, MidiFileReadToItsEndOrTheBound) {
