@@ -83,3 +83,10 @@ std::size_t byte_of(std::string_view line, int64_t character, PositionEncoding e
     past_end = counted < character;
     return at;
 }
+
+std::string_view take_line(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}

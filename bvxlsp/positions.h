@@ -14,6 +14,10 @@ enum class PositionEncoding { utf8, utf16 };
 // LF; a CR before it belongs to no line.
 std::vector<std::size_t> line_starts(std::string_view text);
 
+// The first line of `text`, without its LF, taken off the front of `text`; `text`
+// empty after its last line.
+std::string_view take_line(std::string_view& text);
+
 // Line `line` (0-based) of `text` without its line end; empty past the last line.
 std::string_view line_text(std::string_view text, const std::vector<std::size_t>& starts,
                            std::size_t line);

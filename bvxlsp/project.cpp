@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bvxlsp/messages.h"
+#include "bvxlsp/positions.h"
 #include "driver/options.h"
 #include "report/messages.h"
 
@@ -63,9 +64,7 @@ Project read_project(const std::string& path, std::string_view text) {
     int64_t number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = take_line(text);
         std::optional<std::vector<std::string>> words = split_words(line);
         if (!words) {
             project.problems.push_back({number, message_text(lsp_msg::open_quote, {})});

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bvxlsp/memory_files.h"
+#include "bvxlsp/positions.h"
 #include "report/messages.h"
 
 namespace {
@@ -52,9 +53,7 @@ int64_t number_or_zero(const nlohmann::json& value) {
 std::vector<Record> parse_records(std::string_view text) {
     std::vector<Record> records;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = take_line(text);
         const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
         if (!object.is_object()) {
             continue;
@@ -101,9 +100,7 @@ std::map<std::pair<std::string, int64_t>, ListedLine, std::less<>> listed_lines(
     std::map<std::pair<std::string, int64_t>, ListedLine, std::less<>> listed;
     ListedLine* last = nullptr;
     while (!listing.empty()) {
-        const std::size_t end = listing.find('\n');
-        const std::string_view line = listing.substr(0, end);
-        listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
+        const std::string_view line = take_line(listing);
         if (line.empty() || line.front() == ';' || line.size() < kBytesColumn) {
             last = nullptr;
             continue;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "bvxlsp/messages.h"
+#include "bvxlsp/positions.h"
 #include "bvxlsp/source_scan.h"
 #include "instruments/instrument_commands.h"
 #include "text/token_cursor.h"
@@ -59,9 +60,7 @@ SourceKind guess_kind(std::string_view text) {
     bool priority = false;
     bool inside = false;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::vector<WordAt> words = line_words(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::vector<WordAt> words = line_words(take_line(text));
         if (words.empty()) {
             continue;
         }

@@ -1,5 +1,6 @@
 #include "bvxlsp/source_scan.h"
 
+#include "bvxlsp/positions.h"
 #include "instruments/instrument_commands.h"
 #include "text/token_cursor.h"
 
@@ -26,9 +27,7 @@ ScannedSource scan_source(std::string_view text, SourceKind kind) {
     int64_t number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = take_line(text);
         const std::vector<WordAt> words = line_words(line);
         if (words.empty()) {
             continue;

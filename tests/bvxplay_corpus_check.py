@@ -14,9 +14,8 @@ import re
 import shlex
 import subprocess
 import sys
-import tempfile
 
-from midi_corpus import SKIPPED, corpus_and_mido
+from midi_corpus import check_every_file
 from midi_roundtrip import played_notes
 
 SEMITONES = {'c': 0, 'd': 2, 'e': 4, 'f': 5, 'g': 7, 'a': 9, 'b': 11}
@@ -194,19 +193,8 @@ def check_file(path, tools, mido, work):
 
 def main():
     tools, corpus = sys.argv[1:4], sys.argv[4]
-    found = corpus_and_mido(corpus)
-    if found is None:
-        return SKIPPED
-    files, mido = found
-    failures = 0
-    with tempfile.TemporaryDirectory() as work:
-        for path in files:
-            problems = check_file(path, tools, mido, work)
-            if problems:
-                failures += 1
-                print('differs: %s\n  %s' % (path, '\n  '.join(problems)))
-    print('%d files played back, %d differ' % (len(files), failures))
-    return 1 if failures else 0
+    return check_every_file(corpus, lambda path, mido, work: check_file(path, tools, mido, work),
+                            'played back')
 
 
 if __name__ == '__main__':

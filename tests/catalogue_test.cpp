@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <span>
 #include <sstream>
 
 #include "bvxmidi/messages.h"
@@ -156,15 +157,16 @@ TEST(Catalogue, ErrorTableQuotesOnlyTheCatalogue) {
 
 namespace {
 
-// bvxmidi's catalogue: every error it holds is shown in the manual's section on it,
-// and so are the reasons a MIDI file is refused.
-TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
-    const std::string section = manual_section("## Importing a MIDI file");
-    for (const Message* message : bvxmidi_msg::kCatalogue) {
-        if (message->stream != Stream::err || message == &bvxmidi_msg::usage) {
+// Every error of a program's catalogue but its usage text is shown in the manual's
+// section on the program: a message by its pattern, a reason (a text with no prefix)
+// alone in quotes, "..." standing for a value.
+void expect_errors_in_manual(std::span<const Message* const> catalogue, const Message& usage,
+                             const std::string& heading, const std::string& program) {
+    const std::string section = manual_section(heading);
+    for (const Message* message : catalogue) {
+        if (message->stream != Stream::err || message == &usage) {
             continue;
         }
-        // A reason stands alone, in quotes, "..." standing for a value.
         std::string reason(message->text);
         for (std::size_t at; (at = reason.find("{}")) != std::string::npos;) {
             reason.replace(at, 2, "...");
@@ -172,33 +174,21 @@ TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
         const bool shown = message->prefix.empty()
                                ? section.find("\"" + reason + "\"") != std::string::npos
                                : std::regex_search(section, message_pattern(*message));
-        EXPECT_TRUE(shown) << "the manual's section on bvxmidi does not show '"
+        EXPECT_TRUE(shown) << "the manual's section on " << program << " does not show '"
                            << message_text(*message, {"NAME", "NAME"}) << "'";
     }
 }
 
-}  // namespace
+// bvxmidi's catalogue, the reasons a MIDI file is refused included.
+TEST(Catalogue, EveryBvxmidiErrorIsInTheManual) {
+    expect_errors_in_manual(bvxmidi_msg::kCatalogue, bvxmidi_msg::usage, "## Importing a MIDI file",
+                            "bvxmidi");
+}
 
-namespace {
-
-// bvxplay's catalogue: every error is in the manual's section on it, and so is every
-// reason a track can't be played.
+// bvxplay's catalogue, every reason a track can't be played included.
 TEST(Catalogue, EveryBvxplayErrorIsInTheManual) {
-    const std::string section = manual_section("## Hearing a song: bvxplay");
-    for (const Message* message : play_msg::kCatalogue) {
-        if (message->stream != Stream::err || message == &play_msg::usage) {
-            continue;
-        }
-        std::string reason(message->text);
-        for (std::size_t at; (at = reason.find("{}")) != std::string::npos;) {
-            reason.replace(at, 2, "...");
-        }
-        const bool shown = message->prefix.empty()
-                               ? section.find("\"" + reason + "\"") != std::string::npos
-                               : std::regex_search(section, message_pattern(*message));
-        EXPECT_TRUE(shown) << "the manual's section on bvxplay does not show '"
-                           << message_text(*message, {"NAME", "NAME"}) << "'";
-    }
+    expect_errors_in_manual(play_msg::kCatalogue, play_msg::usage, "## Hearing a song: bvxplay",
+                            "bvxplay");
 }
 
 }  // namespace

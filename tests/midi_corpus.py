@@ -20,3 +20,24 @@ def corpus_and_mido(corpus):
         print('skipped: mido is not installed for %s (install python3-mido)' % sys.executable)
         return None
     return files, mido
+
+
+def check_every_file(corpus, check, done):
+    """Runs `check(path, mido, work)` over every file of the corpus, in one temporary
+    folder, printing the problems of each file that differs and a last line of the
+    files `done` and how many differ; the exit status of the check (SKIPPED where the
+    corpus or mido is missing)."""
+    import tempfile
+    found = corpus_and_mido(corpus)
+    if found is None:
+        return SKIPPED
+    files, mido = found
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for path in files:
+            problems = check(path, mido, work)
+            if problems:
+                failures += 1
+                print('differs: %s\n  %s' % (path, '\n  '.join(problems)))
+    print('%d files %s, %d differ' % (len(files), done, failures))
+    return 1 if failures else 0
