@@ -332,7 +332,7 @@ TEST_F(BadInput, MusicFiles) {
                         std::string("\0\0", 2);
     std::string unknown = image;
     unknown[32] = static_cast<char>(kTrackOpcodeCount);  // the first byte no opcode is
-    std::string main_at_end = image;  // an empty main block closed last
+    std::string main_at_end = image;                     // an empty main block closed last
     main_at_end[4] = '\x22';
     std::string main_beyond = image;
     main_beyond[4] = '\x23';
@@ -346,7 +346,7 @@ TEST_F(BadInput, MusicFiles) {
         {image.substr(0, 33),
          "Error- track event cut off by the end of the file at offset 32 in x.mus\n"},
         {unknown, "Error- unknown track opcode " + std::to_string(kTrackOpcodeCount) +
-                     " at offset 32 in x.mus\n"},
+                      " at offset 32 in x.mus\n"},
         {image.substr(0, 17),
          "Error- instrument table addresses do not fit the file at offset 12 in x.mus\n"},
         {main_at_end, ""},
