@@ -86,8 +86,7 @@ std::optional<MeasuredPlan> calls_or_plain(const std::vector<Statement>& stateme
     }
     // Where every block is kept, the candidate is most often the plan just compiled.
     BlockPlan candidate = renumber_blocks(repeats, keep);
-    const std::optional<Compiled> with_calls =
-        candidate == repeats ? called : bytes_of(candidate);
+    const std::optional<Compiled> with_calls = candidate == repeats ? called : bytes_of(candidate);
     const std::optional<Compiled> without = bytes_of(plain);
     if (!with_calls || !without) {
         return std::nullopt;
@@ -121,9 +120,9 @@ std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
         instruments, source_name, {track_source_text(loops, names, label, 1, "")}, reporter);
     std::optional<std::size_t> without = best->music_bytes;
     if (!without) {
-        const std::optional<Compiled> compiled = compile_tracks(
-            instruments, source_name, {track_source_text(best->plan, names, label, 1, "")},
-            reporter);
+        const std::optional<Compiled> compiled =
+            compile_tracks(instruments, source_name,
+                           {track_source_text(best->plan, names, label, 1, "")}, reporter);
         without = compiled ? std::optional<std::size_t>(compiled->music_bytes) : std::nullopt;
     }
     if (!with_loops || !without) {

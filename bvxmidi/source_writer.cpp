@@ -30,8 +30,8 @@ class Line {
     }
     Line& operator<<(int64_t value) {
         char* const end = bytes_.data() + bytes_.size();
-        size_ = static_cast<std::size_t>(
-            std::to_chars(bytes_.data() + size_, end, value).ptr - bytes_.data());
+        size_ = static_cast<std::size_t>(std::to_chars(bytes_.data() + size_, end, value).ptr -
+                                         bytes_.data());
         return *this;
     }
     void end(std::string& text) {

@@ -109,9 +109,9 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
         return kMostTicks;
     }
     const Wide whole = seconds * rate_numerator_;
-    const Wide part = round_ticks(
-        rest * rate_numerator_ + remainder(whole, rate_denominator_) * time_per_second_,
-        time_per_second_ * rate_denominator_);
+    const Wide part =
+        round_ticks(rest * rate_numerator_ + remainder(whole, rate_denominator_) * time_per_second_,
+                    time_per_second_ * rate_denominator_);
     return held(quotient(whole, rate_denominator_) + part);
 }
 

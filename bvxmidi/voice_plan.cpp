@@ -227,7 +227,8 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
     for (std::size_t v = 0; v < voices; ++v) {
         shared[v].reserve(held[v]);
     }
-    left.reserve(left.size() + notes.size() - std::accumulate(held.begin(), held.end(), std::size_t{0}));
+    left.reserve(left.size() + notes.size() -
+                 std::accumulate(held.begin(), held.end(), std::size_t{0}));
     for (const std::size_t i : order) {
         if (voice_of[i] < voices) {
             shared[voice_of[i]].push_back(notes[i]);
