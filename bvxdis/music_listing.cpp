@@ -131,7 +131,7 @@ class MusicDecoder {
                 text = music.is_end() ? "end" : text + " " + std::to_string(music.value);
                 break;
             case TrackOperands::word:
-                if (music.opcode == TrackOpcode::call) {
+                if (info.flow == TrackFlow::call) {
                     const uint32_t target = music.word;
                     event.call_target = (target - base_) & 0xFFFF;
                     const auto label = symbols_ != nullptr

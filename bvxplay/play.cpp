@@ -43,7 +43,8 @@ class Gatherer : public TimelineVisitor {
             told.opcode = static_cast<uint8_t>(event.event.opcode);
             told.instrument = event.instrument;
             told.pitch = event.kind == Kind::unsounded ? event.event.word : event.pitch;
-            if (event.kind == Kind::unsounded && event.event.opcode != TrackOpcode::pitch) {
+            if (event.kind == Kind::unsounded &&
+                track_opcodes[told.opcode].operands != TrackOperands::pitch) {
                 told.pitch = event.event.value;
             }
             told.ticks = event.kind == Kind::loop_pass ? event.pass : event.ticks;

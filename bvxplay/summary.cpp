@@ -47,6 +47,11 @@ std::string event_text(const Told& told, const SongImage& image, const Symbols* 
 }
 
 // How a track's walk ended, as its summary line says.
+std::string setting_count(const std::array<uint64_t, kTrackOpcodeCount>& settings,
+                          TrackOpcode opcode) {
+    return std::to_string(settings[static_cast<std::size_t>(opcode)]);
+}
+
 std::string ending_text(const TrackPlay& play, const SongImage& image, const Symbols* symbols) {
     const Walk& walk = play.walk;
     switch (walk.end) {
@@ -95,10 +100,7 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
                     const Settings& settings, const Symbols* symbols,
                     const std::vector<std::string>& written, Reporter& reporter) {
     reporter.report({}, play_msg::summary_preview, {settings.image});
-    uint64_t pan = 0;
-    uint64_t pitch = 0;
-    uint64_t sample = 0;
-    uint64_t priority = 0;
+    std::array<uint64_t, kTrackOpcodeCount> unsounded{};
     std::string ends;
     std::optional<uint64_t> common_end;
     bool drift = false;
@@ -119,10 +121,9 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
         if (!settings.sounding[t]) {
             reporter.report({}, play_msg::summary_muted);
         }
-        pan += walk.pan;
-        pitch += walk.pitch;
-        sample += walk.sample;
-        priority += walk.priority;
+        for (std::size_t op = 0; op < unsounded.size(); ++op) {
+            unsounded[op] += walk.settings[op];
+        }
         ends += (ends.empty() ? "" : ", ") +
                 message_text(play_msg::drift_track, {track, std::to_string(walk.ticks)});
         drift = drift || (common_end && *common_end != walk.ticks);
@@ -134,9 +135,11 @@ void report_summary(const SongImage& image, const std::array<TrackPlay, kMaxTrac
     if (drift) {
         reporter.report({}, play_msg::summary_drift, {ends});
     }
-    reporter.report({}, play_msg::summary_unsounded,
-                    {std::to_string(pan), std::to_string(pitch), std::to_string(sample),
-                     std::to_string(priority)});
+    reporter.report(
+        {}, play_msg::summary_unsounded,
+        {setting_count(unsounded, TrackOpcode::pan), setting_count(unsounded, TrackOpcode::pitch),
+         setting_count(unsounded, TrackOpcode::sample),
+         setting_count(unsounded, TrackOpcode::priority)});
     for (const std::string& file : written) {
         reporter.report({}, play_msg::summary_wrote, {file});
     }

@@ -29,7 +29,7 @@ struct MusicEvent {
     bool is_end() const { return opcode == TrackOpcode::priority && value == 0; }
     // A note or sfx event: a pitch word and a duration.
     bool is_sounding_event() const {
-        return opcode == TrackOpcode::select_instrument || opcode == TrackOpcode::same_instrument;
+        return track_opcodes[static_cast<std::size_t>(opcode)].flow == TrackFlow::event;
     }
 };
 

@@ -52,31 +52,19 @@ class Walker {
             told.tick = tick_;
             told.event = event;
             std::size_t next = at + event.size;
-            switch (event.opcode) {
-                case TrackOpcode::priority:
-                    if (event.is_end()) {
-                        told.kind = TimelineEvent::Kind::end;
-                        tell(told);
-                        return finish(WalkEnd::end);
-                    }
-                    ++walk_.priority;
+            if (event.is_end()) {
+                told.kind = TimelineEvent::Kind::end;
+                tell(told);
+                return finish(WalkEnd::end);
+            }
+            const TrackOpcodeInfo& info = track_opcodes[static_cast<std::size_t>(event.opcode)];
+            switch (info.flow) {
+                case TrackFlow::setting:
+                    ++walk_.settings[static_cast<std::size_t>(event.opcode)];
                     told.kind = TimelineEvent::Kind::unsounded;
                     break;
-                case TrackOpcode::pan:
-                    ++walk_.pan;
-                    told.kind = TimelineEvent::Kind::unsounded;
-                    break;
-                case TrackOpcode::pitch:
-                    ++walk_.pitch;
-                    told.kind = TimelineEvent::Kind::unsounded;
-                    break;
-                case TrackOpcode::sample:
-                    ++walk_.sample;
-                    told.kind = TimelineEvent::Kind::unsounded;
-                    break;
-                case TrackOpcode::select_instrument:
-                case TrackOpcode::same_instrument:
-                    if (event.opcode == TrackOpcode::select_instrument) {
+                case TrackFlow::event:
+                    if (info.operands == TrackOperands::instrument_event) {
                         instrument_ = event.value;
                     }
                     told.instrument = instrument_;
@@ -91,18 +79,18 @@ class Walker {
                     }
                     tick_ += event.duration;
                     break;
-                case TrackOpcode::note_off_rest:
+                case TrackFlow::rest:
                     told.kind = TimelineEvent::Kind::rest;
                     told.ticks = event.duration;
                     ++walk_.rests;
                     tick_ += event.duration;
                     break;
-                case TrackOpcode::wait:
+                case TrackFlow::wait:
                     told.kind = TimelineEvent::Kind::wait;
                     told.ticks = event.word;
                     tick_ += event.word;
                     break;
-                case TrackOpcode::loop: {
+                case TrackFlow::loop: {
                     if (loops_ == kMaxOpenLoops) {
                         return fail(WalkFault::loops_too_deep, at);
                     }
@@ -117,7 +105,7 @@ class Walker {
                     ++walk_.loop_passes;
                     break;
                 }
-                case TrackOpcode::endloop: {
+                case TrackFlow::endloop: {
                     if (depth_ == 0 || frames_[depth_ - 1].is_call) {
                         return fail(WalkFault::stray_endloop, at);
                     }
@@ -136,7 +124,7 @@ class Walker {
                     at = next;
                     continue;
                 }
-                case TrackOpcode::break_: {
+                case TrackFlow::break_: {
                     if (depth_ == 0 || frames_[depth_ - 1].is_call ||
                         frames_[depth_ - 1].pass < frames_[depth_ - 1].passes) {
                         at = next;
@@ -152,7 +140,7 @@ class Walker {
                     at = *after;
                     continue;
                 }
-                case TrackOpcode::call: {
+                case TrackFlow::call: {
                     const std::size_t target = (event.word - image_.base) & 0xFFFFU;
                     if (target < image_.music_from || target > bytes.size()) {
                         return fail(WalkFault::call_outside, at);
@@ -173,7 +161,7 @@ class Walker {
                     at = target;
                     continue;
                 }
-                case TrackOpcode::return_: {
+                case TrackFlow::return_: {
                     if (calls_ == 0) {
                         if (end) {
                             return finish(WalkEnd::block_end);
@@ -234,9 +222,10 @@ class Walker {
                 return std::nullopt;
             }
             at += decoded->size;
-            if (decoded->opcode == TrackOpcode::loop) {
+            const TrackFlow flow = track_opcodes[static_cast<std::size_t>(decoded->opcode)].flow;
+            if (flow == TrackFlow::loop) {
                 ++nested;
-            } else if (decoded->opcode == TrackOpcode::endloop) {
+            } else if (flow == TrackFlow::endloop) {
                 if (nested == 0) {
                     return at;
                 }

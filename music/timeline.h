@@ -13,6 +13,7 @@
 // for editors that show them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -72,7 +73,7 @@ struct TimelineEvent {
         call,       // `target` is the called block's offset
         return_,
         end,
-        unsounded,  // priority, pan, pitch or sample: the preview does not sound them
+        unsounded,  // a setting (priority, pan, pitch, sample): the preview does not sound it
     };
     Kind kind = Kind::end;
     uint64_t tick = 0;
@@ -106,7 +107,7 @@ struct Walk {
     uint64_t rests = 0;  // note-off rests
     uint64_t loop_passes = 0;
     uint64_t calls = 0;
-    uint64_t priority = 0, pan = 0, pitch = 0, sample = 0;  // events not sounded, by kind
+    std::array<uint64_t, kTrackOpcodeCount> settings{};  // events not sounded, by opcode
     uint64_t events = 0;  // the events followed, against WalkLimits::events
 };
 

@@ -284,19 +284,20 @@ const CommandTable<TrackHandler> track_commands{std::to_array<Command<TrackHandl
 // One row an opcode: a table of another length is no array of kTrackOpcodeCount.
 const std::array<TrackOpcodeInfo, kTrackOpcodeCount> track_opcodes =
     std::to_array<TrackOpcodeInfo>({
-        {"priority", TrackOperands::byte},  // "end" when the value is 0
-        {"pan", TrackOperands::byte},
-        {"", TrackOperands::instrument_event},  // a note or sfx event
-        {"rest", TrackOperands::duration},
-        {"pitch", TrackOperands::pitch},
-        {"loop", TrackOperands::byte},
-        {"endloop", TrackOperands::none},
-        {"wait", TrackOperands::word},
-        {"sample", TrackOperands::byte},
-        {"call", TrackOperands::word},
-        {"return", TrackOperands::none},
-        {"", TrackOperands::event},  // a note or sfx event for the instrument already sent
-        {"break", TrackOperands::none},
+        {"priority", TrackOperands::byte, TrackFlow::setting},  // "end" when the value is 0
+        {"pan", TrackOperands::byte, TrackFlow::setting},
+        {"", TrackOperands::instrument_event, TrackFlow::event},  // a note or sfx event
+        {"rest", TrackOperands::duration, TrackFlow::rest},
+        {"pitch", TrackOperands::pitch, TrackFlow::setting},
+        {"loop", TrackOperands::byte, TrackFlow::loop},
+        {"endloop", TrackOperands::none, TrackFlow::endloop},
+        {"wait", TrackOperands::word, TrackFlow::wait},
+        {"sample", TrackOperands::byte, TrackFlow::setting},
+        {"call", TrackOperands::word, TrackFlow::call},
+        {"return", TrackOperands::none, TrackFlow::return_},
+        // a note or sfx event for the instrument already sent
+        {"", TrackOperands::event, TrackFlow::event},
+        {"break", TrackOperands::none, TrackFlow::break_},
     });
 
 void emit_instrument_select(MusicContext& context, MusicBlock& block) {

@@ -35,9 +35,23 @@ enum class TrackOperands {
     instrument_event,  // the instrument index, then an event
 };
 
+// What an opcode does as the driver plays the track: how time passes and where play goes.
+enum class TrackFlow {
+    setting,  // sets a value, takes no time and sounds nothing (priority 0 is `end`)
+    event,    // a note or sfx event: its duration passes
+    rest,     // a note-off rest: its duration passes in silence
+    wait,     // its word passes; a sounding note goes on
+    loop,     // a loop opens: its byte counts the passes, 0 for 256
+    endloop,  // back to the loop's body until its last pass
+    break_,   // on its loop's last pass, on after the loop's endloop
+    call,     // plays the block at its word until that block's return
+    return_,  // back after the call
+};
+
 struct TrackOpcodeInfo {
     std::string_view keyword;  // the source keyword that writes the opcode
     TrackOperands operands;
+    TrackFlow flow;
 };
 
 // How many opcodes there are: the last is break_.

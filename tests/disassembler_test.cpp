@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "files/output_name.h"
+#include "music/track_commands.h"
 #include "tests/support.h"
 
 namespace fs = std::filesystem;
@@ -330,8 +331,8 @@ TEST_F(BadInput, MusicFiles) {
                         std::string("\x12\x00\x20\x00", 4) + std::string(12, '\0') +
                         std::string("\0\0", 2);
     std::string unknown = image;
-    unknown[32] = '\x0D';
-    std::string main_at_end = image;  // an empty main block closed last
+    unknown[32] = static_cast<char>(kTrackOpcodeCount);  // the first byte no opcode is
+    std::string main_at_end = image;                     // an empty main block closed last
     main_at_end[4] = '\x22';
     std::string main_beyond = image;
     main_beyond[4] = '\x23';
@@ -344,7 +345,8 @@ TEST_F(BadInput, MusicFiles) {
          "Error- file shorter than the 16-byte header at offset 10 in x.mus\n"},
         {image.substr(0, 33),
          "Error- track event cut off by the end of the file at offset 32 in x.mus\n"},
-        {unknown, "Error- unknown track opcode 13 at offset 32 in x.mus\n"},
+        {unknown, "Error- unknown track opcode " + std::to_string(kTrackOpcodeCount) +
+                      " at offset 32 in x.mus\n"},
         {image.substr(0, 17),
          "Error- instrument table addresses do not fit the file at offset 12 in x.mus\n"},
         {main_at_end, ""},

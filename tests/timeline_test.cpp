@@ -98,7 +98,14 @@ TEST(Timeline, FollowsWhatTheDriverPlays) {
          WalkFault::calls_too_deep},
         {"a call into the header", {CALL(4)}, WalkEnd::fault, 0, 0, 0, 0, WalkFault::call_outside},
         {"a call past the image", {CALL(400)}, WalkEnd::fault, 0, 0, 0, 0, WalkFault::call_outside},
-        {"no opcode", {NOTE(1), 13}, WalkEnd::fault, 1, 1, 0, 0, WalkFault::unknown_opcode},
+        {"no opcode",
+         {NOTE(1), kTrackOpcodeCount},
+         WalkEnd::fault,
+         1,
+         1,
+         0,
+         0,
+         WalkFault::unknown_opcode},
         {"cut off", {NOTE(1), 11, 0x0E}, WalkEnd::fault, 1, 1, 0, 0, WalkFault::cut_off},
         {"a return without a call",
          {WAIT(1), RETURN},
@@ -194,7 +201,7 @@ TEST(Timeline, TellsTheVisitorEachEventAtItsTick) {
               "0:unsounded 0:pass1/2 0:note 3:noise 5:pass2/2 5:note 8:noise 10:call 10:rest "
               "14:return 14:end ");
     EXPECT_EQ(walk.noises, 2U);
-    EXPECT_EQ(walk.pan, 1U);
+    EXPECT_EQ(walk.settings[static_cast<std::size_t>(TrackOpcode::pan)], 1U);
 }
 
 TEST(Timeline, OnePassThroughABlock) {
