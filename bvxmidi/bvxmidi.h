@@ -4,6 +4,7 @@
 // named, the instruments chosen, the repeats found, the sources written, the summary.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -280,6 +281,13 @@ TempoDrift tempo_drift(const midi::Song& song, const DriverClock& clock);
 std::string note_name(int key);
 // The same, spelled with a flat where the key is a black one: 70 "bb4", 63 "eb4".
 std::string note_name(int key, bool flat);
+// The name note_name(key, flat) gives, made without taking memory.
+struct SpelledNote {
+    std::array<char, 16> chars{};
+    std::size_t size = 0;
+    std::string_view view() const { return {chars.data(), size}; }
+};
+SpelledNote spell_note(int key, bool flat);
 // The frequency the music layer gives the note of `key`.
 double key_frequency(int key);
 
@@ -350,9 +358,11 @@ struct BlockPlan {
         std::vector<Statement> statements;
         int call = -1;  // the called block's number, or -1
         int loop = 0;   // for a loop of the statements, its count (2-255), else 0
+        bool operator==(const Piece&) const = default;
     };
     std::vector<Piece> main;
     std::vector<std::vector<Statement>> blocks;
+    bool operator==(const BlockPlan&) const = default;
 };
 
 // The statements of a voice: its notes, the rests between them, and a last rest to

@@ -37,17 +37,23 @@ std::optional<Compiled> compile_tracks(const InstrumentTable& instruments,
 
 namespace {
 
+// A plan with the music bytes it compiles to, where they were measured.
+struct MeasuredPlan {
+    BlockPlan plan;
+    std::optional<std::size_t> music_bytes;
+};
+
 // The plan with the calls worth their bytes, or with every note in the main block,
 // whichever is smaller.
-std::optional<BlockPlan> calls_or_plain(const std::vector<Statement>& statements,
-                                        const std::vector<int64_t>& bars,
-                                        const InstrumentTable& instruments,
-                                        const std::vector<std::string>& names,
-                                        std::string_view label, Reporter& reporter) {
+std::optional<MeasuredPlan> calls_or_plain(const std::vector<Statement>& statements,
+                                           const std::vector<int64_t>& bars,
+                                           const InstrumentTable& instruments,
+                                           const std::vector<std::string>& names,
+                                           std::string_view label, Reporter& reporter) {
     BlockPlan plain = plan_without_calls(statements);
-    const BlockPlan repeats = plan_repeats(statements, bars);
+    BlockPlan repeats = plan_repeats(statements, bars);
     if (repeats.blocks.empty()) {
-        return plain;
+        return MeasuredPlan{std::move(plain), std::nullopt};
     }
     const std::vector<std::string> source_name = {std::string(label) + ".txt"};
     const auto bytes_of = [&](const BlockPlan& plan) -> std::optional<Compiled> {
@@ -76,18 +82,19 @@ std::optional<BlockPlan> calls_or_plain(const std::vector<Statement>& statements
         any = any || keep[block];
     }
     if (!any) {
-        return plain;
+        return MeasuredPlan{std::move(plain), std::nullopt};
     }
+    // Where every block is kept, the candidate is most often the plan just compiled.
     BlockPlan candidate = renumber_blocks(repeats, keep);
-    const std::optional<Compiled> with_calls = bytes_of(candidate);
+    const std::optional<Compiled> with_calls = candidate == repeats ? called : bytes_of(candidate);
     const std::optional<Compiled> without = bytes_of(plain);
     if (!with_calls || !without) {
         return std::nullopt;
     }
     if (with_calls->music_bytes < without->music_bytes) {
-        return candidate;
+        return MeasuredPlan{std::move(candidate), with_calls->music_bytes};
     }
-    return plain;
+    return MeasuredPlan{std::move(plain), without->music_bytes};
 }
 
 }  // namespace
@@ -97,23 +104,31 @@ std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
                                        const InstrumentTable& instruments,
                                        const std::vector<std::string>& names,
                                        std::string_view label, Reporter& reporter) {
-    std::optional<BlockPlan> best =
+    std::optional<MeasuredPlan> best =
         calls_or_plain(statements, bars, instruments, names, label, reporter);
+    if (!best) {
+        return std::nullopt;
+    }
     BlockPlan loops = plan_loops(statements, bars);
     const bool any_loop = std::any_of(loops.main.begin(), loops.main.end(),
                                       [](const BlockPlan::Piece& piece) { return piece.loop > 0; });
-    if (!best || !any_loop) {
-        return best;
+    if (!any_loop) {
+        return std::move(best->plan);
     }
     const std::vector<std::string> source_name = {std::string(label) + ".txt"};
     const std::optional<Compiled> with_loops = compile_tracks(
         instruments, source_name, {track_source_text(loops, names, label, 1, "")}, reporter);
-    const std::optional<Compiled> without = compile_tracks(
-        instruments, source_name, {track_source_text(*best, names, label, 1, "")}, reporter);
+    std::optional<std::size_t> without = best->music_bytes;
+    if (!without) {
+        const std::optional<Compiled> compiled =
+            compile_tracks(instruments, source_name,
+                           {track_source_text(best->plan, names, label, 1, "")}, reporter);
+        without = compiled ? std::optional<std::size_t>(compiled->music_bytes) : std::nullopt;
+    }
     if (!with_loops || !without) {
         return std::nullopt;
     }
-    return with_loops->music_bytes < without->music_bytes ? std::move(loops) : std::move(best);
+    return with_loops->music_bytes < *without ? std::move(loops) : std::move(best->plan);
 }
 
 }  // namespace bvxmidi

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <map>
 
@@ -66,26 +67,48 @@ int nearest_shift(int low, int high) {
 
 }  // namespace
 
-std::string note_name(int key) {
+SpelledNote spell_note(int key, bool flat) {
     const int semitone = key - floor_div(key, 12) * 12;
     const int octave = floor_div(key - kKeyOfC0, 12);
-    std::string name(semitone_names()[static_cast<std::size_t>(semitone)]);
-    name += std::to_string(octave);
-    return name;
+    const std::string_view name = semitone_names()[static_cast<std::size_t>(semitone)];
+    SpelledNote spelled;
+    if (flat && name[1] == 's') {
+        // The sharp of one letter is the flat of the next: cs4 is db4, and as4 is bb4.
+        spelled.chars[0] = name[0] == 'g' ? 'a' : static_cast<char>(name[0] + 1);
+        spelled.chars[1] = 'b';
+    } else {
+        spelled.chars[0] = name[0];
+        spelled.chars[1] = name[1];
+    }
+    char* const end = spelled.chars.data() + spelled.chars.size();
+    spelled.size = static_cast<std::size_t>(
+        std::to_chars(spelled.chars.data() + 2, end, octave).ptr - spelled.chars.data());
+    return spelled;
+}
+
+std::string note_name(int key) {
+    return std::string(spell_note(key, false).view());
 }
 
 std::string note_name(int key, bool flat) {
-    std::string name = note_name(key);
-    if (!flat || name[1] != 's') {
-        return name;
-    }
-    // The sharp of one letter is the flat of the next: cs4 is db4, and as4 is bb4.
-    const char next = name[0] == 'g' ? 'a' : static_cast<char>(name[0] + 1);
-    return std::string{next, 'b'} + name.substr(2);
+    return std::string(spell_note(key, flat).view());
 }
 
 double key_frequency(int key) {
-    return note_frequency(note_name(key)).value_or(0.0);
+    // Every key a song names is asked for again and again: the keys near the MIDI
+    // range are looked up once.
+    constexpr int kLowestKept = -256;
+    constexpr int kKept = 1024;
+    static std::array<std::optional<double>, kKept> kept{};
+    const int at = key - kLowestKept;
+    if (at < 0 || at >= kKept) {
+        return note_frequency(note_name(key)).value_or(0.0);
+    }
+    std::optional<double>& frequency = kept[static_cast<std::size_t>(at)];
+    if (!frequency) {
+        frequency = note_frequency(note_name(key)).value_or(0.0);
+    }
+    return *frequency;
 }
 
 PitchReport check_pitches(const std::vector<PlacedNote>& notes, const std::vector<double>& tunings,

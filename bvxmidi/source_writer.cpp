@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "bvxmidi/bvxmidi.h"
@@ -12,11 +13,41 @@ namespace {
 // The most ticks one duration holds: a longer one goes on in waits.
 constexpr int64_t kLongestDuration = 65535;
 
+// One source line, made in place and appended to the text in one piece.
+class Line {
+  public:
+    Line& operator<<(std::string_view word) {
+        const std::size_t size = std::min(word.size(), bytes_.size() - size_);
+        std::copy_n(word.data(), size, bytes_.data() + size_);
+        size_ += size;
+        return *this;
+    }
+    Line& operator<<(char c) {
+        if (size_ < bytes_.size()) {
+            bytes_[size_++] = c;
+        }
+        return *this;
+    }
+    Line& operator<<(int64_t value) {
+        char* const end = bytes_.data() + bytes_.size();
+        size_ = static_cast<std::size_t>(std::to_chars(bytes_.data() + size_, end, value).ptr -
+                                         bytes_.data());
+        return *this;
+    }
+    void end(std::string& text) {
+        *this << '\n';
+        text.append(bytes_.data(), size_);
+    }
+
+  private:
+    // A word, a blank and a number of up to 20 digits, and the line feed.
+    std::array<char, 64> bytes_{};
+    std::size_t size_ = 0;
+};
+
 void append_line(std::string& text, std::string_view word, int64_t value) {
-    text += word;
-    text += ' ';
-    text += std::to_string(value);
-    text += '\n';
+    Line line;
+    (line << word << ' ' << value).end(text);
 }
 
 // The most bytes of comment one header line holds: the source readers take a line of
@@ -83,10 +114,13 @@ void append_statement_text(std::string& text, const Statement& statement,
     const int64_t first = std::min(statement.duration, kLongestDuration);
     if (statement.is_note) {
         if (current != statement.instrument) {
-            text += "using " + instruments[statement.instrument] + "\n";
+            text += "using ";
+            text += instruments[statement.instrument];
+            text += '\n';
             current = statement.instrument;
         }
-        append_line(text, note_name(statement.key, statement.flat), first);
+        Line line;
+        (line << spell_note(statement.key, statement.flat).view() << ' ' << first).end(text);
     } else {
         append_line(text, released ? "wait" : "rest", first);
     }
@@ -100,7 +134,17 @@ std::string marker_line(std::string_view kind) {
 std::string track_source_text(const BlockPlan& plan, const std::vector<std::string>& instruments,
                               std::string_view label, int priority, std::string_view header,
                               const Bars& bars) {
-    std::string text(header);
+    std::size_t statements = 0;
+    for (const BlockPlan::Piece& piece : plan.main) {
+        statements += piece.statements.size() + 1;
+    }
+    for (const std::vector<Statement>& block : plan.blocks) {
+        statements += block.size() + 4;
+    }
+    // Most statements take a line of a dozen bytes or fewer.
+    std::string text;
+    text.reserve(header.size() + 12 * statements + 64);
+    text += header;
     text += std::string(label) + " " + std::to_string(priority) + "\n{\n";
     int64_t current = -1;
     // A called block ends its last note itself: a rest right after the call is written
@@ -115,7 +159,7 @@ std::string track_source_text(const BlockPlan& plan, const std::vector<std::stri
             ++bar;
         }
         if (statement_begins && bar < bars.lines.size() && bars.lines[bar] == now) {
-            text += "; bar " + std::to_string(bars.numbers[bar]) + "\n";
+            append_line(text, "; bar", bars.numbers[bar]);
             ++bar;
         }
     };

@@ -13,11 +13,31 @@ constexpr auto kMostTicks = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kMicrosecondsPerSecond = 1000000;
 constexpr uint64_t kDefaultMicrosecondsPerQuarter = 500000;  // 120 quarter notes a minute
 
+// Quotient and remainder, in 64 bits where both operands fit: the times of most songs
+// do, and the division of 128 bits costs many times more.
+bool fits_64(Wide value) {
+    return (value >> 64) == 0;
+}
+
+Wide quotient(Wide numerator, Wide denominator) {
+    if (fits_64(numerator) && fits_64(denominator)) {
+        return static_cast<uint64_t>(numerator) / static_cast<uint64_t>(denominator);
+    }
+    return numerator / denominator;
+}
+
+Wide remainder(Wide numerator, Wide denominator) {
+    if (fits_64(numerator) && fits_64(denominator)) {
+        return static_cast<uint64_t>(numerator) % static_cast<uint64_t>(denominator);
+    }
+    return numerator % denominator;
+}
+
 // `numerator / denominator` rounded to the nearest whole tick, halves up; a song far
 // too long for any driver is held at the most ticks a count holds.
 Wide round_ticks(Wide numerator, Wide denominator) {
-    const Wide rest = numerator % denominator;
-    return numerator / denominator + (2 * rest >= denominator ? 1 : 0);
+    const Wide rest = remainder(numerator, denominator);
+    return quotient(numerator, denominator) + (2 * rest >= denominator ? 1 : 0);
 }
 
 int64_t held(Wide ticks) {
@@ -83,16 +103,16 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
     // Driver ticks = time * rate / time per second, in whole numbers: the time split
     // into whole seconds and the rest, so that no product outgrows 128 bits.
     const Wide time = time_at(midi_tick);
-    const Wide seconds = time / time_per_second_;
-    const Wide rest = time % time_per_second_;
+    const Wide seconds = quotient(time, time_per_second_);
+    const Wide rest = remainder(time, time_per_second_);
     if (seconds > static_cast<Wide>(kMostTicks)) {
         return kMostTicks;
     }
     const Wide whole = seconds * rate_numerator_;
     const Wide part =
-        round_ticks(rest * rate_numerator_ + whole % rate_denominator_ * time_per_second_,
+        round_ticks(rest * rate_numerator_ + remainder(whole, rate_denominator_) * time_per_second_,
                     time_per_second_ * rate_denominator_);
-    return held(whole / rate_denominator_ + part);
+    return held(quotient(whole, rate_denominator_) + part);
 }
 
 uint64_t DriverClock::rate_lasting_a_tick(uint64_t start, uint64_t end) const {

@@ -133,6 +133,7 @@ std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clo
 
 std::size_t voice_bound(const std::vector<TimedNote>& notes, std::size_t voices) {
     std::vector<const TimedNote*> order;
+    order.reserve(notes.size());
     for (const TimedNote& note : notes) {
         if (note.end > note.start) {
             order.push_back(&note);
@@ -157,6 +158,8 @@ std::vector<TimedNote> one_line(std::vector<TimedNote> notes, const NotePreferen
         return a.start != b.start ? a.start < b.start : preferred(a, b);
     });
     std::vector<TimedNote> line;
+    line.reserve(notes.size());
+    left.reserve(left.size() + notes.size());
     for (const TimedNote& note : notes) {
         if (note.end > note.start && (line.empty() || note.start >= line.back().end)) {
             line.push_back(note);
@@ -194,7 +197,10 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
         }
         return rank[a] != rank[b] ? rank[a] < rank[b] : preferred(notes[a], notes[b]);
     });
-    std::vector<std::vector<TimedNote>> shared(voices);
+    // The voice each note goes to, or `voices` for none: each voice's notes are then
+    // gathered in one piece.
+    std::vector<std::size_t> voice_of(notes.size(), voices);
+    std::vector<std::size_t> held(voices, 0);
     std::vector<int64_t> free_at(voices, 0);
     std::vector<uint32_t> last_line(voices, std::numeric_limits<uint32_t>::max());
     for (const std::size_t i : order) {
@@ -202,7 +208,6 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
         std::optional<std::size_t> v =
             note.end > note.start ? latest_free(free_at, note.start) : std::nullopt;
         if (!v) {
-            left.push_back(note);
             continue;
         }
         std::optional<std::size_t> same_line;
@@ -213,9 +218,23 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
             }
         }
         v = same_line ? same_line : v;
-        shared[*v].push_back(note);
+        voice_of[i] = *v;
+        ++held[*v];
         free_at[*v] = note.end;
         last_line[*v] = note.line;
+    }
+    std::vector<std::vector<TimedNote>> shared(voices);
+    for (std::size_t v = 0; v < voices; ++v) {
+        shared[v].reserve(held[v]);
+    }
+    left.reserve(left.size() + notes.size() -
+                 std::accumulate(held.begin(), held.end(), std::size_t{0}));
+    for (const std::size_t i : order) {
+        if (voice_of[i] < voices) {
+            shared[voice_of[i]].push_back(notes[i]);
+        } else {
+            left.push_back(notes[i]);
+        }
     }
     for (std::vector<TimedNote>& voice : shared) {
         std::sort(voice.begin(), voice.end(),
@@ -279,6 +298,9 @@ std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<
     // does, so that chords are no tune.
     const std::size_t busiest = *std::max_element(count.begin(), count.end());
     std::vector<std::vector<TimedNote>> notes_of(groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+        notes_of[g].reserve(4 * count[g] >= busiest ? count[g] : 0);
+    }
     for (const TimedNote& note : pool) {
         const midi::Note& read = song.notes[note.note];
         const std::size_t group = by_track ? read.track : read.channel;
@@ -366,6 +388,7 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
     // The planned voices share what no named voice plays, outside the percussion
     // channel; a note that rounds to nothing waits for a free tick.
     std::vector<TimedNote> pool;
+    pool.reserve(timed.size());
     std::vector<TimedNote> short_notes;
     std::vector<std::size_t> short_owner;  // the named voice of each short note, or kNoIndex
     for (std::size_t i = 0; i < timed.size(); ++i) {
@@ -388,6 +411,8 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
         const std::optional<std::size_t> tune = tune_group(song, pool, by_track);
         std::vector<TimedNote> tune_notes;
         std::vector<TimedNote> rest;
+        tune_notes.reserve(pool.size());
+        rest.reserve(pool.size());
         for (const TimedNote& note : pool) {
             const midi::Note& read = song.notes[note.note];
             const bool of_tune = tune == (by_track ? read.track : read.channel);
@@ -471,6 +496,7 @@ void count_left_out(const midi::Song& song, const std::vector<TimedNote>& timed,
     }
     plan.chords_left = unplayed;
     std::vector<TimedNote> outside_percussion;
+    outside_percussion.reserve(timed.size());
     for (const TimedNote& note : timed) {
         if (!is_percussion(song.notes[note.note])) {
             outside_percussion.push_back(note);
