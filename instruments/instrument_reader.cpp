@@ -183,23 +183,20 @@ class InstrumentReader {
                                       command->takes);
                 return false;
             }
-            return check_end();
-        }
-        if (is_single(first, '{')) {
+        } else if (is_single(first, '{')) {
             state_ = ReaderState::body;
-            return check_end();
-        }
-        if (is_single(first, '}')) {
+        } else if (is_single(first, '}')) {
             warn_open_loops();
             table_.commit(std::move(open_));
             open_ = Instrument{};
             state_ = ReaderState::outside;
-            return check_end();
+        } else {
+            reporter_.report(
+                place().here(), msg::invalid_command, {first},
+                reporter_.wants_hints() ? command_hint(first, instrument_commands) : std::string());
+            return false;
         }
-        reporter_.report(
-            place().here(), msg::invalid_command, {first},
-            reporter_.wants_hints() ? command_hint(first, instrument_commands) : std::string());
-        return false;
+        return check_end();
     }
 
     bool check_end() {

@@ -36,12 +36,13 @@ class TrackSourceReader {
     ReaderState state() const { return reader_state_; }
 
     bool handle_line(std::string_view first, std::string_view piece) {
-        const int64_t offset_before = context_.lists.offset_after(open_);
+        LineRecord* record = context_.record;
+        const int64_t offset_before = record != nullptr ? context_.lists.offset_after(open_) : 0;
         if (!first.empty() && !handle_statement_line(first)) {
             return false;
         }
-        if (context_.record != nullptr) {
-            record_line(*context_.record, piece, offset_before);
+        if (record != nullptr) {
+            record_line(*record, piece, offset_before);
         }
         return true;
     }

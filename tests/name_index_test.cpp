@@ -16,6 +16,13 @@ TEST(NameIndex, FindsEveryNameThroughGrowth) {
         names.push_back(std::string("n").append(std::to_string(i)));
         index.insert(names.back(), names.size() - 1, name_of);
     }
+    // Names across the lengths a hash reads in words of, that differ in one byte only.
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (const char last : {'x', 'y'}) {
+            names.push_back(std::string(length - 1, 'w') + last);
+            index.insert(names.back(), names.size() - 1, name_of);
+        }
+    }
     names.push_back("");
     index.insert("", names.size() - 1, name_of);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -23,6 +30,7 @@ TEST(NameIndex, FindsEveryNameThroughGrowth) {
     }
     EXPECT_EQ(index.find("N1", name_of), std::nullopt);
     EXPECT_EQ(index.find("n10000", name_of), std::nullopt);
+    EXPECT_EQ(index.find(std::string(25, 'w'), name_of), std::nullopt);
 }
 
 TEST(NameIndex, NameListedAgainKeepsItsFirstEntry) {

@@ -78,8 +78,7 @@ inline bool ends_there(TokenCursor rest) {
 template <typename Reader>
 class ReadingLoop {
   public:
-    ReadingLoop(Reader& reader, Reporter& reporter)
-        : reader_(reader), reporter_(reporter), goes_on_(reporter.goes_on()) {}
+    ReadingLoop(Reader& reader, Reporter& reporter) : reader_(reader), reporter_(reporter) {}
     ReadingLoop(const ReadingLoop&) = delete;
     ReadingLoop& operator=(const ReadingLoop&) = delete;
 
@@ -94,12 +93,13 @@ class ReadingLoop {
     // Reads every line of `source`; false after the messages of the first failure, or,
     // where the reporter goes on, of every failure up to its limit.
     bool read(SourceFile& source) {
+        const bool goes_on = reporter_.goes_on();
         place_.start(source.name());
         LineReader lines(source);
         std::string_view piece;
         for (;;) {
             place_.set_line(place_.line() + 1);
-            if (goes_on_ && held_.waiting()) [[unlikely]] {
+            if (goes_on && held_.waiting()) [[unlikely]] {
                 // A line read again was cut, if at all, when it was first read.
                 int64_t line = 0;
                 piece = held_.next(line, reading_held_);
@@ -126,7 +126,7 @@ class ReadingLoop {
                     reader_.report_failure({});
                     return false;
                 }
-                if (goes_on_) {
+                if (goes_on) {
                     if (!reach_end()) {
                         return false;
                     }
@@ -141,12 +141,12 @@ class ReadingLoop {
             cursor_.set_line(piece);
             std::string_view first;
             if (!piece.empty()) {
-                first = cursor_.next_token().value_or(std::string_view());
-                if (!first.empty() && first.front() == ';') {
-                    first = {};
+                const std::optional<std::string_view> word = cursor_.next_token();
+                if (word && word->front() != ';') {
+                    first = *word;
                 }
             }
-            if (goes_on_ && !first.empty() && !takes_line(first, piece)) [[unlikely]] {
+            if (goes_on && !first.empty() && !takes_line(first, piece)) [[unlikely]] {
                 if (stopped_) {
                     return false;
                 }
@@ -154,14 +154,14 @@ class ReadingLoop {
             }
             if (!reader_.handle_line(first, piece)) [[unlikely]] {
                 reader_.report_failure(first);
-                if (!goes_on_ || !go_on_after_failure(first)) {
+                if (!goes_on || !go_on_after_failure(first)) {
                     return false;
                 }
             }
         }
         if (reader_.state() != ReaderState::outside) {
             reader_.report_open_end();
-            if (goes_on_) {
+            if (goes_on) {
                 reader_.note_open();
                 close_failed();
             }
@@ -342,7 +342,6 @@ class ReadingLoop {
     // definition is being passed over, the reporter's limit ended the reading, where the
     // source ended, the line being read is the held one read again, and the line being
     // handled began outside a definition.
-    bool goes_on_;
     bool failed_ = false;
     bool skipping_ = false;
     bool stopped_ = false;
