@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -381,14 +382,28 @@ Bars bar_lines(const midi::Song& song, const DriverClock& clock, int64_t length,
 
 // Every statement in the main block.
 BlockPlan plan_without_calls(const std::vector<Statement>& statements);
+// A voice cut only at bar lines where no note sounds, as calls and loops cut it: its
+// pieces, each numbered by its statements (the same number for the same statements).
+struct VoicePieces {
+    std::vector<Statement> statements;  // every piece's, in order
+    std::vector<std::size_t> begin;     // where each piece begins, then where the last ends
+    std::vector<int32_t> ids;
+    std::size_t size() const { return begin.empty() ? 0 : begin.size() - 1; }
+    std::span<const Statement> piece(std::size_t u) const {
+        return {statements.data() + begin[u], begin[u + 1] - begin[u]};
+    }
+};
+VoicePieces cut_voice(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
 // Runs of bars that repeat, each a called block, cut only at bar lines where no note
 // sounds. Runs of 16, 12, 8, 6, 4, 3, 2 and 1 pieces between cuts are tried, longest
 // first: a bounded search, linear in the voice's length.
 BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
+BlockPlan plan_repeats(const VoicePieces& pieces);
 // Runs of bars repeated back to back, each a loop of its count in the main block, cut
 // at the same places as for calls: at each place, the run of 1 to 16 pieces whose
 // repeats cover the most, left to right.
 BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector<int64_t>& bars);
+BlockPlan plan_loops(const VoicePieces& pieces);
 // The plan with the blocks not kept played in the main block, the others numbered
 // in the order the main block first calls them.
 BlockPlan renumber_blocks(const BlockPlan& plan, const std::vector<bool>& keep);

@@ -101,10 +101,9 @@ struct MeasuredPlan {
 // The plan with the calls worth their bytes, or with every note in the main block,
 // whichever is smaller.
 std::optional<MeasuredPlan> calls_or_plain(const std::vector<Statement>& statements,
-                                           const std::vector<int64_t>& bars,
-                                           const PlanMeasure& bytes_of) {
+                                           const VoicePieces& pieces, const PlanMeasure& bytes_of) {
     BlockPlan plain = plan_without_calls(statements);
-    BlockPlan repeats = plan_repeats(statements, bars);
+    BlockPlan repeats = plan_repeats(pieces);
     if (repeats.blocks.empty()) {
         return MeasuredPlan{std::move(plain), std::nullopt};
     }
@@ -153,11 +152,12 @@ std::optional<BlockPlan> smallest_plan(const std::vector<Statement>& statements,
                                        const std::vector<std::string>& names,
                                        std::string_view label, Reporter& reporter) {
     const PlanMeasure bytes_of(instruments, names, label, reporter);
-    std::optional<MeasuredPlan> best = calls_or_plain(statements, bars, bytes_of);
+    const VoicePieces pieces = cut_voice(statements, bars);
+    std::optional<MeasuredPlan> best = calls_or_plain(statements, pieces, bytes_of);
     if (!best) {
         return std::nullopt;
     }
-    BlockPlan loops = plan_loops(statements, bars);
+    BlockPlan loops = plan_loops(pieces);
     const bool any_loop = std::any_of(loops.main.begin(), loops.main.end(),
                                       [](const BlockPlan::Piece& piece) { return piece.loop > 0; });
     if (!any_loop) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "bvxmidi/bvxmidi.h"
@@ -50,9 +51,13 @@ std::vector<int64_t> cut_times(const std::vector<Statement>& statements,
 }
 
 // The statements between the cuts, a rest split where a cut falls inside it.
-std::vector<std::vector<Statement>> cut_units(const std::vector<Statement>& statements,
-                                              const std::vector<int64_t>& cuts) {
-    std::vector<std::vector<Statement>> units(1);
+void cut_pieces(const std::vector<Statement>& statements, const std::vector<int64_t>& cuts,
+                VoicePieces& pieces) {
+    std::vector<Statement>& flat = pieces.statements;
+    std::vector<std::size_t>& begin = pieces.begin;
+    flat.reserve(statements.size() + cuts.size());
+    begin.reserve(cuts.size() + 2);
+    begin.push_back(0);
     std::size_t next = 0;
     int64_t now = 0;
     for (Statement statement : statements) {
@@ -60,39 +65,60 @@ std::vector<std::vector<Statement>> cut_units(const std::vector<Statement>& stat
             if (cuts[next] > now) {
                 Statement part = statement;
                 part.duration = cuts[next] - now;
-                units.back().push_back(part);
+                flat.push_back(part);
                 statement.duration -= part.duration;
                 now = cuts[next];
             }
-            if (!units.back().empty()) {
-                units.emplace_back();
+            if (flat.size() > begin.back()) {
+                begin.push_back(flat.size());
             }
             ++next;
         }
-        units.back().push_back(statement);
+        flat.push_back(statement);
         now += statement.duration;
     }
-    if (units.back().empty()) {
-        units.pop_back();
+    if (flat.size() == begin.back()) {
+        begin.pop_back();
     }
-    return units;
+    begin.push_back(flat.size());
 }
 
-void append_bytes(std::string& key, const void* value, std::size_t size) {
-    key.append(static_cast<const char*>(value), size);
-}
-
-std::string unit_key(const std::vector<Statement>& unit) {
-    std::string key;
-    for (const Statement& s : unit) {
-        const char kind = s.is_note ? 'n' : 'r';
-        append_bytes(key, &kind, 1);
-        append_bytes(key, &s.key, sizeof s.key);
-        append_bytes(key, &s.instrument, sizeof s.instrument);
-        append_bytes(key, &s.duration, sizeof s.duration);
-        append_bytes(key, &s.flat, sizeof s.flat);
+// A hash of a piece's statements, of every field that tells two apart.
+struct PieceHash {
+    const VoicePieces* pieces;
+    std::size_t operator()(std::size_t piece) const {
+        uint64_t hash = 0xcbf29ce484222325U;
+        const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001b3U; };
+        for (const Statement& s : pieces->piece(piece)) {
+            mix(s.is_note ? 1 : 0);
+            mix(static_cast<uint64_t>(static_cast<int64_t>(s.key)));
+            mix(s.instrument);
+            mix(static_cast<uint64_t>(s.duration));
+            mix(s.flat ? 1 : 0);
+        }
+        return static_cast<std::size_t>(hash);
     }
-    return key;
+};
+
+struct SamePiece {
+    const VoicePieces* pieces;
+    bool operator()(std::size_t a, std::size_t b) const {
+        const std::span<const Statement> x = pieces->piece(a);
+        const std::span<const Statement> y = pieces->piece(b);
+        return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    }
+};
+
+// A number for each piece, the same for pieces of the same statements.
+void number_pieces(VoicePieces& pieces) {
+    const std::size_t count = pieces.size();
+    pieces.ids.resize(count);
+    std::unordered_map<std::size_t, int32_t, PieceHash, SamePiece> by_statements(
+        count, PieceHash{&pieces}, SamePiece{&pieces});
+    for (std::size_t u = 0; u < count; ++u) {
+        pieces.ids[u] =
+            by_statements.try_emplace(u, static_cast<int32_t>(by_statements.size())).first->second;
+    }
 }
 
 // The longest runs of units tried first; a bounded set, so the search stays linear.
@@ -107,17 +133,6 @@ BlockPlan plan_without_calls(const std::vector<Statement>& statements) {
 }
 
 namespace {
-
-// A number for each unit, the same for units of the same statements.
-std::vector<int32_t> unit_ids(const std::vector<std::vector<Statement>>& units) {
-    std::vector<int32_t> ids(units.size());
-    std::unordered_map<std::string, int32_t> by_key;
-    for (std::size_t u = 0; u < units.size(); ++u) {
-        ids[u] = by_key.try_emplace(unit_key(units[u]), static_cast<int32_t>(by_key.size()))
-                     .first->second;
-    }
-    return ids;
-}
 
 // The runs of units called as blocks: for each unit, the block its run is called as
 // (at the run's first unit), or -1; the run's other units -2; and each run's length.
@@ -139,10 +154,10 @@ void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedR
         }
         return true;
     };
+    // A run's numbers seen as bytes: a key that takes no memory of its own.
     const auto run_key = [&](std::size_t at) {
-        std::string key;
-        append_bytes(key, &ids[at], length * sizeof(int32_t));
-        return key;
+        return std::string_view(static_cast<const char*>(static_cast<const void*>(&ids[at])),
+                                length * sizeof(int32_t));
     };
     // Occurrences that don't overlap, counted left to right.
     struct Seen {
@@ -150,7 +165,7 @@ void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedR
         std::size_t last = 0;
         std::vector<std::size_t> claims;
     };
-    std::unordered_map<std::string, Seen> seen;
+    std::unordered_map<std::string_view, Seen> seen;
     for (std::size_t at = 0; at + length <= ids.size(); ++at) {
         if (!free_run(at)) {
             continue;
@@ -190,14 +205,14 @@ void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedR
 
 // The plan of the units: each claimed run a call of its block, the rest in the main
 // block.
-BlockPlan plan_of_runs(const std::vector<std::vector<Statement>>& units, const ClaimedRuns& runs) {
+BlockPlan plan_of_runs(const VoicePieces& units, const ClaimedRuns& runs) {
     BlockPlan plan;
     plan.blocks.resize(static_cast<std::size_t>(runs.blocks));
     std::vector<bool> filled(plan.blocks.size(), false);
     plan.main.emplace_back();
     for (std::size_t u = 0; u < units.size();) {
         if (runs.claimed[u] < 0) {
-            for (const Statement& s : units[u]) {
+            for (const Statement& s : units.piece(u)) {
                 append_statement(plan.main.back().statements, s);
             }
             ++u;
@@ -206,7 +221,7 @@ BlockPlan plan_of_runs(const std::vector<std::vector<Statement>>& units, const C
         const auto block = static_cast<std::size_t>(runs.claimed[u]);
         if (!filled[block]) {
             for (std::size_t v = u; v < u + runs.run_length[u]; ++v) {
-                for (const Statement& s : units[v]) {
+                for (const Statement& s : units.piece(v)) {
                     append_statement(plan.blocks[block], s);
                 }
             }
@@ -221,10 +236,15 @@ BlockPlan plan_of_runs(const std::vector<std::vector<Statement>>& units, const C
 
 }  // namespace
 
-BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
-    const std::vector<std::vector<Statement>> units =
-        cut_units(statements, cut_times(statements, bars));
-    const std::vector<int32_t> ids = unit_ids(units);
+VoicePieces cut_voice(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    VoicePieces pieces;
+    cut_pieces(statements, cut_times(statements, bars), pieces);
+    number_pieces(pieces);
+    return pieces;
+}
+
+BlockPlan plan_repeats(const VoicePieces& units) {
+    const std::vector<int32_t>& ids = units.ids;
     ClaimedRuns runs{std::vector<int32_t>(units.size(), -1),
                      std::vector<std::size_t>(units.size(), 0), 0};
     for (const std::size_t length : kRunLengths) {
@@ -236,12 +256,18 @@ BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vect
     return renumber_blocks(plan, std::vector<bool>(plan.blocks.size(), true));
 }
 
+BlockPlan plan_repeats(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    return plan_repeats(cut_voice(statements, bars));
+}
+
 BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector<int64_t>& bars) {
+    return plan_loops(cut_voice(statements, bars));
+}
+
+BlockPlan plan_loops(const VoicePieces& units) {
     constexpr std::size_t kLongestRun = 16;
     constexpr std::size_t kMostPasses = 255;
-    const std::vector<std::vector<Statement>> units =
-        cut_units(statements, cut_times(statements, bars));
-    const std::vector<int32_t> ids = unit_ids(units);
+    const std::vector<int32_t>& ids = units.ids;
     // How often the run of `length` units at `at` follows itself.
     const auto passes = [&](std::size_t at, std::size_t length) {
         std::size_t count = 1;
@@ -267,7 +293,7 @@ BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector
             }
         }
         if (best_length == 0) {
-            for (const Statement& s : units[u]) {
+            for (const Statement& s : units.piece(u)) {
                 append_statement(plan.main.back().statements, s);
             }
             ++u;
@@ -275,7 +301,7 @@ BlockPlan plan_loops(const std::vector<Statement>& statements, const std::vector
         }
         BlockPlan::Piece loop{{}, -1, static_cast<int>(best_count)};
         for (std::size_t v = u; v < u + best_length; ++v) {
-            for (const Statement& s : units[v]) {
+            for (const Statement& s : units.piece(v)) {
                 append_statement(loop.statements, s);
             }
         }
