@@ -155,10 +155,10 @@ inline constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 struct TimedNote {
     std::size_t note = 0;
     int key = 0;
+    uint32_t line = 0;  // its track, or in a file of one track its channel
     int64_t start = 0;
     int64_t end = 0;
     uint64_t midi_end = 0;  // the MIDI tick it ends at, or where a note of its key cuts it
-    uint32_t line = 0;      // its track, or in a file of one track its channel
 };
 
 // `tick` snapped to the nearest multiple of `grid` (halves up); itself for a grid of 0

@@ -102,10 +102,9 @@ struct MeasuredPlan {
 // whichever is smaller.
 std::optional<MeasuredPlan> calls_or_plain(const std::vector<Statement>& statements,
                                            const VoicePieces& pieces, const PlanMeasure& bytes_of) {
-    BlockPlan plain = plan_without_calls(statements);
     BlockPlan repeats = plan_repeats(pieces);
     if (repeats.blocks.empty()) {
-        return MeasuredPlan{std::move(plain), std::nullopt};
+        return MeasuredPlan{plan_without_calls(statements), std::nullopt};
     }
     // Each called block weighed by its own bytes against what its uses cost in the
     // main block: there it needs no `return`, and its first note the shorter instrument
@@ -129,11 +128,12 @@ std::optional<MeasuredPlan> calls_or_plain(const std::vector<Statement>& stateme
         any = any || keep[block];
     }
     if (!any) {
-        return MeasuredPlan{std::move(plain), std::nullopt};
+        return MeasuredPlan{plan_without_calls(statements), std::nullopt};
     }
     // Where every block is kept, the candidate is most often the plan just measured.
     BlockPlan candidate = renumber_blocks(repeats, keep);
     const std::optional<PlanBytes> with_calls = candidate == repeats ? called : bytes_of(candidate);
+    BlockPlan plain = plan_without_calls(statements);
     const std::optional<PlanBytes> without = bytes_of(plain);
     if (!with_calls || !without) {
         return std::nullopt;

@@ -219,9 +219,11 @@ class Conversion {
         // The repeat search is bounded: a song of more bars than this is not cut.
         const std::size_t most_bars = 4 * notes.size() + 1024;
         const Bars bars = bar_lines(song_, clock_, length_, most_bars);
-        std::optional<BlockPlan> plan = plan_without_calls(statements);
-        if (settings_.calls && !(plan = smallest_plan(statements, bars.lines, instruments,
-                                                      choice.names, label, reporter_))) {
+        const std::optional<BlockPlan> plan =
+            settings_.calls
+                ? smallest_plan(statements, bars.lines, instruments, choice.names, label, reporter_)
+                : plan_without_calls(statements);
+        if (!plan) {
             return false;
         }
         VoiceSummary summary;
@@ -301,8 +303,9 @@ int convert(const Settings& settings, Reporter& reporter) {
     if (!length) {
         return kExitFailure;
     }
-    const std::vector<TimedNote> timed = time_notes(*song, clock, settings.grid);
-    const Voicing plan = plan_voices(*song, timed, *named, settings.chords, *length);
+    // The notes on the driver's time line are needed for the plan alone.
+    const Voicing plan = plan_voices(*song, time_notes(*song, clock, settings.grid), *named,
+                                     settings.chords, *length);
     // Sources of rests alone, and no instrument to write, are no song.
     if (plan.written == 0) {
         const bool percussion =

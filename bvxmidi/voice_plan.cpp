@@ -130,9 +130,9 @@ std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clo
     const bool by_track = song.tracks.size() > 1;
     for (std::size_t i = 0; i < song.notes.size(); ++i) {
         const midi::Note& note = song.notes[i];
-        timed.push_back({i, note.key, snap(clock.at(note.start), grid),
-                         snap(clock.at(note.end), grid), note.end,
-                         by_track ? note.track : note.channel});
+        timed.push_back({i, note.key, by_track ? note.track : note.channel,
+                         snap(clock.at(note.start), grid), snap(clock.at(note.end), grid),
+                         note.end});
     }
     // A key struck again while it sounds: the later note cuts the earlier where it
     // starts, as one key can sound only once. The notes are gone through track by

@@ -212,7 +212,7 @@ TEST(VoicePlan, BoundIsTheMostIdenticalVoicesHold) {
     const auto notes = [](std::vector<std::pair<int64_t, int64_t>> spans) {
         std::vector<bvxmidi::TimedNote> timed;
         for (const auto& [start, end] : spans) {
-            timed.push_back({timed.size(), 60, start, end, 0, 0});
+            timed.push_back({timed.size(), 60, 0, start, end, 0});
         }
         return timed;
     };
