@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "bvxmidi/bvxmidi.h"
 
@@ -142,6 +143,60 @@ struct ClaimedRuns {
     int32_t blocks = 0;
 };
 
+// The runs of one length seen in a voice, each once, found by its pieces' numbers: a
+// table of open addressing over the first place each run occurs.
+class RunTable {
+  public:
+    struct Seen {
+        std::size_t first = 0;  // where the run first occurs
+        std::size_t count = 0;  // occurrences that don't overlap, counted left to right
+        std::size_t last = 0;   // the last of them
+        std::size_t claims = 0;
+        std::size_t first_claim = 0;
+    };
+
+    RunTable(const std::vector<int32_t>& ids, std::size_t length) : ids_(ids), length_(length) {
+        std::size_t size = 16;
+        while (size < 2 * ids.size()) {
+            size *= 2;
+        }
+        slots_.assign(size, kEmpty);
+        seen_.reserve(ids.size());
+    }
+
+    // The run at `at`, made an entry where it is new.
+    Seen& at(std::size_t at) {
+        uint64_t hash = 0xcbf29ce484222325U;
+        for (std::size_t u = at; u < at + length_; ++u) {
+            hash = (hash ^ static_cast<uint32_t>(ids_[u])) * 0x100000001b3U;
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (auto slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slots_[slot] == kEmpty) {
+                slots_[slot] = seen_.size();
+                seen_.push_back({at, 0, 0, 0, 0});
+                return seen_.back();
+            }
+            Seen& entry = seen_[slots_[slot]];
+            const auto from = ids_.begin() + static_cast<std::ptrdiff_t>(entry.first);
+            if (std::equal(from, from + static_cast<std::ptrdiff_t>(length_),
+                           ids_.begin() + static_cast<std::ptrdiff_t>(at))) {
+                return entry;
+            }
+        }
+    }
+
+    std::vector<Seen>& seen() { return seen_; }
+
+  private:
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    const std::vector<int32_t>& ids_;
+    std::size_t length_;
+    std::vector<std::size_t> slots_;  // positions in `seen_`, or kEmpty
+    std::vector<Seen> seen_;
+};
+
 // Claims the runs of `length` units that occur twice or more without overlapping, in
 // units no longer run claimed yet, left to right.
 void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedRuns& runs) {
@@ -154,51 +209,50 @@ void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedR
         }
         return true;
     };
-    // A run's numbers seen as bytes: a key that takes no memory of its own.
-    const auto run_key = [&](std::size_t at) {
-        return std::string_view(static_cast<const char*>(static_cast<const void*>(&ids[at])),
-                                length * sizeof(int32_t));
-    };
-    // Occurrences that don't overlap, counted left to right.
-    struct Seen {
-        std::size_t count = 0;
-        std::size_t last = 0;
-        std::vector<std::size_t> claims;
-    };
-    std::unordered_map<std::string_view, Seen> seen;
+    RunTable table(ids, length);
     for (std::size_t at = 0; at + length <= ids.size(); ++at) {
         if (!free_run(at)) {
             continue;
         }
-        Seen& s = seen[run_key(at)];
+        RunTable::Seen& s = table.at(at);
         if (s.count == 0 || at >= s.last + length) {
             ++s.count;
             s.last = at;
         }
     }
+    // Each claim, with the place in the table of its run.
+    std::vector<std::pair<std::size_t, std::size_t>> claims;
     for (std::size_t at = 0; at + length <= ids.size();) {
-        if (!free_run(at) || seen[run_key(at)].count < 2) {
+        if (!free_run(at) || table.at(at).count < 2) {
             ++at;
             continue;
         }
-        seen[run_key(at)].claims.push_back(at);
+        RunTable::Seen& s = table.at(at);
+        s.first_claim = s.claims++ == 0 ? at : s.first_claim;
+        claims.emplace_back(at, static_cast<std::size_t>(&s - table.seen().data()));
         for (std::size_t u = at; u < at + length; ++u) {
             claimed[u] = -2;
         }
         at += length;
     }
-    // A run claimed once is no repeat: it goes back to the main block.
-    for (auto& [key, s] : seen) {
-        if (s.claims.size() == 1) {
-            for (std::size_t u = s.claims[0]; u < s.claims[0] + length; ++u) {
+    // A run claimed once is no repeat: it goes back to the main block. The others are
+    // blocks, numbered here in any order: the plan numbers them as the main block
+    // first calls them.
+    std::vector<int32_t> block_of(table.seen().size(), -1);
+    for (std::size_t e = 0; e < table.seen().size(); ++e) {
+        const RunTable::Seen& s = table.seen()[e];
+        if (s.claims == 1) {
+            for (std::size_t u = s.first_claim; u < s.first_claim + length; ++u) {
                 claimed[u] = -1;
             }
-        } else if (s.claims.size() > 1) {
-            const int32_t block = runs.blocks++;
-            for (const std::size_t at : s.claims) {
-                claimed[at] = block;
-                runs.run_length[at] = length;
-            }
+        } else if (s.claims > 1) {
+            block_of[e] = runs.blocks++;
+        }
+    }
+    for (const auto& [at, e] : claims) {
+        if (block_of[e] >= 0) {
+            claimed[at] = block_of[e];
+            runs.run_length[at] = length;
         }
     }
 }
