@@ -206,8 +206,8 @@ bool place_one_tick(std::vector<TimedNote>& voice, TimedNote note, int64_t lengt
 // The track (or, in a file of one track, the channel) of the tune among `notes`: the
 // busiest track whose name says melody, lead, solo, vocal, tune or theme, else the one
 // of the highest line.
-std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<TimedNote>& notes,
-                                      bool by_track);
+std::optional<std::size_t> tune_group(const midi::Song& song,
+                                      const std::vector<const TimedNote*>& notes, bool by_track);
 
 // One voice of the plan: what it plays and where its notes come from.
 struct PlannedVoice {

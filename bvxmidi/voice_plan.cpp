@@ -290,16 +290,16 @@ bool place_one_tick(std::vector<TimedNote>& voice, TimedNote note, int64_t lengt
     return true;
 }
 
-std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<TimedNote>& pool,
-                                      bool by_track) {
+std::optional<std::size_t> tune_group(const midi::Song& song,
+                                      const std::vector<const TimedNote*>& pool, bool by_track) {
     const std::size_t groups = by_track ? song.tracks.size() : 16;
     std::vector<std::size_t> count(groups, 0);
     std::vector<int64_t> keys(groups, 0);
-    for (const TimedNote& note : pool) {
-        const midi::Note& read = song.notes[note.note];
+    for (const TimedNote* note : pool) {
+        const midi::Note& read = song.notes[note->note];
         const std::size_t group = by_track ? read.track : read.channel;
         ++count[group];
-        keys[group] += note.key;
+        keys[group] += note->key;
     }
     // The busiest track that names the tune.
     std::optional<std::size_t> tune;
@@ -323,11 +323,11 @@ std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<
     for (std::size_t g = 0; g < groups; ++g) {
         notes_of[g].reserve(4 * count[g] >= busiest ? count[g] : 0);
     }
-    for (const TimedNote& note : pool) {
-        const midi::Note& read = song.notes[note.note];
+    for (const TimedNote* note : pool) {
+        const midi::Note& read = song.notes[note->note];
         const std::size_t group = by_track ? read.track : read.channel;
         if (4 * count[group] >= busiest) {
-            notes_of[group].push_back(&note);
+            notes_of[group].push_back(note);
         }
     }
     std::vector<bool> single(groups, false);
@@ -407,7 +407,7 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
     }
     // The planned voices share what no named voice plays, outside the percussion
     // channel; a note that rounds to nothing waits for a free tick.
-    std::vector<TimedNote> pool;
+    std::vector<const TimedNote*> pool;
     pool.reserve(timed.size());
     std::vector<TimedNote> short_notes;
     std::vector<std::size_t> short_owner;  // the named voice of each short note, or kNoIndex
@@ -418,7 +418,7 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
                 short_owner.push_back(owner[i]);
             }
         } else if (!lined[i] && !is_percussion(song.notes[i])) {
-            pool.push_back(timed[i]);
+            pool.push_back(&timed[i]);
         }
     }
     const NotePreference preferred(rule, false);
@@ -429,18 +429,21 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
     if (free_voices > 0 && !pool.empty()) {
         // The tune first, a voice of its own; the others share what is left.
         const std::optional<std::size_t> tune = tune_group(song, pool, by_track);
+        std::size_t of_tune_count = 0;
+        for (const TimedNote* note : pool) {
+            const midi::Note& read = song.notes[note->note];
+            const bool of_tune = tune == (by_track ? read.track : read.channel);
+            in_tune[note->note] = of_tune;
+            of_tune_count += of_tune ? 1 : 0;
+        }
+        // The notes the tune's line leaves out join the rest.
         std::vector<TimedNote> tune_notes;
         std::vector<TimedNote> rest;
-        tune_notes.reserve(pool.size());
+        tune_notes.reserve(of_tune_count);
         rest.reserve(pool.size());
-        for (const TimedNote& note : pool) {
-            const midi::Note& read = song.notes[note.note];
-            const bool of_tune = tune == (by_track ? read.track : read.channel);
-            in_tune[note.note] = of_tune;
-            (of_tune ? tune_notes : rest).push_back(note);
+        for (const TimedNote* note : pool) {
+            (in_tune[note->note] ? tune_notes : rest).push_back(*note);
         }
-        // The pool is shared out: its room goes to the voices.
-        std::vector<TimedNote>().swap(pool);
         plan.tune = plan.voices.size();
         plan.tune_notes = tune_notes.size();
         std::vector<TimedNote> line = one_line(std::move(tune_notes), preferred, rest);
@@ -454,8 +457,6 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
                 plan.voices.push_back({std::move(description), std::move(voice)});
             }
         }
-    } else {
-        left = std::move(pool);
     }
     // Notes that round to nothing keep one tick where it is free: in the voice that
     // named them, else in a planned voice, the tune's last.
