@@ -411,6 +411,12 @@ std::string track_source_text(const BlockPlan& plan, const std::vector<std::stri
                               std::string_view label, int priority, std::string_view header,
                               const Bars& bars = {});
 
+// The bytes the music layer encodes for each block of the plan's track source, the
+// main block first; `numbers` gives the instrument table's number of each of the
+// conversion's instruments.
+std::vector<std::size_t> track_block_bytes(const BlockPlan& plan,
+                                           const std::vector<uint8_t>& numbers);
+
 // The instrument source compiled in process; none after reporting why it does not build.
 std::optional<InstrumentTable> compile_instruments(SourceFile source, Reporter& reporter);
 

@@ -82,14 +82,6 @@ int64_t block_length(const std::vector<Statement>& statements) {
     return ticks;
 }
 
-void append_waits(std::string& text, int64_t ticks) {
-    while (ticks > 0) {
-        const int64_t part = std::min(ticks, kLongestDuration);
-        append_line(text, "wait", part);
-        ticks -= part;
-    }
-}
-
 }  // namespace
 
 std::string header_text(std::string_view file, std::string_view what, const Settings& settings) {
@@ -108,27 +100,223 @@ std::string block_label(std::string_view label, std::size_t number) {
     return std::string(label) + "_p" + std::to_string(number + 1);
 }
 
-void append_statement_text(std::string& text, const Statement& statement,
-                           const std::vector<std::string>& instruments, int64_t& current,
-                           bool released) {
+std::string marker_line(std::string_view kind) {
+    return "; bvxc " + std::string(kind) + "\n";
+}
+
+namespace {
+
+// The lines of a voice's track source, in order, given to `lines`: the writer of the
+// text and the counter of its bytes go the same way through a plan, so that the bytes
+// counted are those of the source written. Each statement: its instrument where it
+// changes (`current`, -1 for none chosen), then its line, and the waits a duration
+// too long for one line goes on in.
+template <typename Lines>
+void walk_statement(Lines& lines, const Statement& statement, int64_t& current, bool released) {
     const int64_t first = std::min(statement.duration, kLongestDuration);
     if (statement.is_note) {
         if (current != statement.instrument) {
-            text += "using ";
-            text += instruments[statement.instrument];
-            text += '\n';
+            lines.using_instrument(statement.instrument);
             current = statement.instrument;
         }
-        Line line;
-        (line << spell_note(statement.key, statement.flat).view() << ' ' << first).end(text);
+        lines.note(statement, first);
     } else {
-        append_line(text, released ? "wait" : "rest", first);
+        lines.rest(first, released);
     }
-    append_waits(text, statement.duration - first);
+    for (int64_t ticks = statement.duration - first; ticks > 0;) {
+        const int64_t part = std::min(ticks, kLongestDuration);
+        lines.wait(part);
+        ticks -= part;
+    }
 }
 
-std::string marker_line(std::string_view kind) {
-    return "; bvxc " + std::string(kind) + "\n";
+template <typename Lines>
+void walk_plan(const BlockPlan& plan, const Bars& bars, Lines& lines) {
+    lines.main_block();
+    int64_t current = -1;
+    // A called block ends its last note itself: a rest right after the call is written
+    // as a wait, where the source reader would make a rest that follows a note before
+    // the call release a note a second time.
+    bool after_call = false;
+    // The main block's time, and the next bar line, for the bar comments.
+    int64_t now = 0;
+    std::size_t bar = 0;
+    const auto mark_bars = [&] {
+        while (bar < bars.lines.size() && bars.lines[bar] < now) {
+            ++bar;
+        }
+        if (bar < bars.lines.size() && bars.lines[bar] == now) {
+            lines.bar(bars.numbers[bar]);
+            ++bar;
+        }
+    };
+    for (const BlockPlan::Piece& piece : plan.main) {
+        if (piece.loop > 0) {
+            // The body chooses its instrument itself: a pass after the first begins
+            // with the instrument the body ended with. Bars are marked where it begins.
+            mark_bars();
+            lines.loop(piece.loop);
+            current = -1;
+            for (const Statement& statement : piece.statements) {
+                walk_statement(lines, statement, current, after_call);
+                after_call = false;
+            }
+            lines.endloop();
+            now += block_length(piece.statements) * piece.loop;
+            continue;
+        }
+        if (piece.call >= 0) {
+            mark_bars();
+            lines.call(static_cast<std::size_t>(piece.call));
+            now += block_length(plan.blocks[static_cast<std::size_t>(piece.call)]);
+            after_call = true;
+        }
+        for (const Statement& statement : piece.statements) {
+            mark_bars();
+            walk_statement(lines, statement, current, after_call);
+            now += statement.duration;
+            after_call = false;
+        }
+    }
+    lines.main_end();
+    for (std::size_t block = 0; block < plan.blocks.size(); ++block) {
+        // A called block chooses its instrument itself: the source reads it after the
+        // main block, whatever the main block chose last.
+        int64_t chosen = -1;
+        lines.called_block(block);
+        for (const Statement& statement : plan.blocks[block]) {
+            walk_statement(lines, statement, chosen, false);
+        }
+        lines.called_end();
+    }
+}
+
+// The text of the lines.
+class TextLines {
+  public:
+    TextLines(std::string& text, const std::vector<std::string>& instruments,
+              std::string_view label, int priority)
+        : text_(text), instruments_(instruments), label_(label), priority_(priority) {}
+
+    void main_block() {
+        text_ += label_;
+        text_ += ' ';
+        text_ += std::to_string(priority_);
+        text_ += "\n{\n";
+    }
+    void bar(uint32_t number) { append_line(text_, "; bar", number); }
+    void using_instrument(uint32_t instrument) {
+        text_ += "using ";
+        text_ += instruments_[instrument];
+        text_ += '\n';
+    }
+    void note(const Statement& statement, int64_t ticks) {
+        Line line;
+        (line << spell_note(statement.key, statement.flat).view() << ' ' << ticks).end(text_);
+    }
+    void rest(int64_t ticks, bool released) {
+        append_line(text_, released ? "wait" : "rest", ticks);
+    }
+    void wait(int64_t ticks) { append_line(text_, "wait", ticks); }
+    void loop(int count) { append_line(text_, "loop", count); }
+    void endloop() { text_ += "endloop\n"; }
+    void call(std::size_t block) {
+        text_ += "call ";
+        text_ += block_label(label_, block);
+        text_ += '\n';
+    }
+    void main_end() { text_ += "end\n}\n"; }
+    void called_block(std::size_t block) {
+        text_ += '\n';
+        text_ += block_label(label_, block);
+        text_ += "\n{\n";
+    }
+    void called_end() { text_ += "return\n}\n"; }
+
+  private:
+    std::string& text_;
+    const std::vector<std::string>& instruments_;
+    std::string_view label_;
+    int priority_;
+};
+
+// The bytes the music layer encodes for each line, block by block. A note: the
+// instrument prefix (the select and the instrument's number once a block, after a
+// loop or a call begins, else one byte), two bytes of timer setting and its duration;
+// a duration over 255 takes three bytes more, a wait after it. A rest that ends a
+// note: its opcode and duration; any other rest, and a wait, three bytes. A call
+// three, a loop two, endloop one, `end` two, `return` one. `using` writes nothing, but
+// a new instrument is sent again.
+class ByteLines {
+  public:
+    explicit ByteLines(const std::vector<uint8_t>& numbers) : numbers_(numbers) {}
+
+    void main_block() { open(); }
+    void bar(uint32_t) {}
+    void using_instrument(uint32_t instrument) {
+        const uint8_t number = numbers_[instrument];
+        if (!chosen_ || number != current_) {
+            current_ = number;
+            chosen_ = true;
+            sent_ = false;
+        }
+    }
+    void note(const Statement&, int64_t ticks) {
+        last_was_note_ = true;
+        add(sent_ ? 1 : 2);
+        sent_ = true;
+        add(2 + duration_bytes(ticks));
+    }
+    void rest(int64_t ticks, bool released) {
+        if (released) {
+            wait(ticks);
+        } else if (last_was_note_) {
+            last_was_note_ = false;
+            add(1 + duration_bytes(ticks));
+        } else {
+            add(3);
+        }
+    }
+    void wait(int64_t) { add(3); }
+    void loop(int) {
+        sent_ = false;
+        add(2);
+    }
+    void endloop() { add(1); }
+    void call(std::size_t) {
+        sent_ = false;
+        add(3);
+    }
+    void main_end() { add(2); }
+    void called_block(std::size_t) { open(); }
+    void called_end() { add(1); }
+
+    std::vector<std::size_t> take() { return std::move(blocks_); }
+
+  private:
+    static std::size_t duration_bytes(int64_t ticks) { return ticks <= 255 ? 1 : 4; }
+    void open() {
+        blocks_.push_back(0);
+        sent_ = false;
+        last_was_note_ = false;
+    }
+    void add(std::size_t bytes) { blocks_.back() += bytes; }
+
+    const std::vector<uint8_t>& numbers_;
+    std::vector<std::size_t> blocks_;
+    uint8_t current_ = 0;
+    bool chosen_ = false;
+    bool sent_ = false;
+    bool last_was_note_ = false;
+};
+
+}  // namespace
+
+void append_statement_text(std::string& text, const Statement& statement,
+                           const std::vector<std::string>& instruments, int64_t& current,
+                           bool released) {
+    TextLines lines(text, instruments, "", 0);
+    walk_statement(lines, statement, current, released);
 }
 
 std::string track_source_text(const BlockPlan& plan, const std::vector<std::string>& instruments,
@@ -145,64 +333,16 @@ std::string track_source_text(const BlockPlan& plan, const std::vector<std::stri
     std::string text;
     text.reserve(header.size() + 12 * statements + 64);
     text += header;
-    text += std::string(label) + " " + std::to_string(priority) + "\n{\n";
-    int64_t current = -1;
-    // A called block ends its last note itself: a rest right after the call is written
-    // as a wait, where the source reader would make a rest that follows a note before
-    // the call release a note a second time.
-    bool after_call = false;
-    // The main block's time, and the next bar line, for the bar comments.
-    int64_t now = 0;
-    std::size_t bar = 0;
-    const auto mark_bars = [&](bool statement_begins) {
-        while (bar < bars.lines.size() && bars.lines[bar] < now) {
-            ++bar;
-        }
-        if (statement_begins && bar < bars.lines.size() && bars.lines[bar] == now) {
-            append_line(text, "; bar", bars.numbers[bar]);
-            ++bar;
-        }
-    };
-    for (const BlockPlan::Piece& piece : plan.main) {
-        if (piece.loop > 0) {
-            // The body chooses its instrument itself: a pass after the first begins
-            // with the instrument the body ended with. Bars are marked where it begins.
-            mark_bars(true);
-            text += "loop " + std::to_string(piece.loop) + "\n";
-            current = -1;
-            for (const Statement& statement : piece.statements) {
-                append_statement_text(text, statement, instruments, current, after_call);
-                after_call = false;
-            }
-            text += "endloop\n";
-            now += block_length(piece.statements) * piece.loop;
-            continue;
-        }
-        if (piece.call >= 0) {
-            mark_bars(true);
-            text += "call " + block_label(label, static_cast<std::size_t>(piece.call)) + "\n";
-            now += block_length(plan.blocks[static_cast<std::size_t>(piece.call)]);
-            after_call = true;
-        }
-        for (const Statement& statement : piece.statements) {
-            mark_bars(true);
-            append_statement_text(text, statement, instruments, current, after_call);
-            now += statement.duration;
-            after_call = false;
-        }
-    }
-    text += "end\n}\n";
-    for (std::size_t block = 0; block < plan.blocks.size(); ++block) {
-        // A called block chooses its instrument itself: the source reads it after the
-        // main block, whatever the main block chose last.
-        int64_t chosen = -1;
-        text += "\n" + block_label(label, block) + "\n{\n";
-        for (const Statement& statement : plan.blocks[block]) {
-            append_statement_text(text, statement, instruments, chosen, false);
-        }
-        text += "return\n}\n";
-    }
+    TextLines lines(text, instruments, label, priority);
+    walk_plan(plan, bars, lines);
     return text;
+}
+
+std::vector<std::size_t> track_block_bytes(const BlockPlan& plan,
+                                           const std::vector<uint8_t>& numbers) {
+    ByteLines lines(numbers);
+    walk_plan(plan, {}, lines);
+    return lines.take();
 }
 
 }  // namespace bvxmidi

@@ -103,6 +103,25 @@ int64_t DriverClock::at(uint64_t midi_tick) const {
     // Driver ticks = time * rate / time per second, in whole numbers: the time split
     // into whole seconds and the rest, so that no product outgrows 128 bits.
     const Wide time = time_at(midi_tick);
+    if (rate_denominator_ == 1 && fits_64(time) && (time_per_second_ >> 32) == 0 &&
+        (rate_numerator_ >> 31) == 0) {
+        // A whole tick rate and a time of 64 bits, as most songs have: the same sums,
+        // none of whose products then outgrows 64 bits but the first, which is checked.
+        const auto time64 = static_cast<uint64_t>(time);
+        const auto per_second = static_cast<uint64_t>(time_per_second_);
+        const auto rate = static_cast<uint64_t>(rate_numerator_);
+        const uint64_t seconds = time64 / per_second;
+        if (seconds > static_cast<uint64_t>(kMostTicks)) {
+            return kMostTicks;
+        }
+        uint64_t whole = 0;
+        if (!__builtin_mul_overflow(seconds, rate, &whole)) {
+            const uint64_t scaled = time64 % per_second * rate;
+            const uint64_t part =
+                scaled / per_second + (2 * (scaled % per_second) >= per_second ? 1 : 0);
+            return held(static_cast<Wide>(whole) + part);
+        }
+    }
     const Wide seconds = quotient(time, time_per_second_);
     const Wide rest = remainder(time, time_per_second_);
     if (seconds > static_cast<Wide>(kMostTicks)) {

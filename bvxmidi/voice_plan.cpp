@@ -40,6 +40,38 @@ std::optional<std::size_t> latest_free(const std::vector<int64_t>& free_at, int6
     return best;
 }
 
+// The most of the notes `order` points at that `voices` one-note voices can hold, as
+// voice_bound counts them.
+std::size_t bound_of(std::vector<const TimedNote*> order, std::size_t voices) {
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TimedNote* a, const TimedNote* b) { return a->end < b->end; });
+    std::vector<int64_t> free_at(voices, 0);
+    std::size_t held = 0;
+    for (const TimedNote* note : order) {
+        if (const std::optional<std::size_t> v = latest_free(free_at, note->start)) {
+            free_at[*v] = note->end;
+            ++held;
+        }
+    }
+    return held;
+}
+
+// How many of the notes `notes` points at one line holds, as one_line takes them.
+std::size_t line_length(std::vector<const TimedNote*> notes, const NotePreference& preferred) {
+    std::stable_sort(notes.begin(), notes.end(), [&](const TimedNote* a, const TimedNote* b) {
+        return a->start != b->start ? a->start < b->start : preferred(*a, *b);
+    });
+    std::size_t length = 0;
+    const TimedNote* last = nullptr;
+    for (const TimedNote* note : notes) {
+        if (note->end > note->start && (last == nullptr || note->start >= last->end)) {
+            ++length;
+            last = note;
+        }
+    }
+    return length;
+}
+
 }  // namespace
 
 int64_t snap(int64_t tick, uint32_t grid) {
@@ -139,17 +171,7 @@ std::size_t voice_bound(const std::vector<TimedNote>& notes, std::size_t voices)
             order.push_back(&note);
         }
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const TimedNote* a, const TimedNote* b) { return a->end < b->end; });
-    std::vector<int64_t> free_at(voices, 0);
-    std::size_t held = 0;
-    for (const TimedNote* note : order) {
-        if (const std::optional<std::size_t> v = latest_free(free_at, note->start)) {
-            free_at[*v] = note->end;
-            ++held;
-        }
-    }
-    return held;
+    return bound_of(std::move(order), voices);
 }
 
 std::vector<TimedNote> one_line(std::vector<TimedNote> notes, const NotePreference& preferred,
@@ -297,7 +319,7 @@ std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<
     // tune, and of those that play one note at a time nine times in ten, where any
     // does, so that chords are no tune.
     const std::size_t busiest = *std::max_element(count.begin(), count.end());
-    std::vector<std::vector<TimedNote>> notes_of(groups);
+    std::vector<std::vector<const TimedNote*>> notes_of(groups);
     for (std::size_t g = 0; g < groups; ++g) {
         notes_of[g].reserve(4 * count[g] >= busiest ? count[g] : 0);
     }
@@ -305,16 +327,14 @@ std::optional<std::size_t> tune_group(const midi::Song& song, const std::vector<
         const midi::Note& read = song.notes[note.note];
         const std::size_t group = by_track ? read.track : read.channel;
         if (4 * count[group] >= busiest) {
-            notes_of[group].push_back(note);
+            notes_of[group].push_back(&note);
         }
     }
     std::vector<bool> single(groups, false);
     bool any_single = false;
     for (std::size_t g = 0; g < groups; ++g) {
-        std::vector<TimedNote> left;
         const std::size_t line =
-            one_line(std::move(notes_of[g]), NotePreference(ChordRule::highest, false), left)
-                .size();
+            line_length(std::move(notes_of[g]), NotePreference(ChordRule::highest, false));
         single[g] = count[g] > 0 && 10 * line >= 9 * count[g];
         any_single = any_single || (single[g] && 4 * count[g] >= busiest);
     }
@@ -419,6 +439,8 @@ Voicing plan_voices(const midi::Song& song, const std::vector<TimedNote>& timed,
             in_tune[note.note] = of_tune;
             (of_tune ? tune_notes : rest).push_back(note);
         }
+        // The pool is shared out: its room goes to the voices.
+        std::vector<TimedNote>().swap(pool);
         plan.tune = plan.voices.size();
         plan.tune_notes = tune_notes.size();
         std::vector<TimedNote> line = one_line(std::move(tune_notes), preferred, rest);
@@ -495,14 +517,14 @@ void count_left_out(const midi::Song& song, const std::vector<TimedNote>& timed,
         }
     }
     plan.chords_left = unplayed;
-    std::vector<TimedNote> outside_percussion;
+    std::vector<const TimedNote*> outside_percussion;
     outside_percussion.reserve(timed.size());
     for (const TimedNote& note : timed) {
-        if (!is_percussion(song.notes[note.note])) {
-            outside_percussion.push_back(note);
+        if (note.end > note.start && !is_percussion(song.notes[note.note])) {
+            outside_percussion.push_back(&note);
         }
     }
-    plan.bound = voice_bound(outside_percussion, kMaxVoices);
+    plan.bound = bound_of(std::move(outside_percussion), kMaxVoices);
 }
 
 }  // namespace bvxmidi

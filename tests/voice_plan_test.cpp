@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bvxmidi/bvxmidi.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -335,6 +336,59 @@ TEST(VoicePlan, GridSnapsStartsAndEnds) {
     EXPECT_EQ(timed[0].end, 8);
     EXPECT_EQ(timed[1].start, 8);
     EXPECT_EQ(timed[1].end, 8);  // snapped to nothing: it waits for a free tick
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes a plan is counted to take are those its source compiles to, block by
+// block: a note with either instrument prefix and a duration of one byte or more, a
+// rest that ends a note or follows a rest, a rest after a call, a rest too long for
+// one line, loops and calls.
+TEST(VoicePlan, PlanBytesAreThoseItsSourceCompilesTo) {
+    using bvxmidi::BlockPlan;
+    using bvxmidi::Statement;
+    CapturedReporter captured;
+    const InstrumentTable table = [&] {
+        SourceFile source =
+            source_of("keys\n{\nnoteoff\nend\n}\nbass\n{\nnoteoff\nend\n}\n", "inst.txt");
+        std::optional<InstrumentTable> compiled =
+            bvxmidi::compile_instruments(std::move(source), captured.reporter());
+        EXPECT_TRUE(compiled);
+        return compiled.value_or(InstrumentTable());
+    }();
+    // The conversion's instruments in another order than the table's.
+    const std::vector<std::string> names = {"bass", "keys"};
+    const std::vector<uint8_t> numbers = {1, 0};
+    const Statement c{true, 60, 0, 6, false};
+    const Statement e_long{true, 64, 1, 300, false};
+    const Statement g_keys{true, 67, 1, 12, true};
+    const Statement rest{false, 0, 0, 6, false};
+    const Statement long_rest{false, 0, 0, 70000, false};
+    std::vector<Statement> bars;
+    std::vector<int64_t> lines;
+    for (const int key : {60, 62, 60, 62, 60, 62, 64, 60, 62, 67, 67, 67}) {
+        lines.push_back(static_cast<int64_t>(12 * lines.size()));
+        bars.push_back({true, key, key > 62 ? 1U : 0U, 7, false});
+        bars.push_back({false, 0, 0, 5, false});
+    }
+    const std::vector<BlockPlan> plans = {
+        bvxmidi::plan_without_calls({c, rest, rest, e_long, long_rest, c, g_keys, c}),
+        {{{{c, rest}, -1, 0}, {{g_keys, e_long}, -1, 3}, {{rest, c, long_rest}, -1, 0}}, {}},
+        {{{{e_long}, -1, 0}, {{rest, c}, 0, 0}, {{}, 0, 0}, {{g_keys}, 1, 0}, {{}, -1, 0}},
+         {{c, rest, g_keys}, {rest, e_long}}},
+        bvxmidi::plan_repeats(bars, lines),
+        bvxmidi::plan_loops(bars, lines),
+    };
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        const std::optional<bvxmidi::Compiled> compiled = bvxmidi::compile_tracks(
+            table, {"v.txt"}, {bvxmidi::track_source_text(plans[p], names, "v", 1, "")},
+            captured.reporter());
+        ASSERT_TRUE(compiled) << captured.err();
+        EXPECT_EQ(bvxmidi::track_block_bytes(plans[p], numbers), compiled->block_bytes)
+            << "plan " << p;
+    }
 }
 
 }  // namespace
