@@ -77,7 +77,7 @@ class InstrumentReader {
         }
         open_ = Instrument{};
         if (!table_.find_instrument(name)) {
-            open_.name = std::string(name);
+            open_.name.assign(name);
         }
         open_.line = loop_.line();
         open_.column = place().line_start().column;
@@ -165,7 +165,7 @@ class InstrumentReader {
             return false;
         }
         open_ = Instrument{};
-        open_.name = std::string(name);
+        open_.name.assign(name);
         open_.script.assign(kInstrumentHeaderSize, 0);
         open_.priority = priority;
         open_.line = loop_.line();
