@@ -95,20 +95,24 @@ std::string note_name(int key, bool flat) {
 }
 
 double key_frequency(int key) {
-    // Every key a song names is asked for again and again: the keys near the MIDI
-    // range are looked up once.
+    // The frequency the music layer gives the key's name: semitones counted from its
+    // reference note. Every key a song names is asked for again and again: the keys
+    // near the MIDI range are worked out once.
     constexpr int kLowestKept = -256;
     constexpr int kKept = 1024;
+    const auto frequency = [key] {
+        return semitone_frequency(int64_t{key} - kKeyOfC0 - kReferenceSemitone);
+    };
     static std::array<std::optional<double>, kKept> kept{};
     const int at = key - kLowestKept;
     if (at < 0 || at >= kKept) {
-        return note_frequency(note_name(key)).value_or(0.0);
+        return frequency();
     }
-    std::optional<double>& frequency = kept[static_cast<std::size_t>(at)];
-    if (!frequency) {
-        frequency = note_frequency(note_name(key)).value_or(0.0);
+    std::optional<double>& known = kept[static_cast<std::size_t>(at)];
+    if (!known) {
+        known = frequency();
     }
-    return *frequency;
+    return *known;
 }
 
 PitchReport check_pitches(const std::vector<PlacedNote>& notes, const std::vector<double>& tunings,

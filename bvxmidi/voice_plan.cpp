@@ -128,11 +128,18 @@ std::vector<TimedNote> time_notes(const midi::Song& song, const DriverClock& clo
     std::vector<TimedNote> timed;
     timed.reserve(song.notes.size());
     const bool by_track = song.tracks.size() > 1;
+    // Notes that begin together, as a chord's do, come one after another: their start
+    // is timed once.
+    uint64_t last_start = 0;
+    int64_t last_at = snap(clock.at(0), grid);
     for (std::size_t i = 0; i < song.notes.size(); ++i) {
         const midi::Note& note = song.notes[i];
-        timed.push_back({i, note.key, by_track ? note.track : note.channel,
-                         snap(clock.at(note.start), grid), snap(clock.at(note.end), grid),
-                         note.end});
+        if (note.start != last_start) {
+            last_start = note.start;
+            last_at = snap(clock.at(note.start), grid);
+        }
+        timed.push_back({i, note.key, by_track ? note.track : note.channel, last_at,
+                         snap(clock.at(note.end), grid), note.end});
     }
     // A key struck again while it sounds: the later note cuts the earlier where it
     // starts, as one key can sound only once. The notes are gone through track by
@@ -205,15 +212,16 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
         }
         return a.line != b.line ? a.line < b.line : preferred(a, b);
     });
-    std::vector<std::size_t> rank(notes.size(), 0);
+    // Ranks, places and voices in 32 bits: a song holds far fewer notes.
+    std::vector<uint32_t> rank(notes.size(), 0);
     for (std::size_t i = 1; i < notes.size(); ++i) {
         const bool same_chord =
             notes[i].end == notes[i - 1].end && notes[i].line == notes[i - 1].line;
         rank[i] = same_chord ? rank[i - 1] + 1 : 0;
     }
-    std::vector<std::size_t> order(notes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::vector<uint32_t> order(notes.size());
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         if (notes[a].end != notes[b].end) {
             return notes[a].end < notes[b].end;
         }
@@ -221,11 +229,12 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
     });
     // The voice each note goes to, or `voices` for none: each voice's notes are then
     // gathered in one piece.
-    std::vector<std::size_t> voice_of(notes.size(), voices);
+    const auto none = static_cast<uint32_t>(voices);
+    std::vector<uint32_t> voice_of(notes.size(), none);
     std::vector<std::size_t> held(voices, 0);
     std::vector<int64_t> free_at(voices, 0);
     std::vector<uint32_t> last_line(voices, std::numeric_limits<uint32_t>::max());
-    for (const std::size_t i : order) {
+    for (const uint32_t i : order) {
         const TimedNote& note = notes[i];
         std::optional<std::size_t> v =
             note.end > note.start ? latest_free(free_at, note.start) : std::nullopt;
@@ -240,7 +249,7 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
             }
         }
         v = same_line ? same_line : v;
-        voice_of[i] = *v;
+        voice_of[i] = static_cast<uint32_t>(*v);
         ++held[*v];
         free_at[*v] = note.end;
         last_line[*v] = note.line;
@@ -251,8 +260,8 @@ std::vector<std::vector<TimedNote>> share_voices(std::vector<TimedNote> notes, s
     }
     left.reserve(left.size() + notes.size() -
                  std::accumulate(held.begin(), held.end(), std::size_t{0}));
-    for (const std::size_t i : order) {
-        if (voice_of[i] < voices) {
+    for (const uint32_t i : order) {
+        if (voice_of[i] != none) {
             shared[voice_of[i]].push_back(notes[i]);
         } else {
             left.push_back(notes[i]);

@@ -499,6 +499,12 @@ TEST(Bvxmidi, KeysAreNamedAsNotes) {
         EXPECT_EQ(bvxmidi::note_name(row.key), row.name) << "key " << row.key;
         EXPECT_EQ(note_frequency(row.name), semitone_frequency(row.key - 69)) << row.name;
     }
+    // The pitch checks take each key's frequency as its name reads.
+    for (int key = -300; key <= 1100; ++key) {
+        ASSERT_EQ(bvxmidi::key_frequency(key),
+                  note_frequency(bvxmidi::note_name(key)).value_or(0.0))
+            << "key " << key;
+    }
 }
 
 // Notes the timer can't play are counted and named, with the transpose that plays them
