@@ -96,23 +96,8 @@ std::string note_name(int key, bool flat) {
 
 double key_frequency(int key) {
     // The frequency the music layer gives the key's name: semitones counted from its
-    // reference note. Every key a song names is asked for again and again: the keys
-    // near the MIDI range are worked out once.
-    constexpr int kLowestKept = -256;
-    constexpr int kKept = 1024;
-    const auto frequency = [key] {
-        return semitone_frequency(int64_t{key} - kKeyOfC0 - kReferenceSemitone);
-    };
-    static std::array<std::optional<double>, kKept> kept{};
-    const int at = key - kLowestKept;
-    if (at < 0 || at >= kKept) {
-        return frequency();
-    }
-    std::optional<double>& known = kept[static_cast<std::size_t>(at)];
-    if (!known) {
-        known = frequency();
-    }
-    return *known;
+    // reference note.
+    return frequency_of_semitone(int64_t{key} - kKeyOfC0 - kReferenceSemitone);
 }
 
 PitchReport check_pitches(const std::vector<PlacedNote>& notes, const std::vector<double>& tunings,

@@ -91,14 +91,6 @@ const std::array<double, kTabledCount>& tabled_frequencies() {
     return table;
 }
 
-double frequency_of_semitone(int64_t semitones) {
-    const int64_t row = semitones - kTabledLow;
-    if (row >= 0 && row < static_cast<int64_t>(kTabledCount)) {
-        return tabled_frequencies()[static_cast<std::size_t>(row)];
-    }
-    return semitone_frequency(semitones);
-}
-
 // Frequencies, after tuning, beyond which the timer setting is held at its end: above
 // the highest, 0; at or below the lowest, 1023.
 constexpr double kHighestPlayable = 1000000.0;
@@ -134,6 +126,14 @@ void warn_about_note(MusicContext& context, std::string_view token, double frequ
 }
 
 }  // namespace
+
+double frequency_of_semitone(int64_t semitones) {
+    const int64_t row = semitones - kTabledLow;
+    if (row >= 0 && row < static_cast<int64_t>(kTabledCount)) {
+        return tabled_frequencies()[static_cast<std::size_t>(row)];
+    }
+    return semitone_frequency(semitones);
+}
 
 std::string note_hint(std::string_view token) {
     // The note it reads as: a capital letter, '#' for a sharp, no '.' before the octave.

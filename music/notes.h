@@ -43,6 +43,9 @@ std::string note_hint(std::string_view token);
 
 // The frequency in hertz of the note `semitones` away from a.4 (440 Hz).
 double semitone_frequency(int64_t semitones);
+// The same, looked up in a table for the semitones a source is likely to write: the
+// frequency note_frequency gives the note `semitones` away from a.4.
+double frequency_of_semitone(int64_t semitones);
 
 // The 0-1023 timer setting of frequency × tuning: high pitches give low settings.
 uint16_t timer_setting(double frequency, double tuning);
