@@ -63,17 +63,23 @@ extern "C" void remove_kept_files_and_end(int signal) {
 }  // namespace
 
 void install_signal_cleanup() {
-    for_each_ending_signal([](int signal) {
-        struct sigaction now {};
-        if (signal <= 0 || signal >= NSIG || ::sigaction(signal, nullptr, &now) != 0 ||
-            now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO) != 0) {
+    const sigset_t mask = ending_signals();
+    for_each_ending_signal([&mask](int signal) {
+        if (signal <= 0 || signal >= NSIG) {
             return;
         }
         struct sigaction cleanup {};
         cleanup.sa_handler = remove_kept_files_and_end;
-        cleanup.sa_mask = ending_signals();
-        if (::sigaction(signal, &cleanup, &before[static_cast<std::size_t>(signal)]) != 0) {
+        cleanup.sa_mask = mask;
+        struct sigaction& earlier = before[static_cast<std::size_t>(signal)];
+        if (::sigaction(signal, &cleanup, &earlier) != 0) {
             return;
+        }
+        // One ignored or caught when the run starts gets its action back at once: most
+        // signals are at their default, and take one call. Until then the handler, which
+        // hands the signal on to that action, does what it would have done.
+        if (earlier.sa_handler != SIG_DFL || (earlier.sa_flags & SA_SIGINFO) != 0) {
+            ::sigaction(signal, &earlier, nullptr);
         }
     });
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -394,6 +395,23 @@ TEST(CommitFaults, EverySignalThatEndsTheRunRemovesItsTemporaryFiles) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
         EXPECT_EQ(left, before) << strsignal(signal);
     }
+}
+
+// A signal ignored when the run starts stays ignored, one at its default is caught.
+TEST(CommitFaults, ASignalIgnoredAtTheStartStaysIgnored) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        install_signal_cleanup();
+        struct sigaction hup {};
+        struct sigaction term {};
+        ::sigaction(SIGHUP, nullptr, &hup);
+        ::sigaction(SIGTERM, nullptr, &term);
+        ::_exit(hup.sa_handler == SIG_IGN && term.sa_handler != SIG_DFL ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A real signal, sent once a temporary file is there, while a large listing is being
