@@ -164,8 +164,8 @@ class RunTable {
         seen_.reserve(ids.size());
     }
 
-    // The run at `at`, made an entry where it is new.
-    Seen& at(std::size_t at) {
+    // The place among the entries of the run at `at`, made an entry where it is new.
+    std::size_t at(std::size_t at) {
         uint64_t hash = 0xcbf29ce484222325U;
         for (std::size_t u = at; u < at + length_; ++u) {
             hash = (hash ^ static_cast<uint32_t>(ids_[u])) * 0x100000001b3U;
@@ -176,21 +176,21 @@ class RunTable {
             if (slots_[slot] == kEmpty) {
                 slots_[slot] = seen_.size();
                 seen_.push_back({at, 0, 0, 0, 0});
-                return seen_.back();
+                return slots_[slot];
             }
-            Seen& entry = seen_[slots_[slot]];
-            const auto from = ids_.begin() + static_cast<std::ptrdiff_t>(entry.first);
+            const auto from = ids_.begin() + static_cast<std::ptrdiff_t>(seen_[slots_[slot]].first);
             if (std::equal(from, from + static_cast<std::ptrdiff_t>(length_),
                            ids_.begin() + static_cast<std::ptrdiff_t>(at))) {
-                return entry;
+                return slots_[slot];
             }
         }
     }
 
     std::vector<Seen>& seen() { return seen_; }
 
-  private:
     static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+  private:
     const std::vector<int32_t>& ids_;
     std::size_t length_;
     std::vector<std::size_t> slots_;  // positions in `seen_`, or kEmpty
@@ -201,20 +201,22 @@ class RunTable {
 // units no longer run claimed yet, left to right.
 void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedRuns& runs) {
     std::vector<int32_t>& claimed = runs.claimed;
-    const auto free_run = [&](std::size_t at) {
-        for (std::size_t u = at; u < at + length; ++u) {
-            if (claimed[u] != -1) {
-                return false;
-            }
-        }
-        return true;
-    };
+    // For each unit, the first claimed at or after it: a run is free where none lies
+    // within it. The claims of this length are made left to right, each passed over
+    // at once, so that none lies ahead of a run asked about.
+    std::vector<std::size_t> next_claimed(ids.size() + 1, ids.size());
+    for (std::size_t u = ids.size(); u-- > 0;) {
+        next_claimed[u] = claimed[u] != -1 ? u : next_claimed[u + 1];
+    }
+    const auto free_run = [&](std::size_t at) { return next_claimed[at] >= at + length; };
     RunTable table(ids, length);
+    std::vector<std::size_t> entry(ids.size(), RunTable::kEmpty);  // of each free run
     for (std::size_t at = 0; at + length <= ids.size(); ++at) {
         if (!free_run(at)) {
             continue;
         }
-        RunTable::Seen& s = table.at(at);
+        entry[at] = table.at(at);
+        RunTable::Seen& s = table.seen()[entry[at]];
         if (s.count == 0 || at >= s.last + length) {
             ++s.count;
             s.last = at;
@@ -223,13 +225,13 @@ void claim_runs_of(std::size_t length, const std::vector<int32_t>& ids, ClaimedR
     // Each claim, with the place in the table of its run.
     std::vector<std::pair<std::size_t, std::size_t>> claims;
     for (std::size_t at = 0; at + length <= ids.size();) {
-        if (!free_run(at) || table.at(at).count < 2) {
+        if (!free_run(at) || table.seen()[entry[at]].count < 2) {
             ++at;
             continue;
         }
-        RunTable::Seen& s = table.at(at);
+        RunTable::Seen& s = table.seen()[entry[at]];
         s.first_claim = s.claims++ == 0 ? at : s.first_claim;
-        claims.emplace_back(at, static_cast<std::size_t>(&s - table.seen().data()));
+        claims.emplace_back(at, entry[at]);
         for (std::size_t u = at; u < at + length; ++u) {
             claimed[u] = -2;
         }
