@@ -54,6 +54,16 @@ std::optional<std::pair<int, int>> playable_keys(double tuning) {
     return keys;
 }
 
+// The same, kept for the run: every voice asks again of the same tunings.
+const std::optional<std::pair<int, int>>& known_playable_keys(double tuning) {
+    static std::map<double, std::optional<std::pair<int, int>>> known;
+    auto range = known.find(tuning);
+    if (range == known.end()) {
+        range = known.emplace(tuning, playable_keys(tuning)).first;
+    }
+    return range->second;
+}
+
 // The shift within [low, high] nearest 0, a whole number of octaves where one fits.
 int nearest_shift(int low, int high) {
     const auto nearest = [](int lo, int hi) { return lo > 0 ? lo : (hi < 0 ? hi : 0); };
@@ -103,22 +113,18 @@ double key_frequency(int key) {
 PitchReport check_pitches(const std::vector<PlacedNote>& notes, const std::vector<double>& tunings,
                           int transpose) {
     PitchReport report;
-    std::map<double, std::optional<std::pair<int, int>>> ranges;  // by tuning
     int low = -100000;
     int high = 100000;
     std::map<int, bool> named;
     for (const PlacedNote& note : notes) {
         const double tuning = note.instrument < tunings.size() ? tunings[note.instrument] : 2.0;
-        auto range = ranges.find(tuning);
-        if (range == ranges.end()) {
-            range = ranges.emplace(tuning, playable_keys(tuning)).first;
-        }
-        if (!range->second) {
+        const std::optional<std::pair<int, int>>& range = known_playable_keys(tuning);
+        if (!range) {
             low = 1;
             high = 0;
         } else {
-            low = std::max(low, range->second->first - note.key);
-            high = std::min(high, range->second->second - note.key);
+            low = std::max(low, range->first - note.key);
+            high = std::min(high, range->second - note.key);
         }
         if (pitch_reach(key_frequency(note.key), tuning) != PitchReach::playable) {
             ++report.out_of_range;
