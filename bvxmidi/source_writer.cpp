@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bvxmidi/bvxmidi.h"
+#include "music/track_commands.h"
 #include "text/one_line.h"
 
 namespace bvxmidi {
@@ -240,13 +241,11 @@ class TextLines {
     int priority_;
 };
 
-// The bytes the music layer encodes for each line, block by block. A note: the
-// instrument prefix (the select and the instrument's number once a block, after a
-// loop or a call begins, else one byte), two bytes of timer setting and its duration;
-// a duration over 255 takes three bytes more, a wait after it. A rest that ends a
-// note: its opcode and duration; any other rest, and a wait, three bytes. A call
-// three, a loop two, endloop one, `end` two, `return` one. `using` writes nothing, but
-// a new instrument is sent again.
+// The bytes the music layer encodes for each line, block by block, each event sized
+// by the music layer's `track_event_size`. What this follows is which event a line
+// writes: a note sends its instrument (select and number) once a block, after a loop
+// or a call begins and after a new `using`, else the one-byte same-instrument event; a
+// rest that ends a note is a note-off rest, any other rest a wait; `end` is priority 0.
 class ByteLines {
   public:
     explicit ByteLines(const std::vector<uint8_t>& numbers) : numbers_(numbers) {}
@@ -263,38 +262,35 @@ class ByteLines {
     }
     void note(const Statement&, int64_t ticks) {
         last_was_note_ = true;
-        add(sent_ ? 1 : 2);
+        add(track_event_size(sent_ ? TrackOpcode::same_instrument : TrackOpcode::select_instrument,
+                             static_cast<uint32_t>(ticks)));
         sent_ = true;
-        add(2 + duration_bytes(ticks));
     }
     void rest(int64_t ticks, bool released) {
-        if (released) {
-            wait(ticks);
-        } else if (last_was_note_) {
+        if (!released && last_was_note_) {
             last_was_note_ = false;
-            add(1 + duration_bytes(ticks));
+            add(track_event_size(TrackOpcode::note_off_rest, static_cast<uint32_t>(ticks)));
         } else {
-            add(3);
+            wait(ticks);
         }
     }
-    void wait(int64_t) { add(3); }
+    void wait(int64_t) { add(track_event_size(TrackOpcode::wait)); }
     void loop(int) {
         sent_ = false;
-        add(2);
+        add(track_event_size(TrackOpcode::loop));
     }
-    void endloop() { add(1); }
+    void endloop() { add(track_event_size(TrackOpcode::endloop)); }
     void call(std::size_t) {
         sent_ = false;
-        add(3);
+        add(track_event_size(TrackOpcode::call));
     }
-    void main_end() { add(2); }
+    void main_end() { add(track_event_size(TrackOpcode::priority)); }
     void called_block(std::size_t) { open(); }
-    void called_end() { add(1); }
+    void called_end() { add(track_event_size(TrackOpcode::return_)); }
 
     std::vector<std::size_t> take() { return std::move(blocks_); }
 
   private:
-    static std::size_t duration_bytes(int64_t ticks) { return ticks <= 255 ? 1 : 4; }
     void open() {
         blocks_.push_back(0);
         sent_ = false;

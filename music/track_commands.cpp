@@ -316,10 +316,30 @@ void emit_instrument_select(MusicContext& context, MusicBlock& block) {
 }
 
 void emit_duration(MusicBlock& block, uint16_t duration) {
-    if (duration <= 255) {
+    if (duration_size(duration) == 1) {
         emit_all(block, {static_cast<uint8_t>(duration)});
         return;
     }
     const unsigned remainder = duration - 255U;
     emit_all(block, {255, op(TrackOpcode::wait), low_byte(remainder), high_byte(remainder)});
+}
+
+std::size_t track_event_size(TrackOpcode opcode, uint32_t duration) {
+    switch (track_opcodes[static_cast<std::size_t>(opcode)].operands) {
+        case TrackOperands::none:
+            return 1;
+        case TrackOperands::byte:
+            return 2;
+        case TrackOperands::word:
+            return 3;
+        case TrackOperands::pitch:
+            return 4;
+        case TrackOperands::duration:
+            return 1 + duration_size(duration);
+        case TrackOperands::event:
+            return 3 + duration_size(duration);
+        case TrackOperands::instrument_event:
+            return 4 + duration_size(duration);
+    }
+    return 1;
 }

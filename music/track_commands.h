@@ -70,3 +70,12 @@ void emit_instrument_select(MusicContext& context, MusicBlock& block);
 
 // A duration as one byte, or from 256 on as 255, the wait opcode and the remainder.
 void emit_duration(MusicBlock& block, uint16_t duration);
+
+// The bytes `emit_duration` writes for a duration.
+constexpr std::size_t duration_size(uint32_t duration) {
+    return duration <= 255 ? 1 : 4;
+}
+
+// The bytes an event of the opcode takes in a music block, its opcode included;
+// `duration` for the opcodes whose operands hold one.
+std::size_t track_event_size(TrackOpcode opcode, uint32_t duration = 0);

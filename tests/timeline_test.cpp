@@ -216,3 +216,29 @@ TEST(Timeline, OnePassThroughABlock) {
 }
 
 }  // namespace
+
+// The size the music layer gives each opcode's event is the size the decoder reads,
+// with a short and a long duration where the opcode carries one.
+TEST(Timeline, EventSizesAreThoseTheDecoderReads) {
+    for (std::size_t code = 0; code < kTrackOpcodeCount; ++code) {
+        for (const uint32_t duration : {3U, 300U}) {
+            SCOPED_TRACE(std::to_string(code) + " lasting " + std::to_string(duration));
+            const auto opcode = static_cast<TrackOpcode>(code);
+            // Operand bytes of 1, a duration written in the place of each possible one.
+            std::vector<uint8_t> bytes(16, 1);
+            bytes[0] = static_cast<uint8_t>(code);
+            const std::size_t first = track_opcodes[code].operands == TrackOperands::duration ? 1
+                                      : track_opcodes[code].operands == TrackOperands::event  ? 3
+                                                                                              : 4;
+            if (duration > 255) {
+                bytes[first] = 255;
+                bytes[first + 1] = static_cast<uint8_t>(TrackOpcode::wait);
+            } else {
+                bytes[first] = static_cast<uint8_t>(duration);
+            }
+            const Expected<MusicEvent, EventFault> event = decode_music_event(bytes, 0);
+            ASSERT_TRUE(event);
+            EXPECT_EQ(event->size, track_event_size(opcode, duration));
+        }
+    }
+}
