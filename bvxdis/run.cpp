@@ -234,14 +234,11 @@ int disassemble(const std::vector<std::string>& args, Reporter& reporter) {
     if (!options) {
         return kExitFailure;
     }
-    if (options->help || options->version) {
-        if (options->help) {
-            reporter.report({}, dis_msg::help, {options_help(kOptions)});
-        } else {
-            reporter.report({}, dis_msg::version, {BVXC_VERSION});
-        }
-        // The answer is all such a run makes: one that can't be shown fails.
-        return reporter.flush_out() ? kExitSuccess : fail(reporter, dis_msg::cant_write_output, {});
+    if (options->help) {
+        return reporter.answer(dis_msg::help, options_help(kOptions), dis_msg::cant_write_output);
+    }
+    if (options->version) {
+        return reporter.answer(dis_msg::version, BVXC_VERSION, dis_msg::cant_write_output);
     }
     if (options->kinds_together) {
         reporter.report({}, dis_msg::kinds_together);

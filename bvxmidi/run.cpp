@@ -331,17 +331,13 @@ int run_bvxmidi(const std::vector<std::string>& args, Reporter& reporter) {
         if (!line) {
             return kExitFailure;
         }
-        if (line->help || line->version) {
-            if (line->help) {
-                reporter.report({}, bvxmidi_msg::help, {options_help()});
-            } else {
-                reporter.report({}, bvxmidi_msg::version, {BVXC_VERSION});
-            }
-            if (!reporter.flush_out()) {
-                reporter.report({}, bvxmidi_msg::couldnt_write_standard_output);
-                return kExitFailure;
-            }
-            return kExitSuccess;
+        if (line->help) {
+            return reporter.answer(bvxmidi_msg::help, options_help(),
+                                   bvxmidi_msg::couldnt_write_standard_output);
+        }
+        if (line->version) {
+            return reporter.answer(bvxmidi_msg::version, BVXC_VERSION,
+                                   bvxmidi_msg::couldnt_write_standard_output);
         }
         return convert(line->settings, reporter);
     } catch (const std::bad_alloc&) {

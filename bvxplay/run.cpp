@@ -119,17 +119,13 @@ int run_bvxplay(const std::vector<std::string>& args, Reporter& reporter) {
         if (!line) {
             return kExitFailure;
         }
-        if (line->help || line->version) {
-            if (line->help) {
-                reporter.report({}, play_msg::help, {options_help()});
-            } else {
-                reporter.report({}, play_msg::version, {BVXC_VERSION});
-            }
-            if (!reporter.flush_out()) {
-                reporter.report({}, play_msg::couldnt_write_standard_output);
-                return kExitFailure;
-            }
-            return kExitSuccess;
+        if (line->help) {
+            return reporter.answer(play_msg::help, options_help(),
+                                   play_msg::couldnt_write_standard_output);
+        }
+        if (line->version) {
+            return reporter.answer(play_msg::version, BVXC_VERSION,
+                                   play_msg::couldnt_write_standard_output);
         }
         return preview(line->settings, reporter);
     } catch (const std::bad_alloc&) {

@@ -146,18 +146,11 @@ int run_bvxc(const std::vector<std::string>& command_line, Reporter& reporter, F
     if (!parsed) {
         return kExitFailure;
     }
-    if (parsed->options.help || parsed->options.version) {
-        if (parsed->options.help) {
-            reporter.report({}, msg::help, {options_help()});
-        } else {
-            reporter.report({}, msg::version, {BVXC_VERSION});
-        }
-        // The answer is all such a run makes: one that can't be shown fails.
-        if (!reporter.flush_out()) {
-            reporter.report({}, msg::couldnt_write_standard_output);
-            return kExitFailure;
-        }
-        return kExitSuccess;
+    if (parsed->options.help) {
+        return reporter.answer(msg::help, options_help(), msg::couldnt_write_standard_output);
+    }
+    if (parsed->options.version) {
+        return reporter.answer(msg::version, BVXC_VERSION, msg::couldnt_write_standard_output);
     }
     // From the command line on: the base address as written may be warned of.
     reporter.set_warnings(parsed->options.warnings, parsed->options.warnings_are_errors);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report/exit_status.h"
 #include "report/utf8.h"
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -172,6 +173,15 @@ void Reporter::write(Stream stream, const std::string& text) {
 
 bool Reporter::flush_out() {
     return std::fflush(out_) == 0 && std::ferror(out_) == 0;
+}
+
+int Reporter::answer(const Message& message, std::string_view value, const Message& couldnt_write) {
+    report({}, message, {value});
+    if (!flush_out()) {
+        report({}, couldnt_write);
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 bool Reporter::flush() {

@@ -78,6 +78,10 @@ class Reporter {
     bool flush();
     // Flushes standard output; false when it could not be written.
     [[nodiscard]] bool flush_out();
+    // The answer to --help or --version, all such a run makes: its exit status, a
+    // failure reported with `couldnt_write` when standard output could not take it.
+    [[nodiscard]] int answer(const Message& message, std::string_view value,
+                             const Message& couldnt_write);
 
   private:
     void write(Stream stream, const std::string& text);

@@ -124,7 +124,7 @@ TEST(CommandLine, HelpAndVersion) {
     }
 }
 
-// An answer that can't be shown fails, in both programs.
+// An answer that can't be shown fails, in every program.
 TEST(CommandLine, HelpAndVersionThatCannotBeWritten) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "this machine has no /dev/full to stand for a full disk";
@@ -135,6 +135,8 @@ TEST(CommandLine, HelpAndVersionThatCannotBeWritten) {
     } programs[] = {
         {BVXC_BINARY, "ERROR- Couldn't write to standard output.\n"},
         {BVXDIS_BINARY, "Error- Couldn't write to standard output\n"},
+        {BVXMIDI_BINARY, "ERROR- Couldn't write to standard output\n"},
+        {BVXPLAY_BINARY, "ERROR- Couldn't write to standard output\n"},
     };
     for (const auto& program : programs) {
         for (const std::string option : {"--help", "--version"}) {
