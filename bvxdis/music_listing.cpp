@@ -189,51 +189,33 @@ std::string raw_lines(const std::vector<uint8_t>& image, std::size_t from, std::
     return text;
 }
 
-struct Layout {
-    uint16_t base = 0;
-    std::size_t instruments = 0;
-    std::vector<std::size_t> scripts;             // image offsets
-    std::array<std::size_t, kMaxTracks> mains{};  // image offsets of the tracks' main blocks
+// The image's layout, and where its music data begins.
+struct Layout : MusicLayout {
     std::size_t data = 0;     // the first main block: music data surely begins here
     bool data_known = false;  // true when the symbols told where it begins
 };
 
 Decoded<Layout> read_layout(const std::vector<uint8_t>& image, const MusicSymbols* symbols) {
-    if (image.size() < kMusicHeaderSize) {
-        return decode_failure(dis_msg::image_too_short, image.size());
-    }
-    Layout layout;
-    const uint32_t table = word_at(image, kInstrumentTableLow);
-    layout.base = static_cast<uint16_t>(table - kMusicHeaderSize);
-    layout.instruments = (word_at(image, kInstrumentTableHigh) - table) & 0xFFFF;
-    const std::size_t n = layout.instruments;
-    const InstrumentTables tables{n, false};
-    if (n == 0 || kMusicHeaderSize + tables.scripts() > image.size()) {
-        return decode_failure(dis_msg::instrument_tables_outside, kInstrumentTableLow);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const uint32_t address = word_of(image[kMusicHeaderSize + tables.low_addresses() + i],
-                                         image[kMusicHeaderSize + tables.high_addresses() + i]);
-        const std::size_t offset = kMusicHeaderSize + ((address - table) & 0xFFFF);
-        const std::size_t previous = i == 0 ? 0 : layout.scripts.back() - kMusicHeaderSize;
-        if (!tables.script_in_place(i, offset - kMusicHeaderSize, previous) ||
-            offset + kScriptHeader > image.size()) {
-            return decode_failure(dis_msg::instrument_entry_misplaced, kMusicHeaderSize + i,
-                                  {std::to_string(i)});
+    const Expected<MusicLayout, LayoutProblem> read = read_music_layout(image);
+    if (!read) {
+        const std::size_t index = read.error().index;
+        switch (read.error().fault) {
+            case LayoutProblem::Fault::too_short:
+                return decode_failure(dis_msg::image_too_short, image.size());
+            case LayoutProblem::Fault::instrument_tables_outside:
+                return decode_failure(dis_msg::instrument_tables_outside, kInstrumentTableLow);
+            case LayoutProblem::Fault::instrument_entry_misplaced:
+                return decode_failure(dis_msg::instrument_entry_misplaced, kMusicHeaderSize + index,
+                                      {std::to_string(index)});
+            case LayoutProblem::Fault::main_block_outside:
+                return decode_failure(dis_msg::main_block_outside, kMainAddressesLow + index,
+                                      {std::to_string(index)});
         }
-        layout.scripts.push_back(offset);
     }
+    Layout layout{*read};
     layout.data = image.size();
-    for (std::size_t t = 0; t < kMaxTracks; ++t) {
-        const uint32_t address =
-            word_of(image[kMainAddressesLow + t], image[kMainAddressesHigh + t]);
-        layout.mains[t] = (address - layout.base) & 0xFFFF;
-        if (layout.mains[t] < layout.scripts.back() + kScriptHeader ||
-            layout.mains[t] > image.size()) {
-            return decode_failure(dis_msg::main_block_outside, kMainAddressesLow + t,
-                                  {std::to_string(t)});
-        }
-        layout.data = std::min(layout.data, layout.mains[t]);
+    for (const std::size_t main : layout.mains) {
+        layout.data = std::min(layout.data, main);
     }
     // The symbols say where the music data begins, and so where the last script ends.
     if (symbols != nullptr && symbols->music_data) {
